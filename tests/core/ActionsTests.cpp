@@ -1,0 +1,261 @@
+// The action behind each control, with answers that come in time, late or never.
+#include <gtest/gtest.h>
+
+#include "fakes/SensorFixture.h"
+
+namespace cfg::test {
+namespace {
+
+constexpr char Title[] = "КОНФИГУРАТОР 24L01+";
+constexpr char ConfirmText[] =
+    "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
+constexpr char OperatingModeText[] =
+    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и "
+    "перегрузите термодатчик";
+constexpr char NoLinkText[] = "нет связи с термодатчиком";
+
+class Actions : public SensorFixture {
+ protected:
+  // What the main loop does after every action: 50 ms, then one more poll.
+  void AfterAction() {
+    system.pause(50);
+    controller().PollResponses();
+  }
+  // Leaves an Ack from an earlier exchange in the last response.
+  void LeaveStaleAck(FakeDevice& module) {
+    module.Arrive("Y");
+    controller().PollResponses();
+    ASSERT_EQ(last(), "Y");
+  }
+};
+
+TEST_F(Actions, SendButtonStoresValuesAndChangesNoColour) {
+  FakeDevice& module = ConnectTo("COM5");
+  display.SetText(ChannelCombo, "6");
+  display.SetText(PeriodCombo, "60");
+  controller().HandleControlEvent(SendButton);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x42}, {0x06}, {0x3C}}));
+  EXPECT_EQ(controller().ChannelValue(), 6);
+  EXPECT_EQ(controller().PeriodValue(), 60);
+  EXPECT_TRUE(display.colourChanges.empty());
+  EXPECT_TRUE(timer.sleeps.empty());
+}
+
+TEST_F(Actions, SendButtonAnswerIsShownByTheNextPoll) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.Arrive("N", 20);
+  controller().HandleControlEvent(SendButton);
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  AfterAction();
+  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
+}
+
+TEST_F(Actions, NoPortBoxesPerActionAndTheActionGoesOn) {
+  struct Case {
+    ControlId control;
+    std::size_t portBoxes;
+  };
+  for (const Case c : {Case{SendButton, 3}, Case{PlusButton, 2}, Case{MinusButton, 2},
+                       Case{ReadButton, 1}, Case{WriteButton, 1}}) {
+    boxes.shown.clear();
+    controller().HandleControlEvent(c.control);
+    EXPECT_EQ(boxes.shown.size(), c.portBoxes) << "control " << c.control;
+    for (const auto& box : boxes.shown) EXPECT_EQ(box.text, "Текущий порт не доступен!");
+  }
+  // The correction step still colours the readout; the store still waited and checked.
+  EXPECT_EQ(display.Background(temperatureField), AdjustedColor);
+  EXPECT_EQ(timer.sleeps, (std::vector<int>{50}));
+}
+
+TEST_F(Actions, PlusTwiceThenAcknowledgedStore) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("E", "Y", 20);
+  controller().HandleControlEvent(PlusButton);
+  EXPECT_EQ(display.Background(temperatureField), Rgb(255, 183, 235));
+  controller().HandleControlEvent(PlusButton);
+  controller().HandleControlEvent(WriteButton);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x43}, {0x01}, {0x43}, {0x01}, {0x45}}));
+  EXPECT_EQ(display.Background(temperatureField), Rgb(0, 255, 255));
+  EXPECT_EQ(display.Background(channelLabel), Rgb(129, 254, 129));
+  EXPECT_EQ(display.Background(periodLabel), Rgb(129, 254, 129));
+  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.TextColour(linkStatusText), DeliveredColor);
+  EXPECT_EQ(timer.sleeps, (std::vector<int>{50}));
+}
+
+TEST_F(Actions, StoreAnsweredByNakChangesNoColour) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("E", "N", 20);
+  controller().HandleControlEvent(WriteButton);
+  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
+  EXPECT_EQ(display.TextColour(linkStatusText), ErrorColor);
+  EXPECT_EQ(display.Background(temperatureField), NoColour);
+  EXPECT_EQ(display.Background(channelLabel), NoColour);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Actions, StaleAckDoesNotConfirmAStoreNobodyAnswered) {
+  FakeDevice& module = ConnectTo("COM5");
+  LeaveStaleAck(module);
+  controller().HandleControlEvent(WriteButton);
+  EXPECT_EQ(display.Background(channelLabel), NoColour);
+  EXPECT_EQ(display.Background(temperatureField), NoColour);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{'E'}}));
+}
+
+TEST_F(Actions, LateStoreAckIsShownButDecidesNothing) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("E", "Y", 60);
+  controller().HandleControlEvent(WriteButton);
+  AfterAction();
+  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.Background(channelLabel), NoColour);
+}
+
+TEST_F(Actions, ChoosingChannelOrPeriodMarksLabelsPending) {
+  for (ControlId list : {ChannelCombo, PeriodCombo}) {
+    display.colourChanges.clear();
+    controller().HandleControlEvent(list);
+    EXPECT_EQ(display.Background(channelLabel), Rgb(255, 158, 145));
+    EXPECT_EQ(display.Background(periodLabel), Rgb(255, 158, 145));
+    EXPECT_EQ(display.colourChanges.size(), 2u);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Actions, ExitAnsweredNoSendsNothing) {
+  FakeDevice& module = ConnectTo("COM5");
+  boxes.answers = {IdNo};
+  controller().HandleControlEvent(ExitButton);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, Title);
+  EXPECT_EQ(boxes.shown[0].text, ConfirmText);
+  EXPECT_EQ(boxes.shown[0].flags, 0x134u);
+  EXPECT_TRUE(module.writes.empty());
+  EXPECT_EQ(display.operations, 0);
+}
+
+TEST_F(Actions, ExitWhoseBoxCannotBeShownSendsNothing) {
+  FakeDevice& module = ConnectTo("COM5");
+  boxes.answers = {0};
+  controller().HandleControlEvent(ExitButton);
+  EXPECT_TRUE(module.writes.empty());
+}
+
+TEST_F(Actions, ExitYesWithAckInTime) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("R", "Y", 5);
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(ExitButton);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{'R'}}));
+  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].title, Title);
+  EXPECT_EQ(boxes.shown[1].text, OperatingModeText);
+  EXPECT_EQ(boxes.shown[1].flags, 0u);
+  EXPECT_EQ(timer.sleeps, (std::vector<int>{10}));
+}
+
+TEST_F(Actions, ExitYesWithLateAck) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("R", "Y", 15);
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(ExitButton);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, NoLinkText);
+  EXPECT_EQ(boxes.shown[1].flags, 0u);
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  AfterAction();
+  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+TEST_F(Actions, ExitStaleAckDoesNotReportOperatingMode) {
+  FakeDevice& module = ConnectTo("COM5");
+  LeaveStaleAck(module);
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(ExitButton);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, NoLinkText);
+}
+
+TEST_F(Actions, ExitNakReportsNoLink) {
+  FakeDevice& module = ConnectTo("COM5");
+  module.AnswerTo("R", "N", 2);
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(ExitButton);
+  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
+  EXPECT_EQ(boxes.shown.back().text, NoLinkText);
+}
+
+TEST_F(Actions, ExitWithNoPortShowsPortBoxThenNoLink) {
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(ExitButton);
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[1].text, "Текущий порт не доступен!");
+  EXPECT_EQ(boxes.shown[2].text, NoLinkText);
+}
+
+class PortChange : public Actions {
+ protected:
+  void SetUp() override {
+    ports.Add("COM1");
+    module = &ports.Add("COM3");
+    display.AddItem(PortCombo, -1, "COM1");
+    display.AddItem(PortCombo, -1, "COM3");
+    display.SelectItem(PortCombo, 0);
+    ASSERT_TRUE(system.link.Open("COM1", ModuleLinkSettings));
+  }
+  FakeDevice* module = nullptr;
+};
+
+TEST_F(PortChange, ReopensTheChosenPortAndSendsTheLinkCheck) {
+  display.SelectItem(PortCombo, 1);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_FALSE(ports.Device("COM1").held);
+  EXPECT_TRUE(module->held);
+  EXPECT_EQ(module->writes, (std::vector<Bytes>{{'A'}}));
+  EXPECT_TRUE(timer.sleeps.empty());  // polled at once
+}
+
+TEST_F(PortChange, ImmediateAnswerShowsLinkEstablished) {
+  module->AnswerTo("A", "&", 0);
+  display.SelectItem(PortCombo, 1);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(linkStatusText), "Установленна связь");
+  EXPECT_EQ(display.TextColour(linkStatusText), Rgb(0, 206, 0));
+  EXPECT_EQ(display.TextColour(PortStatusText), Rgb(0, 200, 0));
+}
+
+TEST_F(PortChange, LinkedLeftFromTheScanNoLongerPassesForTheNewPort) {
+  ports.Device("COM1").Arrive("&");
+  controller().PollResponses();  // as the scan's last poll left it
+  ASSERT_EQ(last(), "&");
+  display.SelectItem(PortCombo, 1);
+  controller().HandleControlEvent(PortCombo);  // COM3 stays silent
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  EXPECT_EQ(display.TextColour(linkStatusText), NoColour);
+}
+
+TEST_F(PortChange, AnswerAfterTheCheckShowsInPortStatusOnly) {
+  module->AnswerTo("A", "&", 3);
+  display.SelectItem(PortCombo, 1);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  AfterAction();
+  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
+  EXPECT_EQ(display.TextColour(PortStatusText), PortLinkedColor);
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+}
+
+TEST_F(PortChange, PortThatFailsToReopenShowsThePortBox) {
+  module->held = true;  // taken by another program since the scan
+  display.SelectItem(PortCombo, 1);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_FALSE(system.link.IsOpen());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Текущий порт не доступен!");
+}
+
+}  // namespace
+}  // namespace cfg::test
