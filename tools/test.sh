@@ -14,3 +14,4 @@ ctest --preset native -j "$jobs"
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
+bash tools/wine-ctest.sh build/windows -j "$jobs"

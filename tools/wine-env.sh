@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sourced: a throwaway 32-bit Wine prefix inside the build tree, an Xvfb
+# display, and a Wine server started before any test so that Wine's helper
+# processes do not inherit a test's output pipe.
+# Usage: source tools/wine-env.sh BUILD_DIR ; ... ; wine_env_stop
+
+wine_env_build_dir=$(cd "$1" && pwd)
+export WINEPREFIX="$wine_env_build_dir/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export LC_ALL=ru_RU.CP1251
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_env_xvfb_pid=""
+if [ -z "${DISPLAY:-}" ] || [ "${WINE_ENV_OWN_DISPLAY:-1}" = 1 ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    wine_env_xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i </dev/null >/dev/null 2>&1 || true
+  wineserver -w
+fi
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1 || true
+# A virtual desktop draws frames and caption buttons without a window manager.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1
+# Tests own every COM port they use.
+rm -f "$WINEPREFIX"/dosdevices/com*
+
+wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$wine_env_xvfb_pid" ]; then kill "$wine_env_xvfb_pid" 2>/dev/null || true; fi
+}
