@@ -13,14 +13,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_env_xvfb_pid=""
 if [ -z "${DISPLAY:-}" ] || [ "${WINE_ENV_OWN_DISPLAY:-1}" = 1 ]; then
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    wine_env_xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    break
-  done
+  # Xvfb picks a free display itself and writes its number to the pipe.
+  wine_env_display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$wine_env_display_file" >/dev/null 2>&1 &
+  wine_env_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$wine_env_display_file" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$wine_env_display_file")"
+  rm -f "$wine_env_display_file"
 fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
