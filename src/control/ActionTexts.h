@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/WindowTitle.h"
+
 namespace cfg {
 
-inline constexpr char WindowTitle[] = "КОНФИГУРАТОР 24L01+";
 inline constexpr char ConfirmReturnToWorkText[] =
     "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
 inline constexpr char ReturnedToWorkText[] =

@@ -1,0 +1,45 @@
+#include "ui/Win32ControlSet.h"
+
+#include "ui/ControlLayout.h"
+
+namespace cfg {
+
+namespace {
+
+void Remember(AssignedControls& assigned, AssignedRole role, ControlId id) {
+  switch (role) {
+    case AssignedRole::ChannelLabel: assigned.channelLabel = id; break;
+    case AssignedRole::PeriodLabel: assigned.periodLabel = id; break;
+    case AssignedRole::TemperatureField: assigned.temperatureField = id; break;
+    case AssignedRole::LinkStatusText: assigned.linkStatusText = id; break;
+    case AssignedRole::None: break;
+  }
+}
+
+template <typename Items>
+void Fill(Win32Display& display, ControlId list, const Items& items) {
+  for (const char* item : items) display.AddItem(list, -1, item);
+  display.SelectItem(list, 0);
+}
+
+}  // namespace
+
+AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& display,
+                                  const WindowFonts& fonts) {
+  AssignedControls assigned;
+  ControlRegistry& controls = window.Controls();
+  for (const ControlSpec& spec : ControlTable) {
+    const ControlId id = controls.Create(spec.kind, spec.fixedId, spec.x, spec.y, spec.width,
+                                         spec.height, spec.text);
+    Remember(assigned, spec.role, id);
+    if (!id) continue;
+    if (spec.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(spec.font));
+    if (spec.background != NoColour) display.SetColor(id, ColourKind::Background, spec.background);
+    if (spec.tooltip) window.Tips().Set(controls.Find(id)->handle, spec.tooltip);
+  }
+  Fill(display, ChannelCombo, ChannelItems);
+  Fill(display, PeriodCombo, PeriodItems);
+  return assigned;
+}
+
+}  // namespace cfg
