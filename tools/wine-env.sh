@@ -25,13 +25,15 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1 || true
-  wineserver -w
 fi
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1 || true
 # A virtual desktop draws frames and caption buttons without a window manager.
+# It must be set before the server that the tests share boots the prefix, or
+# every program starts (and waits for) a desktop of its own.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1 || true
 # Tests own every COM port they use.
 rm -f "$WINEPREFIX"/dosdevices/com*
 
