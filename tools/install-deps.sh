@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth xdotool imagemagick
+  python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
 )
 
 sudo_cmd=()
