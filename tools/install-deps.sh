@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 wine64 fonts-wine
+  wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
 )

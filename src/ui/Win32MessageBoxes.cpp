@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ui/ThreadWindowLock.h"
+#include "ui/Win32ThreadWindowLock.h"
 
 namespace cfg {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/ThreadWindowLock.h"
+#include "ui/Win32ThreadWindowLock.h"
 
 #include <algorithm>
 #include <mutex>
