@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The configurator with no COM port at all, read and driven through
+# window-probe as a user would: the start-up state that a scan finding
+# nothing leaves, the three port error boxes of a send, the confirmation of
+# EXIT answered No, and Alt+F4 ending the process with exit code 0.
+# Needs DISPLAY and WINEPREFIX, as tools/wine-ctest.sh provides them.
+# Usage: probe-smoke.sh CONFIGURATOR_EXE WINDOW_PROBE_EXE
+set -euo pipefail
+exe=$1
+probe_exe=$2
+
+pid=""
+# A program left running would keep the test's output open: end it on every way out.
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; true' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+probe() { wine "$probe_exe" "$@" </dev/null; }
+
+# expect WHAT WANTED PROBE-COMMAND...: the probe's whole answer must be WANTED.
+expect() {
+  local what=$1 wanted=$2 got
+  shift 2
+  got=$(probe "$@") || fail "$what: window-probe $* failed"
+  [ "$got" = "$wanted" ] || fail "$what: expected [$wanted], got [$got]"
+  echo "ok: $what"
+}
+
+# Wine links COM1 to /dev/ttyS0 on its own; tools/wine-ctest.sh removes every link.
+if compgen -G "$WINEPREFIX/dosdevices/com*" >/dev/null; then
+  fail "the prefix has COM port links: $(ls "$WINEPREFIX"/dosdevices/com*)"
+fi
+
+wine "$exe" </dev/null >/dev/null 2>&1 &
+pid=$!
+probe wait-window 20000 || fail "the window did not come up"
+echo "ok: the window is up, start-up over"
+
+# -- what the scan of twenty absent ports leaves --
+expect "port status text" "Не найден модуль" text PortStatusText
+expect "port status in ErrorColor" "255,0,0" ink PortStatusText
+expect "no port listed" "" items PortCombo
+expect "no port selected" "" text PortCombo
+expect "channel list" "$(printf '%s\n' 1 2 3 4 5 6)" items ChannelCombo
+expect "channel shown" "1" text ChannelCombo
+expect "period shown" "1" text PeriodCombo
+expect "link status empty" "" text LinkStatusText
+expect "log empty" "" log
+expect "ChannelLabel in PendingColor" "255,158,145" colour ChannelLabel
+expect "PeriodLabel in PendingColor" "255,158,145" colour PeriodLabel
+expect "TemperatureField in ReadoutColor" "0,255,255" colour TemperatureField
+expect "LogBox in LogColor" "204,252,12" colour LogBox
+probe no-box 300 || fail "a box is shown at start"
+
+# -- a send without a port: one port error box per write, command and two bytes --
+port_error=$(printf '%s\n' "Ошибка" "Текущий порт не доступен!" "OK" "OK")
+probe click SendButton || fail "clicking SendButton"
+for n in 1 2 3; do
+  expect "port error box $n of 3" "$port_error" box-wait 5000
+  probe box-press OK || fail "pressing OK in port error box $n"
+done
+probe no-box 1500 || fail "a fourth box after the send"
+echo "ok: no fourth box"
+expect "link status still empty" "" text LinkStatusText
+expect "ChannelLabel still pending" "255,158,145" colour ChannelLabel
+
+# -- EXIT asks first; No ends the action, nothing is sent (so no port error box) --
+confirmation=$(printf '%s\n' "КОНФИГУРАТОР 24L01+" \
+  "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?" \
+  "Yes No" "No")
+probe click ExitButton || fail "clicking ExitButton"
+expect "confirmation box, No the default" "$confirmation" box-wait 5000
+probe box-press No || fail "pressing No"
+probe no-box 1500 || fail "a box after the confirmation was answered No"
+echo "ok: nothing after No"
+
+# -- Alt+F4 closes the window; the process ends with exit code 0 --
+probe close keys 5000 || fail "Alt+F4 did not close the window"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the process is still running 10 s after its window closed"
+code=0
+wait "$pid" || code=$?
+pid=""
+[ "$code" = 0 ] || fail "exit code $code"
+echo "ok: closed by Alt+F4, exit code 0"

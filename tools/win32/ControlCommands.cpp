@@ -1,0 +1,105 @@
+// What the controls show: texts, list items, the log's lines, colours.
+#include <windows.h>
+
+#include "Commands.h"
+#include "Output.h"
+#include "ProbeFailure.h"
+#include "RemoteMessages.h"
+#include "ScreenColours.h"
+#include "TargetWindow.h"
+#include "TextCodec.h"
+#include "Waiting.h"
+
+namespace cfg::probe {
+
+namespace {
+
+constexpr unsigned long TextTimeoutMs = 5000;
+
+struct NamedControl {
+  const ControlSpec& spec;
+  HWND handle;
+};
+
+NamedControl Named(const std::string& name) {
+  const ControlSpec& spec = SpecNamed(name);
+  return {spec, TargetWindow::Require().Control(spec)};
+}
+
+NamedControl NamedList(const std::string& name) {
+  const NamedControl control = Named(name);
+  if (control.spec.kind != ControlKind::DropDownList)
+    throw UsageError(name + " is not a drop-down list");
+  return control;
+}
+
+// A drop-down list's selected item ("" when none), any other control's text.
+std::string ShownText(const NamedControl& control) {
+  if (control.spec.kind != ControlKind::DropDownList) return ToUtf8(TextOf(control.handle));
+  const int selected = ListSelection(control.handle);
+  return selected < 0 ? std::string() : ToUtf8(ListItem(control.handle, selected));
+}
+
+void Text(const Words& arguments) { PrintLine(ShownText(Named(arguments[0]))); }
+
+void WaitText(const Words& arguments) {
+  const NamedControl control = Named(arguments[0]);
+  const DWORD limit = Milliseconds(arguments, 2, TextTimeoutMs);
+  std::string shown;
+  if (!WaitUntil([&] { return (shown = ShownText(control)) == arguments[1]; }, limit))
+    throw ProbeFailure(arguments[0] + " still shows \"" + EscapeLine(shown) + "\" after " +
+                       std::to_string(limit) + " ms");
+}
+
+void Items(const Words& arguments) {
+  const NamedControl list = NamedList(arguments[0]);
+  const int count = ListCount(list.handle);
+  for (int index = 0; index < count; ++index) PrintLine(ToUtf8(ListItem(list.handle, index)));
+}
+
+// The whole text in one WM_GETTEXT, split at the paragraph ends. The break
+// that ends the last line starts no further, empty line.
+void Log(const Words&) {
+  const NamedControl log = Named("LogBox");
+  const std::wstring text = TextOf(log.handle);
+  std::wstring line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'\r' && text[i] != L'\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+    PrintLine(ToUtf8(line));
+    line.clear();
+  }
+  if (!line.empty()) PrintLine(ToUtf8(line));
+}
+
+void Pixel(const Words& arguments) {
+  const NamedControl control = Named(arguments[0]);
+  PrintLine(FormatColour(ControlPixel(control.handle, Number(arguments[1]), Number(arguments[2]))));
+}
+
+void Colour(const Words& arguments) {
+  PrintLine(FormatColour(BackgroundColour(Named(arguments[0]).handle)));
+}
+
+void Ink(const Words& arguments) {
+  const auto ink = InkColour(Named(arguments[0]).handle);
+  if (!ink) throw ProbeFailure(arguments[0] + " shows only its background");
+  PrintLine(FormatColour(*ink));
+}
+
+}  // namespace
+
+void AddControlCommands(std::vector<Command>& commands) {
+  commands.push_back({"text", "<control>", 1, 1, Text});
+  commands.push_back({"wait-text", "<control> <text> [ms]", 2, 3, WaitText});
+  commands.push_back({"items", "<list>", 1, 1, Items});
+  commands.push_back({"log", "", 0, 0, Log});
+  commands.push_back({"pixel", "<control> <x> <y>", 3, 3, Pixel});
+  commands.push_back({"colour", "<control>", 1, 1, Colour});
+  commands.push_back({"ink", "<control>", 1, 1, Ink});
+}
+
+}  // namespace cfg::probe
