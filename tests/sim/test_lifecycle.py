@@ -1,0 +1,92 @@
+"""Ports and their links, the log, the control channel and ending."""
+
+import os
+import re
+import signal
+import time
+import unittest
+
+from simharness import SimulatorTest
+
+LOG_LINE = re.compile(r"^\d+\.\d{3} (COM\d+|-) [a-z-]+( \S.*)?$")
+
+
+class Ports(SimulatorTest):
+    def test_links_are_made_replaced_kept_and_removed(self):
+        for end in (signal.SIGTERM, signal.SIGINT, "quit"):
+            with self.subTest(end=end):
+                # com5 and com2 left over by someone else; com3 stays absent.
+                sim = self.start(ports=("COM5=module", "com1=silent"),
+                                 links=(("com5", "/dev/null"), ("com2", "/dev/null")))
+                for name in ("COM5", "COM1"):
+                    self.assertRegex(os.readlink(sim.link(name)), r"^/dev/pts/\d+$")
+                self.assertEqual(os.readlink(sim.link("COM2")), "/dev/null")
+                self.assertFalse(os.path.lexists(sim.link("COM3")))
+                if end == "quit":
+                    self.assertEqual(sim.ask("quit"), "")
+                    code = sim.stop(None)
+                else:
+                    code = sim.stop(end)
+                self.assertEqual(code, 0)
+                self.assertEqual(os.listdir(sim.dosdevices), ["com2"])
+
+
+class Log(SimulatorTest):
+    def test_every_byte_on_the_wire_is_logged_with_its_time(self):
+        sim = self.start("--do", "reports COM5 off")
+        host = sim.open()
+        host.write(b"B\x06\x3c")
+        self.assertEqual(host.read(1, 1.0), b"Y")
+        host.write(b"A")
+        self.assertEqual(host.read(1, 1.0), b"&")
+        host.close()
+        time.sleep(0.1)
+        with open(sim.log_path) as text:
+            lines = text.read().splitlines()
+        for line in lines:
+            self.assertRegex(line, LOG_LINE)
+        events = [line.split(" ", 1)[1] for line in lines]
+        self.assertEqual(events[events.index("COM5 host-open 1"):], [
+            "COM5 host-open 1", "COM5 rx 42 06 3c", "COM5 tx 59", "COM5 rx 41", "COM5 tx 26",
+            "COM5 host-close 0"])
+        times = [float(line.split()[0]) for line in lines]
+        self.assertEqual(times, sorted(times))
+        # The same through the control channel.
+        self.assertEqual(sim.ask("rx COM5"), "42063c41")
+        self.assertEqual(sim.ask("log").split(" | "), lines)
+
+
+class Control(SimulatorTest):
+    def test_take_waits_for_the_bytes_and_forgets_them(self):
+        sim = self.start("--do", "reports COM5 off")
+        host = sim.open()
+        host.write(b"E")
+        self.assertEqual(sim.ask("take COM5 1 1000"), "45")
+        started = time.monotonic()
+        self.assertEqual(sim.ask("take COM5 1 200"), "")  # nothing new: waits its time
+        self.assertGreaterEqual(time.monotonic() - started, 0.18)
+        self.assertEqual(sim.ask("rx COM5"), "45")
+
+    def test_bad_requests_are_refused_and_the_module_goes_on(self):
+        sim = self.start("--do", "reports COM5 off")
+        for request in ("bogus", "", "nak COM9 on", "nak COM5 maybe", "delay COM5 E",
+                        "send COM5 zz", "period COM5 soon"):
+            with self.subTest(request=request):
+                self.assertRegex(sim.ask_raw(request), "^error ")
+        host = sim.open()
+        host.write(b"A")
+        self.assertEqual(host.read(1, 1.0), b"&")
+
+    def test_requests_from_the_command_line_run_at_start_and_later(self):
+        sim = self.start("--do", "reports COM5 off", "--do", "nak COM5 on",
+                         "--do", "@0.4 nak COM5 off")
+        host = sim.open()
+        host.write(b"E")
+        self.assertEqual(host.read(1, 0.3), b"N")
+        time.sleep(0.4)
+        host.write(b"E")
+        self.assertEqual(host.read(1, 0.3), b"Y")
+
+
+if __name__ == "__main__":
+    unittest.main()

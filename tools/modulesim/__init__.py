@@ -1,0 +1,1 @@
+"""The simulated radio module of tools/module-sim.py."""

@@ -1,0 +1,328 @@
+"""The radio module and the sensor behind it, on one pty."""
+
+import collections
+import fcntl
+import os
+import struct
+import termios
+import time
+import tty
+
+from modulesim.timers import Timers
+
+# 115200 baud, 1 start bit, 8 data bits, 2 stop bits.
+LINE_BYTES_PER_SECOND = 115200 / 11
+
+ARGUMENT_COUNTS = {b"A"[0]: 0, b"B"[0]: 2, b"C"[0]: 1, b"D"[0]: 0, b"E"[0]: 0, b"R"[0]: 0}
+ACK, NAK, LINKED = b"Y", b"N", b"&"
+
+
+def hex_spaced(data):
+    return " ".join("%02x" % b for b in data)
+
+
+class ModulePort:
+    """One pty: the slave is the host's COM port, we are the module behind it."""
+
+    def __init__(self, sim, name, role):
+        self.sim = sim
+        self.name = name.upper()
+        self.link = os.path.join(sim.dosdevices, name.lower())
+        self.master = self.slave = self.target = None
+        self.received = bytearray()
+        self.taken = 0
+        # Faults: the module breaks the host's rules only when told to.
+        self.silent = role == "silent"
+        self.reports_on = role == "module"
+        self.nak = False
+        self.delays = {}
+        self.answers = {}
+        self.split_ms = 0
+        self.zero_at = None
+        self.long_length = 0
+        self.flood = False
+        # The sensor.
+        self.channel = 1
+        self.period = float(sim.args.period)
+        self.correction = 0
+        self.walk = 0.0
+        self.open_device()
+
+    # -- the pty and its link --
+
+    def open_device(self):
+        self.master, self.slave = os.openpty()
+        # Raw: every byte passes unchanged and counts as waiting input at once.
+        tty.setraw(self.slave)
+        os.set_blocking(self.master, False)
+        self.target = os.ttyname(self.slave)
+        if os.path.lexists(self.link):
+            os.unlink(self.link)
+        os.symlink(self.target, self.link)
+        # Our own slave fd stays open: without it reading the master fails
+        # with EIO whenever the host has the port closed.
+        self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1
+        self.host_opened_at = time.monotonic() if self.holders else float("-inf")
+        self.mode = "programming"
+        self.pending = bytearray()
+        self.answer_queue = collections.deque()
+        self.answer_timer = None
+        self.last_activity = float("-inf")
+        self.split_timer = None
+        self.report_timer = self.sim.timers.at(time.monotonic() + self.interval(), self.report_tick)
+        self.flood_timer = None
+        self.flood_sent_at = None
+        if self.flood:
+            self.start_flood()
+
+    @property
+    def alive(self):
+        return self.master is not None
+
+    def close_device(self):
+        self.sim.host_watch.forget(self)
+        for timer in (self.answer_timer, self.split_timer, self.report_timer, self.flood_timer):
+            Timers.cancel(timer)
+        self.answer_timer = self.split_timer = self.report_timer = self.flood_timer = None
+        for fd in (self.master, self.slave):
+            if fd is not None:
+                os.close(fd)
+        self.master = self.slave = None
+        if self.target and os.path.islink(self.link) and os.readlink(self.link) == self.target:
+            os.unlink(self.link)
+
+    def host_queue(self):
+        """Bytes sent that the host has not read yet."""
+        if self.slave is None:
+            return 0
+        raw = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
+        return struct.unpack("i", raw)[0]
+
+    def host_opened(self):
+        self.holders += 1
+        self.host_opened_at = time.monotonic()
+        self.sim.log.event(self.name, "host-open", self.holders)
+        if self.holders == 1:
+            left = self.host_queue()
+            if left:
+                termios.tcflush(self.slave, termios.TCIFLUSH)
+                self.sim.log.event(self.name, "flush", left)
+
+    def host_closed(self):
+        self.holders = max(0, self.holders - 1)
+        self.sim.log.event(self.name, "host-close", self.holders)
+
+    def write(self, data):
+        """One write; what does not fit into the host's queue is dropped."""
+        if not self.alive or not data:
+            return
+        try:
+            written = os.write(self.master, data)
+        except (BlockingIOError, OSError):
+            written = 0
+        if written:
+            self.sim.log.event(self.name, "tx", hex_spaced(data[:written]))
+        if written < len(data):
+            self.sim.log.event(self.name, "drop", len(data) - written)
+        self.last_activity = time.monotonic()
+
+    # -- commands from the host --
+
+    def readable(self):
+        try:
+            data = os.read(self.master, 4096)
+        except (BlockingIOError, OSError):
+            return
+        if not data:
+            return
+        self.received += data
+        self.last_activity = time.monotonic()
+        self.sim.log.event(self.name, "rx", hex_spaced(data))
+        if self.mode != "programming":
+            return
+        for byte in data:
+            if not self.pending and byte not in ARGUMENT_COUNTS:
+                continue  # no command: the module ignores it
+            self.pending.append(byte)
+            if len(self.pending) == 1 + ARGUMENT_COUNTS[self.pending[0]]:
+                command, self.pending = bytes(self.pending), bytearray()
+                self.queue_answer(command)
+
+    def delay_for(self, letter):
+        if letter in self.delays:
+            return self.delays[letter]
+        if "*" in self.delays:
+            return self.delays["*"]
+        return 0 if letter == "A" else self.sim.args.answer_delay
+
+    def queue_answer(self, command):
+        if self.silent:
+            return
+        letter = chr(command[0])
+        due = time.monotonic() + self.delay_for(letter) / 1000.0
+        if self.answer_queue:  # answers keep the order of their commands
+            due = max(due, self.answer_queue[-1][0])
+        self.answer_queue.append((due, command))
+        if len(self.answer_queue) == 1:
+            self.answer_due()
+
+    def answer_due(self):
+        self.answer_timer = None
+        while self.answer_queue and self.answer_queue[0][0] <= time.monotonic():
+            _, command = self.answer_queue.popleft()
+            if self.mode == "programming" and not self.silent:
+                self.answer(command)
+        if self.answer_queue:
+            self.answer_timer = self.sim.timers.at(self.answer_queue[0][0], self.answer_due)
+
+    def answer(self, command):
+        letter, args = chr(command[0]), command[1:]
+        reply, after = self.carry_out(letter, args)
+        if letter in self.answers:
+            reply = self.answers[letter]
+        self.write(reply)
+        if after:
+            after()
+
+    def carry_out(self, letter, args):
+        """The sensor's side of a command: (the answer, what follows it)."""
+        if letter == "A":
+            return LINKED, None
+        if letter == "D":
+            return self.data_report(), None
+        if self.nak:
+            return NAK, None  # the packet did not reach the sensor: nothing changes
+        if letter == "B":
+            self.channel, self.period = args[0], float(args[1])
+            self.reschedule_reports()
+        elif letter == "C":
+            if args[0] not in (0, 1):
+                return NAK, None
+            self.correction += 1 if args[0] else -1
+        elif letter == "R":
+            return ACK, lambda: self.set_mode("operating")
+        return ACK, None
+
+    def set_mode(self, mode):
+        self.mode = mode
+        self.pending = bytearray()
+        self.sim.log.event(self.name, "mode", mode)
+
+    # -- reports --
+
+    def temperature(self):
+        return self.sim.args.temperature + self.walk + self.correction * self.sim.args.step
+
+    def temperature_text(self, width):
+        # "+21.37" stays six characters over the whole range.
+        value = max(-99.99, min(99.99, self.temperature()))
+        return ("%+6.2f C" % value).rjust(width)
+
+    def period_text(self):
+        digits = str(int(round(self.period)) % 100)
+        return digits.rjust(2) if self.sim.args.period_text == "right" else digits.ljust(2)
+
+    def data_report(self):
+        channel = chr(ord("0") + self.channel % 10)
+        front = ("D" + channel + " " + self.period_text()).encode("ascii")
+        return self.shape_report(front, self.temperature_text(9).encode("ascii"))
+
+    def temperature_report(self):
+        drift = self.sim.args.drift
+        if drift:
+            self.walk = self.walk * 0.95 + self.sim.rng.gauss(0, drift)
+        text = self.temperature_text(8) + self.sim.args.report_suffix
+        return self.shape_report(b"T" + text.encode("cp1251"), b"")
+
+    def shape_report(self, front, back):
+        """A report with the padding and zero byte that the faults ask for."""
+        length = len(front) + len(back)
+        filler = b""
+        if self.long_length > length:
+            pattern = b"abcdefghijklmnopqrstuvwxyz"
+            count = self.long_length - length
+            filler = (pattern * (count // len(pattern) + 1))[:count]
+        report = front + filler + back
+        if self.zero_at is not None:
+            at = min(self.zero_at, len(report))
+            report = report[:at] + b"\0" + report[at:]
+        return report
+
+    def send_report(self, report):
+        if self.split_ms <= 0 or len(report) < 2:
+            self.write(report)
+            return
+        half = len(report) // 2
+        self.write(report[:half])
+        resume = time.monotonic() + self.split_ms / 1000.0
+        self.last_activity = resume  # nothing else starts in the pause
+
+        def second_half():
+            self.split_timer = None
+            self.write(report[half:])
+        self.split_timer = self.sim.timers.at(resume, second_half)
+
+    def interval(self):
+        # A period of 0 (the host's list had nothing selected) is taken as 1 s.
+        return max(self.period, 0.05) if self.period > 0 else 1.0
+
+    def reporting(self):
+        return self.alive and self.reports_on and not self.silent and self.mode == "programming"
+
+    def reschedule_reports(self):
+        Timers.cancel(self.report_timer)
+        self.report_timer = None
+        if self.alive:
+            self.report_timer = self.sim.timers.at(time.monotonic() + self.interval(),
+                                                   self.report_tick)
+
+    def report_tick(self):
+        self.report_timer = None
+        now = time.monotonic()
+        period = self.interval()
+        if not self.reporting() or self.flood:
+            self.report_timer = self.sim.timers.at(now + period, self.report_tick)
+            return
+        quiet_from = max(self.last_activity + self.sim.args.gap / 1000.0,
+                         self.host_opened_at + self.sim.args.grace / 1000.0)
+        if self.answer_queue or self.split_timer:
+            quiet_from = max(quiet_from, now + self.sim.args.gap / 1000.0)
+        if now < quiet_from:
+            self.report_timer = self.sim.timers.at(quiet_from, self.report_tick)
+            return
+        if self.holders > 0 and self.host_queue() == 0:
+            self.send_report(self.temperature_report())
+        self.report_timer = self.sim.timers.at(now + period, self.report_tick)
+
+    def start_flood(self):
+        self.flood_sent_at = time.monotonic()
+        self.flood_timer = self.sim.timers.at(self.flood_sent_at + 0.01, self.flood_tick)
+
+    def flood_tick(self):
+        """Whole reports, as many as the line carries since the last tick."""
+        now = time.monotonic()
+        budget = (now - self.flood_sent_at) * LINE_BYTES_PER_SECOND
+        burst = bytearray()
+        while self.flood and not self.silent and self.alive:
+            report = self.temperature_report()
+            if len(burst) + len(report) > budget:
+                break
+            burst += report
+        if burst:
+            self.write(bytes(burst))
+            self.flood_sent_at += len(burst) / LINE_BYTES_PER_SECOND
+        self.flood_timer = self.sim.timers.at(now + 0.01, self.flood_tick) if self.flood else None
+
+    def set_flood(self, on):
+        self.flood = on
+        if on and self.flood_timer is None and self.alive:
+            self.start_flood()
+        elif not on:
+            Timers.cancel(self.flood_timer)
+            self.flood_timer = None
+
+    def state(self):
+        return ("mode=%s channel=%d period=%g correction=%d temperature=%.2f holders=%d "
+                "alive=%d reports=%d silent=%d nak=%d flood=%d" % (
+                    self.mode, self.channel, self.period, self.correction, self.temperature(),
+                    self.holders, self.alive, self.reports_on, self.silent, self.nak, self.flood))
