@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing the configurator needs on Debian 12:
 # the native toolchain with GoogleTest, the mingw-w64 i686 cross compilers,
-# Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with.
+# Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
+# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -11,6 +12,8 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
+  clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
+  libbenchmark-dev          # tools/bench-reader.sh
 )
 
 sudo_cmd=()

@@ -1,0 +1,172 @@
+#include "ExpectedSession.h"
+
+namespace cfg::fuzz {
+
+namespace {
+
+constexpr char Title[] = "КОНФИГУРАТОР 24L01+";
+constexpr char PortErrorTitle[] = "Ошибка";
+constexpr char PortErrorText[] = "Текущий порт не доступен!";
+constexpr char ConfirmText[] =
+    "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
+constexpr char OperatingModeText[] =
+    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и "
+    "перегрузите термодатчик";
+constexpr char NoLinkText[] = "нет связи с термодатчиком";
+constexpr char LinkEstablished[] = "Установленна связь";
+constexpr char PacketDelivered[] = "Пакет передан     ";
+constexpr char PacketFailed[] = "Не удачная передача пакета";
+
+constexpr Colour Pending = Rgb(255, 158, 145);
+constexpr Colour Confirmed = Rgb(129, 254, 129);
+constexpr Colour Readout = Rgb(0, 255, 255);
+constexpr Colour Adjusted = Rgb(255, 183, 235);
+constexpr Colour PortLinked = Rgb(0, 200, 0);
+constexpr Colour Linked = Rgb(0, 206, 0);
+constexpr Colour Error = Rgb(255, 0, 0);
+constexpr Colour Delivered = Rgb(255, 0, 255);
+
+constexpr int Yes = 6;
+
+// Report bytes as text: everything up to the first zero byte.
+std::string TextUpToZero(const Bytes& bytes) {
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    if (b == 0) break;
+    text.push_back(static_cast<char>(b));
+  }
+  return text;
+}
+
+std::string WithoutOuterSpaces(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
+}
+
+// The number a list entry shows; no entry selected counts as 0.
+std::uint8_t EntryNumber(const std::vector<std::string>& entries, int selected) {
+  if (selected < 0) return 0;
+  int number = 0;
+  for (char c : entries[static_cast<std::size_t>(selected)]) number = number * 10 + (c - '0');
+  return static_cast<std::uint8_t>(number);
+}
+
+bool IsCheckedExchange(std::int32_t control, int boxAnswer) {
+  return control == 3 || control == 4 || (control == 15 && boxAnswer == Yes);
+}
+
+}  // namespace
+
+void ExpectedSession::ApplyPoll(const PollRecord& poll) {
+  if (poll.waiting <= 0) return;
+  const std::uint8_t letter = poll.reads.front().got.front();
+  lastResponse = letter == 0 ? std::string() : std::string(1, static_cast<char>(letter));
+  const bool hasText = poll.reads.size() == 2 && !poll.reads[1].got.empty();
+  switch (letter) {
+    case '&':
+      window.portStatusText = LinkEstablished;
+      window.portStatusColour = PortLinked;
+      break;
+    case 'Y':
+      window.linkStatusText = PacketDelivered;
+      window.linkStatusColour = Delivered;
+      break;
+    case 'N':
+      window.linkStatusText = PacketFailed;
+      window.linkStatusColour = Error;
+      break;
+    case 'T':
+      if (hasText) ShowTemperatureReport(TextUpToZero(poll.reads[1].got));
+      break;
+    case 'D':
+      if (hasText) ShowDataReport(TextUpToZero(poll.reads[1].got));
+      break;
+    default: break;
+  }
+}
+
+void ExpectedSession::ShowTemperatureReport(const std::string& text) {
+  lastResponse = text;
+  window.readout = text.substr(0, 8);
+  window.logOldestFirst.push_back(text);
+}
+
+void ExpectedSession::ShowDataReport(const std::string& text) {
+  lastResponse = text;
+  SelectByText(ChannelEntries, text.substr(0, 1), window.channelEntry);
+  SelectByText(PeriodEntries, text.size() < 3 ? std::string() : WithoutOuterSpaces(text.substr(2, 2)),
+               window.periodEntry);
+  window.readout = text.size() <= 9 ? text : text.substr(text.size() - 9);
+  window.logOldestFirst.push_back(text);
+  window.labelsBackground = Confirmed;
+}
+
+// The entries are digits only, so matching regardless of letter case is plain equality.
+void ExpectedSession::SelectByText(const std::vector<std::string>& entries,
+                                   const std::string& text, int& selected) {
+  if (text.empty()) {
+    selected = -1;
+    return;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == text) {
+      selected = static_cast<int>(i);
+      return;
+    }
+}
+
+void ExpectedSession::Send(const Bytes& bytes) {
+  if (portOpen)
+    writes.push_back(bytes);
+  else
+    boxes.push_back({PortErrorTitle, PortErrorText, 0x10});
+}
+
+int ExpectedSession::BeginAction(std::int32_t control, int boxAnswer) {
+  // A checked exchange starts from an empty last response, so that an
+  // answer read before its command cannot pass for its own.
+  if (IsCheckedExchange(control, boxAnswer)) lastResponse.clear();
+  switch (control) {
+    case 3:
+      portOpen = window.portEntry == 0;
+      Send({'A'});
+      break;
+    case 4: Send({'E'}); break;
+    case 6:
+    case 7: window.labelsBackground = Pending; break;
+    case 10:
+      Send({'B'});
+      Send({EntryNumber(ChannelEntries, window.channelEntry)});
+      Send({EntryNumber(PeriodEntries, window.periodEntry)});
+      break;
+    case 11:
+    case 12:
+      Send({'C'});
+      Send({static_cast<std::uint8_t>(control == 11 ? 1 : 0)});
+      window.readoutBackground = Adjusted;
+      break;
+    case 13: Send({'D'}); break;
+    case 15:
+      boxes.push_back({Title, ConfirmText, 0x134});
+      if (boxAnswer == Yes) Send({'R'});
+      break;
+    default: break;
+  }
+  return IsCheckedExchange(control, boxAnswer) ? LoopPolls() : 0;
+}
+
+void ExpectedSession::FinishAction(std::int32_t control, int boxAnswer) {
+  if (control == 3 && lastResponse == "&") {
+    window.linkStatusText = LinkEstablished;
+    window.linkStatusColour = Linked;
+  } else if (control == 4 && lastResponse == "Y") {
+    window.labelsBackground = Confirmed;
+    window.readoutBackground = Readout;
+  } else if (control == 15 && boxAnswer == Yes) {
+    boxes.push_back({Title, lastResponse == "Y" ? OperatingModeText : NoLinkText, 0});
+  }
+}
+
+}  // namespace cfg::fuzz

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the window, the line and the message boxes must show, worked out
+// from the bytes each poll took off the line and from what the user did,
+// without asking the reader or the actions how they did it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PollRecorder.h"
+#include "ui/Palette.h"
+
+namespace cfg::fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ExpectedBox {
+  std::string title;
+  std::string text;
+  unsigned flags;
+};
+
+struct ExpectedWindow {
+  std::string portStatusText;
+  Colour portStatusColour = NoColour;
+  std::string linkStatusText;
+  Colour linkStatusColour = NoColour;
+  std::string readout;
+  Colour readoutBackground = NoColour;
+  Colour labelsBackground = NoColour;  // the channel and period labels change together
+  int portEntry = 0;     // -1: none selected
+  int channelEntry = 0;
+  int periodEntry = 0;
+  std::vector<std::string> logOldestFirst;
+};
+
+// The entries of the lists as the window fills them; the port list is the
+// fuzzer's own: the module's port, then one with nothing behind it.
+inline const std::vector<std::string> PortEntries{"COM1", "COM9"};
+inline const std::vector<std::string> ChannelEntries{"1", "2", "3", "4", "5", "6"};
+inline const std::vector<std::string> PeriodEntries{"1", "2", "5", "10", "15", "20", "30", "60"};
+
+class ExpectedSession {
+ public:
+  // One poll as the line saw it; its shape has already been checked.
+  void ApplyPoll(const PollRecord& poll);
+
+  // A control event, split where the action polls: what comes before its
+  // poll (and how many polls it makes), then what follows on the answer.
+  int BeginAction(std::int32_t control, int boxAnswer);
+  void FinishAction(std::int32_t control, int boxAnswer);
+
+  // Polls one loop wake-up makes: one while a port is open.
+  int LoopPolls() const { return portOpen ? 1 : 0; }
+
+  ExpectedWindow window;
+  std::string lastResponse;
+  bool portOpen = true;
+  std::vector<Bytes> writes;
+  std::vector<ExpectedBox> boxes;
+
+ private:
+  void Send(const Bytes& bytes);
+  void ShowTemperatureReport(const std::string& text);
+  void ShowDataReport(const std::string& text);
+  static void SelectByText(const std::vector<std::string>& entries, const std::string& text,
+                           int& selected);
+};
+
+}  // namespace cfg::fuzz
