@@ -81,7 +81,7 @@ int FuzzSession::MakeUsersChoice(const HostStep& step) {
   };
   switch (step.control) {
     case PortCombo: {
-      // Either port, or none at all (a list the scan left empty).
+      // Either port, or no entry selected (as after a scan that found none).
       const int entry = step.choice % 3;
       expected_.window.portEntry = entry < 2 ? entry : -1;
       display_.SelectItem(PortCombo, expected_.window.portEntry);
