@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# End-to-end scenarios: the real configurator under Wine talking to the
+# simulated module, checked on the wire (what the module received) and on
+# screen (texts read from the controls, colours read from pixels).
+# Usage: scenarios.sh NAME CONFIGURATOR_EXE WINDOW_PROBE_EXE MODULE_SIM
+set -euo pipefail
+scenario=$1
+EXE=$2
+PROBE_EXE=$3
+SIM=$4
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# The module found on COM5 past silent and absent ports.
+scan_finds_module() {
+  start_sim COM1=silent COM3=silent COM5=module -- --do "reports COM5 off"
+  start_program
+  expect "ports listed" "$(printf '%s\n' COM1 COM3 COM5)" items PortCombo
+  expect "COM5 selected" "COM5" text PortCombo
+  expect "port status" "$Linked" text PortStatusText
+  expect "port status in PortLinkedColor" "0,200,0" ink PortStatusText
+  expect "link status untouched by the scan" "" text LinkStatusText
+  for port in COM1 COM3 COM5; do expect_rx "$port" "41"; done
+  # Closing sends nothing and lets the port go.
+  close_program button
+  expect_no_rx COM5 300
+  grep -q " COM5 host-close 0" "$work/sim.log" || fail "COM5 still held after the program ended"
+  ok "COM5 released"
+}
+
+# Channel 6 and period 60 chosen by the user and sent.
+send_parameters() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  probe select ChannelCombo 6 || fail "choosing channel 6"
+  probe select PeriodCombo 60 || fail "choosing period 60"
+  expect "labels pending after a choice" "255,158,145" colour ChannelLabel
+  probe click SendButton || fail "clicking SendButton"
+  expect_rx COM5 "42 06 3c"
+  eventually "the Ack shown" "$Delivered" 3000 text LinkStatusText
+  expect "Ack in DeliveredColor" "255,0,255" ink LinkStatusText
+  expect "send changes no label colour" "255,158,145" colour PeriodLabel
+  sim state COM5 | grep -q "channel=6 period=60" || fail "the module holds: $(sim state COM5)"
+  ok "the module stores channel 6, period 60"
+  close_program
+}
+
+# "СЧИТАТЬ": the data report fills the lists, the readout and the log, and confirms.
+read_data() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  probe select ChannelCombo 4 || fail "choosing channel 4"
+  probe select PeriodCombo 15 || fail "choosing period 15"
+  probe click SendButton || fail "clicking SendButton"
+  expect_rx COM5 "42 04 0f"
+  # The user moves the lists away again; the report must bring them back.
+  probe select ChannelCombo 2 || fail "choosing channel 2"
+  probe select PeriodCombo 5 || fail "choosing period 5"
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "channel from the report" "4" 3000 text ChannelCombo
+  expect "period from the report" "15" text PeriodCombo
+  local line readout
+  line=$(probe log | head -n 1)
+  [ "${#line}" -eq 13 ] || fail "log line [$line] is not the 13 characters behind the letter"
+  [[ "$line" == "4 15"* ]] || fail "log line [$line]"
+  readout=$(probe text TemperatureField)
+  [ "$readout" = "${line: -9}" ] || fail "readout [$readout] is not the last nine of [$line]"
+  ok "readout [$readout] and log line [$line]"
+  expect "ChannelLabel confirmed" "129,254,129" colour ChannelLabel
+  expect "PeriodLabel confirmed" "129,254,129" colour PeriodLabel
+  close_program
+}
+
+# "+" twice, then "ЗАПИСАТЬ" acknowledged; then a store answered by Nak.
+store_parameters() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  probe click PlusButton || fail "clicking PlusButton"
+  expect_rx COM5 "43 01"
+  expect "readout adjusted" "255,183,235" colour TemperatureField
+  probe click PlusButton || fail "clicking PlusButton"
+  expect_rx COM5 "43 01"
+  sim state COM5 | grep -q "correction=2" || fail "the module holds: $(sim state COM5)"
+  probe click WriteButton || fail "clicking WriteButton"
+  expect_rx COM5 "45"
+  eventually "readout back to ReadoutColor" "0,255,255" 3000 colour TemperatureField
+  expect "ChannelLabel confirmed" "129,254,129" colour ChannelLabel
+  expect "PeriodLabel confirmed" "129,254,129" colour PeriodLabel
+  expect "store acknowledged" "$Delivered" text LinkStatusText
+
+  sim nak COM5 on >/dev/null
+  probe select ChannelCombo 3 || fail "choosing channel 3"
+  probe click MinusButton || fail "clicking MinusButton"
+  expect_rx COM5 "43 00"
+  probe click WriteButton || fail "clicking WriteButton"
+  expect_rx COM5 "45"
+  eventually "the Nak shown" "$Failed" 3000 text LinkStatusText
+  expect "Nak in ErrorColor" "255,0,0" ink LinkStatusText
+  expect "readout stays adjusted" "255,183,235" colour TemperatureField
+  expect "labels stay pending" "255,158,145" colour ChannelLabel
+  probe no-box 500 || fail "a box after a refused store"
+  close_program keys
+}
+
+# "EXIT" answered No, Yes with the Ack in time, Yes with a late Ack.
+leave_programming_mode() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  local confirm="Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?"
+  probe click ExitButton || fail "clicking ExitButton"
+  answer_box "$Title" "$confirm" "Yes No" "No" No
+  expect_no_rx COM5 500
+
+  probe click ExitButton || fail "clicking ExitButton"
+  answer_box "$Title" "$confirm" "Yes No" "No" Yes
+  expect_rx COM5 "52"
+  answer_box "$Title" \
+    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и перегрузите термодатчик" \
+    "OK" "OK" OK
+  expect "the Ack shown" "$Delivered" text LinkStatusText
+
+  # Back in programming mode, with a Nak on the screen, and an answer that comes late.
+  sim restart COM5 >/dev/null
+  sim nak COM5 on >/dev/null
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  sim nak COM5 off >/dev/null
+  sim answer COM5 D off >/dev/null
+  probe click MinusButton || fail "clicking MinusButton"
+  expect_rx COM5 "43 00"
+  sim nak COM5 on >/dev/null
+  probe click PlusButton || fail "clicking PlusButton"
+  expect_rx COM5 "43 01"
+  eventually "a Nak on the screen first" "$Failed" 3000 text LinkStatusText
+  sim nak COM5 off >/dev/null
+  sim delay COM5 R 40 >/dev/null
+  probe click ExitButton || fail "clicking ExitButton"
+  answer_box "$Title" "$confirm" "Yes No" "No" Yes
+  expect_rx COM5 "52"
+  answer_box "$Title" "нет связи с термодатчиком" "OK" "OK" OK
+  eventually "the late Ack shown after the action" "$Delivered" 3000 text LinkStatusText
+  close_program
+}
+
+# Reports that the module sends on its own, newest on top.
+temperature_reports() {
+  start_sim COM5=module -- --period 0.5
+  start_program
+  local sent=""
+  for _ in $(seq 60); do
+    wake
+    sent=$(grep -c " COM5 tx 54" "$work/sim.log" || true)
+    [ "$sent" -ge 4 ] && break
+    sleep 0.1
+  done
+  [ "$sent" -ge 4 ] || fail "the module sent $sent reports"
+  sim reports COM5 off >/dev/null
+  wakes 10
+  # What the module sent, as text, oldest first; the log shows them newest first.
+  local expected
+  expected=$(grep " COM5 tx 54" "$work/sim.log" | cut -d' ' -f5- | while read -r hex; do
+    printf '%s' "$hex" | xxd -r -p; echo; done | tac)
+  expect "the log, newest on top" "$expected" log
+  expect "the readout shows the newest" "$(head -n 1 <<<"$expected" | cut -c1-8)" text TemperatureField
+  close_program
+}
+
+# The user picks another listed port: it is reopened and checked.
+port_change() {
+  start_sim COM1=silent COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM1 "41"
+  expect_rx COM5 "41"
+  sim delay COM5 A 30 >/dev/null  # an answer that comes after the action's own check
+  probe select PortCombo COM1 || fail "choosing COM1"
+  expect_rx COM1 "41"
+  grep -q " COM5 host-close 0" "$work/sim.log" || fail "COM5 still held after choosing COM1"
+  probe select PortCombo COM5 || fail "choosing COM5"
+  expect_rx COM5 "41"
+  wakes 5
+  expect "port status from the loop's poll" "$Linked" text PortStatusText
+  expect "an old answer no longer passes the check" "" text LinkStatusText
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  expect_no_rx COM1 300
+  close_program
+}
+
+# The device vanishes mid-session: the program goes on and closes cleanly.
+device_vanishes() {
+  start_sim COM5=module -- --period 0.5
+  start_program
+  expect_rx COM5 "41"
+  for _ in $(seq 60); do
+    [ -n "$(probe log)" ] && break
+    wake
+  done
+  [ -n "$(probe log)" ] || fail "no reading reached the log"
+  ok "a reading in the log"
+  sim vanish COM5 >/dev/null
+  # The port still counts as open: sends fail silently, no box.
+  probe click SendButton || fail "clicking SendButton"
+  probe no-box 1000 || fail "a box after sending to a vanished device"
+  probe click ReadButton || fail "clicking ReadButton"
+  wakes 10
+  # Still responsive to the user.
+  probe select ChannelCombo 5 || fail "choosing channel 5 after the device went"
+  expect "labels pending" "255,158,145" colour ChannelLabel
+  close_program
+}
+
+case "$scenario" in
+  scan) scan_finds_module ;;
+  send) send_parameters ;;
+  read) read_data ;;
+  store) store_parameters ;;
+  exit) leave_programming_mode ;;
+  reports) temperature_reports ;;
+  port-change) port_change ;;
+  vanish) device_vanishes ;;
+  *) fail "no scenario $scenario" ;;
+esac
