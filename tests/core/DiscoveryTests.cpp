@@ -68,6 +68,19 @@ TEST_F(Discovery, SilentPortsAreAllListedAndTheLastIsKeptOpen) {
   EXPECT_EQ(ports.HeldPorts(), 1);
 }
 
+TEST_F(Discovery, PortsThatRefuseTheSettingsOrAreHeldAreSkipped) {
+  ports.Add("COM1", FakeDevice::Presence::RefusesSettings);
+  ports.Add("COM2").held = true;  // another program has it
+  Module("COM3");
+  Scan();
+  EXPECT_EQ(portList().items, (std::vector<std::string>{"COM3"}));
+  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
+  EXPECT_TRUE(ports.Device("COM3").held);
+  EXPECT_TRUE(ports.Device("COM1").writes.empty());
+  EXPECT_TRUE(ports.Device("COM2").writes.empty());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(Discovery, LateAnswerIsListedButNotRecognised) {
   FakeDevice& slow = Module("COM2", 2);
   Scan();

@@ -214,6 +214,90 @@ device_vanishes() {
   close_program
 }
 
+# -- faults the program must survive: no crash, no hang, a window that still
+# answers the user, and exit code 0 when it is closed --
+
+# The window still answers: a choice turns the labels pending, and it closes cleanly.
+still_answers() {
+  probe select PeriodCombo "$1" || fail "choosing period $1"
+  expect "labels pending after a choice" "255,158,145" colour PeriodLabel
+  expect "the choice shown" "$1" text PeriodCombo
+  close_program
+}
+
+# busy_wakes SECONDS: wake-ups, each one poll, for that long.
+busy_wakes() {
+  local end=$(( $(date +%s) + $1 ))
+  while [ "$(date +%s)" -lt "$end" ]; do wake; done
+}
+
+fault_vanish_mid_report() {
+  start_sim COM5=module -- --period 0.5 --do "split-report COM5 400"
+  start_program
+  for _ in $(seq 100); do
+    grep -q " COM5 tx 54" "$work/sim.log" && break
+    wake
+  done
+  grep -q " COM5 tx 54" "$work/sim.log" || fail "no report began"
+  sim vanish COM5 now >/dev/null  # the second half never comes
+  busy_wakes 2
+  probe click ReadButton || fail "clicking ReadButton"
+  probe no-box 500 || fail "a box after the device went"
+  still_answers 20
+}
+
+fault_noise() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  for _ in 1 2 3 4 5; do sim garbage COM5 1000 >/dev/null; busy_wakes 1; done
+  probe click ReadButton || fail "clicking ReadButton"
+  busy_wakes 1
+  still_answers 30
+}
+
+fault_report_cut_across_polls() {
+  start_sim COM5=module -- --period 0.5 --do "split-report COM5 300"
+  start_program
+  busy_wakes 4
+  # The tail of a cut report comes one byte a poll, each as a letter: the
+  # log holds heads of reports, never a report with its tail joined.
+  local lines
+  lines=$(probe log)
+  [ -n "$lines" ] || fail "no report reached the log"
+  ok "log with cut reports: $(head -n 1 <<<"$lines")"
+  still_answers 10
+}
+
+fault_zero_bytes() {
+  start_sim COM5=module -- --period 0.5 --do "zero-report COM5 on"
+  start_program
+  busy_wakes 3
+  sim send COM5 00 >/dev/null
+  sim send COM5 "44 00 35 20 31" >/dev/null
+  busy_wakes 1
+  # A zero byte ends a report's text: the log's lines hold only what came before it.
+  local line
+  line=$(probe log | head -n 1)
+  [ "${#line}" -lt 8 ] || fail "a line [$line] runs past its zero byte"
+  ok "report text ends at its zero byte: [$line]"
+  still_answers 15
+}
+
+fault_long_report() {
+  start_sim COM5=module -- --period 0.5 --do "long-report COM5 4000"
+  start_program
+  local longest=0
+  for _ in $(seq 60); do
+    wake
+    longest=$(probe log | awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }')
+    [ "$longest" -ge 1000 ] && break
+  done
+  [ "$longest" -ge 1000 ] || fail "no long report in the log (longest line $longest)"
+  ok "a report of $longest characters in the log"
+  expect "readout: the report's first 8 characters" "$(probe log | head -n 1 | cut -c1-8)" text TemperatureField
+  still_answers 60
+}
+
 case "$scenario" in
   scan) scan_finds_module ;;
   send) send_parameters ;;
@@ -223,5 +307,10 @@ case "$scenario" in
   reports) temperature_reports ;;
   port-change) port_change ;;
   vanish) device_vanishes ;;
+  fault-vanish-mid-report) fault_vanish_mid_report ;;
+  fault-noise) fault_noise ;;
+  fault-cut-report) fault_report_cut_across_polls ;;
+  fault-zero-bytes) fault_zero_bytes ;;
+  fault-long-report) fault_long_report ;;
   *) fail "no scenario $scenario" ;;
 esac
