@@ -6,38 +6,18 @@
 # Needs DISPLAY and WINEPREFIX, as tools/wine-ctest.sh provides them.
 # Usage: probe-smoke.sh CONFIGURATOR_EXE WINDOW_PROBE_EXE
 set -euo pipefail
-exe=$1
-probe_exe=$2
-
-pid=""
-# A program left running would keep the test's output open: end it on every way out.
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; true' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-probe() { wine "$probe_exe" "$@" </dev/null; }
-
-# expect WHAT WANTED PROBE-COMMAND...: the probe's whole answer must be WANTED.
-expect() {
-  local what=$1 wanted=$2 got
-  shift 2
-  got=$(probe "$@") || fail "$what: window-probe $* failed"
-  [ "$got" = "$wanted" ] || fail "$what: expected [$wanted], got [$got]"
-  echo "ok: $what"
-}
+EXE=$1
+PROBE_EXE=$2
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # Wine links COM1 to /dev/ttyS0 on its own; tools/wine-ctest.sh removes every link.
 if compgen -G "$WINEPREFIX/dosdevices/com*" >/dev/null; then
   fail "the prefix has COM port links: $(ls "$WINEPREFIX"/dosdevices/com*)"
 fi
 
-wine "$exe" </dev/null >/dev/null 2>&1 &
-pid=$!
-probe wait-window 20000 || fail "the window did not come up"
-echo "ok: the window is up, start-up over"
+start_program
+ok "the window is up, start-up over"
 
 # -- what the scan of twenty absent ports leaves --
 expect "port status text" "Не найден модуль" text PortStatusText
@@ -78,14 +58,4 @@ probe no-box 1500 || fail "a box after the confirmation was answered No"
 echo "ok: nothing after No"
 
 # -- Alt+F4 closes the window; the process ends with exit code 0 --
-probe close keys 5000 || fail "Alt+F4 did not close the window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the process is still running 10 s after its window closed"
-code=0
-wait "$pid" || code=$?
-pid=""
-[ "$code" = 0 ] || fail "exit code $code"
-echo "ok: closed by Alt+F4, exit code 0"
+close_program keys
