@@ -65,12 +65,10 @@ headless=1
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   headless=0
 else
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$display_file")"
-  rm -f "$display_file"
+  # shellcheck source=tools/xvfb.sh
+  source tools/xvfb.sh  # the working folder is the repository
+  start_xvfb
+  xvfb_pid=$xvfb_started_pid
 fi
 
 # The prefix: booted once, then reused. Under Xvfb a virtual desktop draws the

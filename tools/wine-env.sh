@@ -13,13 +13,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_env_xvfb_pid=""
 if [ -z "${DISPLAY:-}" ] || [ "${WINE_ENV_OWN_DISPLAY:-1}" = 1 ]; then
-  # Xvfb picks a free display itself and writes its number to the pipe.
-  wine_env_display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$wine_env_display_file" >/dev/null 2>&1 &
-  wine_env_xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$wine_env_display_file" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$wine_env_display_file")"
-  rm -f "$wine_env_display_file"
+  # shellcheck source=tools/xvfb.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+  start_xvfb
+  wine_env_xvfb_pid=$xvfb_started_pid
 fi
 
 # A server left running from an earlier run would never let "wineserver -w" return.
