@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Benchmarks of the configurator under Wine, each figure beside a floor
+# measured in the same run: start-up, scan cost, click to wire and reply to
+# screen, the log over a long session, processor time idle and under a flood.
+# They report figures and never fail for a slow machine.
+#
+#   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N]
+#                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
+#                       [--only startup,scan,click,log,cpu]
+#
+# Builds the Windows preset in build/bench-wine if needed, runs in a Wine
+# prefix and Xvfb display of its own (tools/wine-env.sh) against the
+# simulated module (tools/module-sim.py), and prints a table. Raw samples and
+# the simulator's logs stay in build/bench-wine/bench-run/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 only=startup,scan,click,log,cpu
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) RUNS=$2; shift 2 ;;
+    --log-lines) LOG_LINES=$2; shift 2 ;;
+    --log-hidden-lines) LOG_HIDDEN_LINES=$2; shift 2 ;;
+    --cpu-runs) CPU_RUNS=$2; shift 2 ;;
+    --flood-runs) FLOOD_RUNS=$2; shift 2 ;;
+    --flood-seconds) FLOOD_SECONDS=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench-wine.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+build=build/bench-wine
+if [ ! -f "$build/build.ninja" ]; then cmake --preset windows -B "$build" >/dev/null; fi
+cmake --build "$build" --target configurator window-probe bare-window bench-stamp bench-log >/dev/null
+
+BIN="$root/$build/bin"
+SIM="$root/tools/module-sim.py"
+WORK="$root/$build/bench-run"
+RESULTS="$WORK/results.txt"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+: >"$RESULTS"
+
+source tools/benchwine/lib.sh
+source tools/benchwine/startup.sh
+source tools/benchwine/click.sh
+source tools/benchwine/log.sh
+source tools/benchwine/cpu.sh
+
+wine_env_stop() { true; }
+trap 'cleanup_all; wine_env_stop' EXIT
+trap 'exit 130' INT TERM
+# bash warns that the host lacks the locale that gives Wine its code page.
+source tools/wine-env.sh "$build" 2>/dev/null
+
+start_stamp
+for section in ${only//,/ }; do
+  case $section in
+    startup|scan|click|log|cpu) "bench_$section" ;;
+    *) die "no section $section" ;;
+  esac
+done
+stop_stamp
+
+print_table() {
+  printf '\nWine: %s; %s; runs: %s (median)\n\n' "$(wine --version)" "$(nproc) cores" "$RUNS"
+  {
+    echo "section|figure|value|floor|x floor|unit"
+    cat "$RESULTS"
+  } | column -t -s '|'
+}
+print_table | tee "$WORK/table.txt"

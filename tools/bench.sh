@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Every benchmark of the project, for docs/benchmarks.md: the reader natively
+# against a memcpy floor, the long fuzz run, and the program under Wine.
+# Measurements only: nothing here fails for a slow machine.
+# Usage: tools/bench.sh   (options of each script: run it alone)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+echo "== the reader, natively"
+bash tools/bench-reader.sh
+echo "== the reader fuzzed, at least 10 million inputs"
+bash tools/fuzz-long.sh
+echo "== the program under Wine"
+bash tools/bench-wine.sh
