@@ -28,14 +28,14 @@ AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& disp
                                   const WindowFonts& fonts) {
   AssignedControls assigned;
   ControlRegistry& controls = window.Controls();
-  for (const ControlSpec& spec : ControlTable) {
-    const ControlId id = controls.Create(spec.kind, spec.fixedId, spec.x, spec.y, spec.width,
-                                         spec.height, spec.text);
-    Remember(assigned, spec.role, id);
+  for (const ControlSpec& row : ControlTable) {
+    const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
+                                         row.height, row.text);
+    Remember(assigned, row.role, id);
     if (!id) continue;
-    if (spec.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(spec.font));
-    if (spec.background != NoColour) display.SetColor(id, ColourKind::Background, spec.background);
-    if (spec.tooltip) window.Tips().Set(controls.Find(id)->handle, spec.tooltip);
+    if (row.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(row.font));
+    if (row.background != NoColour) display.SetColor(id, ColourKind::Background, row.background);
+    if (row.tooltip) window.Tips().Set(controls.Find(id)->handle, row.tooltip);
   }
   Fill(display, ChannelCombo, ChannelItems);
   Fill(display, PeriodCombo, PeriodItems);

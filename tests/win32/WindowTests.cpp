@@ -79,12 +79,12 @@ TEST_F(Window, ControlsFollowTheTableInOrderPlaceTextAndIdentifier) {
 
   std::set<LONG> ids;
   for (std::size_t i = 0; i < ControlTable.size(); ++i) {
-    const ControlSpec& spec = ControlTable[i];
+    const ControlSpec& row = ControlTable[i];
     HWND control = info.children[i];
-    SCOPED_TRACE(spec.name);
+    SCOPED_TRACE(row.name);
     const LONG id = GetWindowLongA(control, GWL_ID);
-    if (spec.fixedId) {
-      EXPECT_EQ(id, spec.fixedId);
+    if (row.fixedId) {
+      EXPECT_EQ(id, row.fixedId);
     } else {
       EXPECT_GE(id, FirstAssignedId);
     }
@@ -93,12 +93,12 @@ TEST_F(Window, ControlsFollowTheTableInOrderPlaceTextAndIdentifier) {
     RECT bounds{};
     GetWindowRect(control, &bounds);
     MapWindowPoints(nullptr, window->Handle(), reinterpret_cast<POINT*>(&bounds), 2);
-    EXPECT_EQ(bounds.left, spec.x);
-    EXPECT_EQ(bounds.top, spec.y);
-    EXPECT_EQ(bounds.right - bounds.left, spec.width);
-    EXPECT_EQ(bounds.bottom - bounds.top, spec.height);
-    if (spec.kind != ControlKind::DropDownList && spec.kind != ControlKind::ReadOnlyRichEdit) {
-      EXPECT_EQ(display->GetText(id), spec.text);
+    EXPECT_EQ(bounds.left, row.x);
+    EXPECT_EQ(bounds.top, row.y);
+    EXPECT_EQ(bounds.right - bounds.left, row.width);
+    EXPECT_EQ(bounds.bottom - bounds.top, row.height);
+    if (row.kind != ControlKind::DropDownList && row.kind != ControlKind::ReadOnlyRichEdit) {
+      EXPECT_EQ(display->GetText(id), row.text);
     }
   }
   EXPECT_EQ(ids.size(), ControlTable.size());

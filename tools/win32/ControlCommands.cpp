@@ -17,25 +17,25 @@ namespace {
 constexpr unsigned long TextTimeoutMs = 5000;
 
 struct NamedControl {
-  const ControlSpec& spec;
+  const ControlSpec& row;
   HWND handle;
 };
 
 NamedControl Named(const std::string& name) {
-  const ControlSpec& spec = SpecNamed(name);
-  return {spec, TargetWindow::Require().Control(spec)};
+  const ControlSpec& row = SpecNamed(name);
+  return {row, TargetWindow::Require().Control(row)};
 }
 
 NamedControl NamedList(const std::string& name) {
   const NamedControl control = Named(name);
-  if (control.spec.kind != ControlKind::DropDownList)
+  if (control.row.kind != ControlKind::DropDownList)
     throw UsageError(name + " is not a drop-down list");
   return control;
 }
 
 // A drop-down list's selected item ("" when none), any other control's text.
 std::string ShownText(const NamedControl& control) {
-  if (control.spec.kind != ControlKind::DropDownList) return ToUtf8(TextOf(control.handle));
+  if (control.row.kind != ControlKind::DropDownList) return ToUtf8(TextOf(control.handle));
   const int selected = ListSelection(control.handle);
   return selected < 0 ? std::string() : ToUtf8(ListItem(control.handle, selected));
 }

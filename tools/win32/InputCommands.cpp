@@ -74,9 +74,9 @@ POINT ItemPoint(HWND dropped, int index) {
 // and closes the list, so the program gets one real selection change.
 void Select(const Words& arguments) {
   const TargetWindow target = TargetWindow::Require();
-  const ControlSpec& spec = SpecNamed(arguments[0]);
-  if (spec.kind != ControlKind::DropDownList) throw UsageError(arguments[0] + " is not a list");
-  HWND list = target.Control(spec);
+  const ControlSpec& row = SpecNamed(arguments[0]);
+  if (row.kind != ControlKind::DropDownList) throw UsageError(arguments[0] + " is not a list");
+  HWND list = target.Control(row);
   const int index = IndexOfItem(list, arguments[1]);
   const DWORD limit = Milliseconds(arguments, 2, SelectTimeoutMs);
   if (Ask(list, CB_GETDROPPEDSTATE)) throw ProbeFailure(arguments[0] + " is open already");

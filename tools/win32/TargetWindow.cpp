@@ -67,28 +67,28 @@ std::vector<HWND> TargetWindow::Controls() const {
     throw ProbeFailure("the window has " + std::to_string(children.handles.size()) +
                        " controls, not " + std::to_string(ControlTable.size()));
   for (std::size_t row = 0; row < ControlTable.size(); ++row) {
-    const ControlSpec& spec = ControlTable[row];
+    const ControlSpec& entry = ControlTable[row];
     HWND control = children.handles[row];
     const std::string name = ClassOf(control);
-    if (!ClassFitsKind(name, spec.kind))
+    if (!ClassFitsKind(name, entry.kind))
       throw ProbeFailure(std::string("control ") + std::to_string(row + 1) + " should be " +
-                         spec.name + " but is of class " + name);
-    if (spec.fixedId != 0 && GetDlgCtrlID(control) != spec.fixedId)
-      throw ProbeFailure(std::string(spec.name) + " has identifier " +
+                         entry.name + " but is of class " + name);
+    if (entry.fixedId != 0 && GetDlgCtrlID(control) != entry.fixedId)
+      throw ProbeFailure(std::string(entry.name) + " has identifier " +
                          std::to_string(GetDlgCtrlID(control)) + ", not " +
-                         std::to_string(spec.fixedId));
+                         std::to_string(entry.fixedId));
   }
   return children.handles;
 }
 
-HWND TargetWindow::Control(const ControlSpec& spec) const {
-  const std::size_t row = static_cast<std::size_t>(&spec - ControlTable.data());
+HWND TargetWindow::Control(const ControlSpec& entry) const {
+  const std::size_t row = static_cast<std::size_t>(&entry - ControlTable.data());
   return Controls().at(row);
 }
 
 const ControlSpec& SpecNamed(const std::string& name) {
-  for (const ControlSpec& spec : ControlTable)
-    if (name == spec.name) return spec;
+  for (const ControlSpec& entry : ControlTable)
+    if (name == entry.name) return entry;
   throw UsageError("no control is named " + name);
 }
 

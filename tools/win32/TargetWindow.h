@@ -26,7 +26,7 @@ class TargetWindow {
   // The controls in creation order, checked against the control table
   // (count, class of each kind, the fixed identifiers); a failure otherwise.
   std::vector<HWND> Controls() const;
-  HWND Control(const ControlSpec& spec) const;
+  HWND Control(const ControlSpec& entry) const;
 
  private:
   HWND window_;
