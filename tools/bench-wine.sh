@@ -4,34 +4,40 @@
 # screen, the log over a long session, processor time idle and under a flood.
 # They report figures and never fail for a slow machine.
 #
-#   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N]
+#   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
+#                       [--log-wide-lines N] [--log-wide-chars N]
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
-#                       [--only startup,scan,click,log,cpu]
+#                       [--only startup,scan,click,log,cpu] [--build DIR]
 #
-# Builds the Windows preset in build/bench-wine if needed, runs in a Wine
+# Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
 # prefix and Xvfb display of its own (tools/wine-env.sh) against the
 # simulated module (tools/module-sim.py), and prints a table. Raw samples and
-# the simulator's logs stay in build/bench-wine/bench-run/.
+# the simulator's logs stay in DIR/bench-run/. Runs in different build
+# directories do not disturb each other, apart from the load they make.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 only=startup,scan,click,log,cpu
+RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 only=startup,scan,click,log,cpu
+build=build/bench-wine
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) RUNS=$2; shift 2 ;;
     --log-lines) LOG_LINES=$2; shift 2 ;;
     --log-hidden-lines) LOG_HIDDEN_LINES=$2; shift 2 ;;
+    --log-steps-lines) LOG_STEPS_LINES=$2; shift 2 ;;
+    --log-wide-lines) LOG_WIDE_LINES=$2; shift 2 ;;
+    --log-wide-chars) LOG_WIDE_CHARS=$2; shift 2 ;;
     --cpu-runs) CPU_RUNS=$2; shift 2 ;;
     --flood-runs) FLOOD_RUNS=$2; shift 2 ;;
     --flood-seconds) FLOOD_SECONDS=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --build) build=$2; shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench-wine.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 
-build=build/bench-wine
 if [ ! -f "$build/build.ninja" ]; then cmake --preset windows -B "$build" >/dev/null; fi
 cmake --build "$build" --target configurator window-probe bare-window bench-stamp bench-log >/dev/null
 

@@ -14,23 +14,36 @@
 //   elapsed LINES SECONDS      wall time so far, after each insert/pump pair
 //   total LINES SECONDS        wall time of all insertions and pumps
 //   text LINES CHARS           the log's length (WM_GETTEXTLENGTH) at the end
-// Usage: bench-log.exe OUT [LINES=100000] [hidden]
+//   step FROM TO NAME MEDIAN_NS with "steps": the median time of each message
+//                              of the insertion over insertions FROM..TO
+// Usage: bench-log.exe OUT [LINES=100000] [hidden] [steps] [bare] [chars=N]
 // "hidden" hides the window first: the same insertions without drawing.
+// "steps" sends the insertion's messages to the LogBox itself, in the order
+// Win32Display::AddItem sends them, and times each one, to tell which of
+// them grows with the log. "chars=N" makes each line N characters or more:
+// readings one after the other, as one poll takes them when the module sends
+// faster than the loop wakes up. "bare" is the floor of the log: a plain
+// window holding nothing but a rich edit made as the LogBox is (class, style,
+// place, size, font, text limit, event mask, background), with no subclass
+// and no other control, sent the same messages (as with "steps").
 // A file rather than stdout: under Wine a pipe's last lines were seen lost
 // once, with the program blocked reading its stdin after writing them.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/EventQueue.h"
 #include "ui/ControlIds.h"
+#include "ui/Palette.h"
 #include "ui/Win32ControlSet.h"
 #include "ui/Win32Display.h"
 #include "ui/Win32Fonts.h"
@@ -49,10 +62,38 @@ double Ticks() {
 void Pump(HWND window, HACCEL keys) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (TranslateAcceleratorA(window, keys, &message)) continue;
+    if (keys && TranslateAcceleratorA(window, keys, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+// The messages of one log insertion, as Win32Display::AddItem sends them.
+constexpr const char* kStepNames[] = {"EM_LINEINDEX", "EM_HIDESELECTION(TRUE)", "EM_SETSEL",
+                                      "EM_REPLACESEL(text)", "EM_REPLACESEL(\\n)",
+                                      "EM_HIDESELECTION(FALSE)"};
+constexpr std::size_t kSteps = sizeof kStepNames / sizeof kStepNames[0];
+
+// One insertion at the top, each message timed into times[0..kSteps).
+void TimedInsertion(HWND log, const std::string& text, double* times) {
+  double mark = Ticks();
+  const auto lap = [&](std::size_t step) {
+    const double now = Ticks();
+    times[step] = now - mark;
+    mark = now;
+  };
+  const LRESULT start = SendMessageA(log, EM_LINEINDEX, 0, 0);
+  lap(0);
+  SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
+  lap(1);
+  SendMessageA(log, EM_SETSEL, start, start);
+  lap(2);
+  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  lap(3);
+  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\n"));
+  lap(4);
+  SendMessageA(log, EM_HIDESELECTION, FALSE, 0);
+  lap(5);
 }
 
 std::string outPath;
@@ -98,25 +139,85 @@ std::string Reading(int index) {
   return text;
 }
 
+// Readings from the given one on, each behind the letter of its report, up
+// to at least the given length; the first one's letter was the poll's.
+std::string Readings(int index, std::size_t chars) {
+  std::string line = Reading(index);
+  while (line.size() < chars) line += "T" + Reading(++index);
+  return line;
+}
+
+// The LogBox's window style, as the control table gives it.
+constexpr DWORD LogBoxStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP |
+                              ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL |
+                              ES_WANTRETURN | ES_READONLY;
+static_assert(LogBoxStyle == 0x503119C4);
+
+// A frame of the configurator's client size at (0, 0) holding one rich edit
+// where the LogBox is; the rich edit's handle, or null.
+HWND CreateBareLog(HWND* frame) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = "BareLog";
+  if (!RegisterClassA(&windowClass) || !LoadLibraryA("RICHED20.DLL")) return nullptr;
+  RECT bounds{0, 0, 308, 232};
+  AdjustWindowRect(&bounds, WS_CAPTION | WS_SYSMENU, FALSE);
+  *frame = CreateWindowExA(0, "BareLog", "bare log", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
+                           bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
+                           nullptr, instance, nullptr);
+  if (!*frame) return nullptr;
+  HWND log = CreateWindowExA(0, "RichEdit20A", "", LogBoxStyle, 8, 4, 124, 44, *frame,
+                             reinterpret_cast<HMENU>(14), instance, nullptr);
+  if (!log) return nullptr;
+  SendMessageA(log, EM_LIMITTEXT, static_cast<WPARAM>(-1), 0);
+  SendMessageA(log, EM_SETEVENTMASK, 0, SendMessageA(log, EM_GETEVENTMASK, 0, 0) | ENM_CHANGE);
+  SendMessageA(log, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  SendMessageA(log, EM_SETBKGNDCOLOR, 0, cfg::LogColor);
+  return log;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   outPath = argv[1];
-  out = std::fopen(outPath.c_str(), "w");
+  out = std::fopen(outPath.c_str(), "wb");  // "\n" alone, as the shell reads it
   if (!out) return 2;
   const int lines = std::max(argc > 2 ? std::atoi(argv[2]) : 100000, 200);
-  const bool hidden = argc > 3 && std::string(argv[3]) == "hidden";
+  bool hidden = false, steps = false, bare = false;
+  std::size_t chars = 0;
+  for (int arg = 3; arg < argc; ++arg) {
+    const std::string option = argv[arg];
+    hidden = hidden || option == "hidden";
+    steps = steps || option == "steps";
+    bare = bare || option == "bare";
+    if (option.rfind("chars=", 0) == 0) chars = std::strtoul(option.c_str() + 6, nullptr, 10);
+  }
   INITCOMMONCONTROLSEX init{sizeof init, 0xB48};
   InitCommonControlsEx(&init);
   cfg::EventQueue events;
   const cfg::WindowFonts fonts = cfg::WindowFonts::Load();
   cfg::ConfiguratorWindow window(GetModuleHandleA(nullptr), events);
-  if (!window.Create()) return 1;
-  cfg::Win32Display display(window.Controls());
-  cfg::CreateControlSet(window, display, fonts);
-  if (hidden) ShowWindow(window.Handle(), SW_HIDE);
-  Pump(window.Handle(), window.Accelerators());
+  std::unique_ptr<cfg::Win32Display> display;  // over the window's controls, once they exist
+  HWND frame = nullptr, log = nullptr;
+  HACCEL keys = nullptr;
+  if (bare) {
+    log = CreateBareLog(&frame);
+    steps = true;
+  } else if (window.Create()) {
+    display = std::make_unique<cfg::Win32Display>(window.Controls());
+    cfg::CreateControlSet(window, *display, fonts);
+    frame = window.Handle();
+    keys = window.Accelerators();
+    if (cfg::ControlRecord* record = window.Controls().Find(cfg::LogBox)) log = record->handle;
+  }
+  if (!log) return 1;
+  if (hidden) ShowWindow(frame, SW_HIDE);
+  Pump(frame, keys);
   while (events.Take()) {
   }
 
@@ -132,14 +233,23 @@ int main(int argc, char** argv) {
 
   Checkpoint(0);
   std::vector<double> insert(static_cast<std::size_t>(lines)), pump(insert.size());
+  std::vector<std::vector<double>> stepTimes(kSteps, std::vector<double>(insert.size()));
   const double start = Ticks();
   std::size_t next = 0;
   for (int i = 0; i < lines; ++i) {
-    const std::string text = Reading(i);
+    const std::string text = Readings(i, chars);
     const double before = Ticks();
-    display.AddItem(cfg::LogBox, 0, text);
+    if (steps) {
+      double times[kSteps];
+      cfg::SuppressedEvents quiet(events);  // as AddItem has it
+      TimedInsertion(log, text, times);
+      for (std::size_t step = 0; step < kSteps; ++step)
+        stepTimes[step][static_cast<std::size_t>(i)] = times[step];
+    } else {
+      display->AddItem(cfg::LogBox, 0, text);
+    }
     const double added = Ticks();
-    Pump(window.Handle(), window.Accelerators());
+    Pump(frame, keys);
     insert[static_cast<std::size_t>(i)] = added - before;
     pump[static_cast<std::size_t>(i)] = Ticks() - added;
     while (events.Take()) {
@@ -149,6 +259,10 @@ int main(int argc, char** argv) {
       const auto pumpTo = pump.begin() + i + 1, pumpFrom = pumpTo - 100;
       Emit("insert %d %d %.0f\n", i - 98, i + 1, Median(from, to));
       Emit("pump %d %d %.0f\n", i - 98, i + 1, Median(pumpFrom, pumpTo));
+      for (std::size_t step = 0; steps && step < kSteps; ++step) {
+        const auto stepTo = stepTimes[step].begin() + i + 1;
+        Emit("step %d %d %s %.0f\n", i - 98, i + 1, kStepNames[step], Median(stepTo - 100, stepTo));
+      }
       Emit("elapsed %d %.3f\n", i + 1, (Ticks() - start) / 1e9);
       ++next;
     }
@@ -156,10 +270,7 @@ int main(int argc, char** argv) {
   Emit("total %d %.3f\n", lines, (Ticks() - start) / 1e9);
   Checkpoint(lines);
 
-  HWND log = nullptr;
-  if (cfg::ControlRecord* record = window.Controls().Find(cfg::LogBox)) log = record->handle;
-  Emit("text %d %ld\n", lines,
-       log ? static_cast<long>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)) : -1L);
+  Emit("text %d %ld\n", lines, static_cast<long>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)));
   Emit("done %d\n", lines);
   std::fclose(out);
   return 0;
