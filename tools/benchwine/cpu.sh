@@ -121,7 +121,7 @@ bench_cpu() {
   result cpu "flood: log characters per line" "$(calc "$chars / ($lines > 0 ? $lines : 1)")" - - chars
   # Where the processor time goes: compare with the log section's lines of this length.
   result cpu "flood: program CPU time per log line added" \
-    "$(awk -v c="$(col "$cf" 1)" -v n="$lines" 'BEGIN { printf "%.2f", n > 0 ? c / n : 0 }')" - - ms
+    "$(awk -v c="$(col "$cf" 1)" -v n="$lines" 'BEGIN { printf "%.2f", (n > 0 ? c / n : 0) }')" - - ms
   result cpu "flood: bytes the module dropped (host queue full)" "$dropped" - - bytes
   n=$(calc "$growth * 1024 / ($chars > 0 ? $chars : 1)")
   result cpu "flood: VmRSS growth per log character (floor: 1 byte)" "$n" 1 "$(ratio "$n" 1)" bytes
