@@ -43,6 +43,7 @@
 
 #include "app/EventQueue.h"
 #include "ui/ControlIds.h"
+#include "ui/ControlLayout.h"
 #include "ui/Palette.h"
 #include "ui/Win32ControlSet.h"
 #include "ui/Win32Display.h"
@@ -164,7 +165,7 @@ HWND CreateBareLog(HWND* frame) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = "BareLog";
   if (!RegisterClassA(&windowClass) || !LoadLibraryA("RICHED20.DLL")) return nullptr;
-  RECT bounds{0, 0, 308, 232};
+  RECT bounds{0, 0, cfg::ClientWidth, cfg::ClientHeight};
   AdjustWindowRect(&bounds, WS_CAPTION | WS_SYSMENU, FALSE);
   *frame = CreateWindowExA(0, "BareLog", "bare log", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
                            bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
