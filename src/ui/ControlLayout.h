@@ -14,7 +14,7 @@ enum class ControlFont { DefaultGui, Button, Label, Readout };
 // Which of the four controls without a fixed identifier a row creates.
 enum class AssignedRole { None, ChannelLabel, PeriodLabel, TemperatureField, LinkStatusText };
 
-struct ControlSpec {
+struct ControlRow {
   const char* name;
   ControlId fixedId;  // 0: assigned at creation
   AssignedRole role;
@@ -36,7 +36,7 @@ inline constexpr char CorrectionTip[] = "меняет коэфициент по�
 inline constexpr char ExitTip[] = "вывод термодатчика из програмного режима";
 
 // The window's controls in creation order, which is also the Tab order.
-inline constexpr std::array<ControlSpec, 15> ControlTable{{
+inline constexpr std::array<ControlRow, 15> ControlTable{{
     {"SendButton", SendButton, AssignedRole::None, ControlKind::PushButton, 208, 120, 92, 28,
      "ОТПРАВИТЬ", ControlFont::Button, NoColour, SendTip},
     {"ReadButton", ReadButton, AssignedRole::None, ControlKind::PushButton, 208, 152, 92, 28,

@@ -28,7 +28,7 @@ AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& disp
                                   const WindowFonts& fonts) {
   AssignedControls assigned;
   ControlRegistry& controls = window.Controls();
-  for (const ControlSpec& row : ControlTable) {
+  for (const ControlRow& row : ControlTable) {
     const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
                                          row.height, row.text);
     Remember(assigned, row.role, id);

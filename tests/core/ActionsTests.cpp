@@ -1,18 +1,11 @@
 // The action behind each control, with answers that come in time, late or never.
 #include <gtest/gtest.h>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SensorFixture.h"
 
 namespace cfg::test {
 namespace {
-
-constexpr char Title[] = "КОНФИГУРАТОР 24L01+";
-constexpr char ConfirmText[] =
-    "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
-constexpr char OperatingModeText[] =
-    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и "
-    "перегрузите термодатчик";
-constexpr char NoLinkText[] = "нет связи с термодатчиком";
 
 class Actions : public SensorFixture {
  protected:

@@ -1,21 +1,12 @@
 #include "ExpectedSession.h"
 
+#include "fakes/ExpectedTexts.h"
+
 namespace cfg::fuzz {
 
 namespace {
 
-constexpr char Title[] = "КОНФИГУРАТОР 24L01+";
-constexpr char PortErrorTitle[] = "Ошибка";
-constexpr char PortErrorText[] = "Текущий порт не доступен!";
-constexpr char ConfirmText[] =
-    "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
-constexpr char OperatingModeText[] =
-    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и "
-    "перегрузите термодатчик";
-constexpr char NoLinkText[] = "нет связи с термодатчиком";
-constexpr char LinkEstablished[] = "Установленна связь";
-constexpr char PacketDelivered[] = "Пакет передан     ";
-constexpr char PacketFailed[] = "Не удачная передача пакета";
+using namespace cfg::test;  // the expected texts
 
 constexpr Colour Pending = Rgb(255, 158, 145);
 constexpr Colour Confirmed = Rgb(129, 254, 129);

@@ -79,7 +79,7 @@ TEST_F(Window, ControlsFollowTheTableInOrderPlaceTextAndIdentifier) {
 
   std::set<LONG> ids;
   for (std::size_t i = 0; i < ControlTable.size(); ++i) {
-    const ControlSpec& row = ControlTable[i];
+    const ControlRow& row = ControlTable[i];
     HWND control = info.children[i];
     SCOPED_TRACE(row.name);
     const LONG id = GetWindowLongA(control, GWL_ID);

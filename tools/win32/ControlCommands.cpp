@@ -17,12 +17,12 @@ namespace {
 constexpr unsigned long TextTimeoutMs = 5000;
 
 struct NamedControl {
-  const ControlSpec& row;
+  const ControlRow& row;
   HWND handle;
 };
 
 NamedControl Named(const std::string& name) {
-  const ControlSpec& row = SpecNamed(name);
+  const ControlRow& row = RowNamed(name);
   return {row, TargetWindow::Require().Control(row)};
 }
 

@@ -19,32 +19,15 @@ constexpr DWORD PauseBetweenKeysMs = 50;
 
 void Click(const Words& arguments) {
   const TargetWindow target = TargetWindow::Require();
-  HWND control = target.Control(SpecNamed(arguments[0]));
+  HWND control = target.Control(RowNamed(arguments[0]));
   BringProcessToFront(target.Handle(), target.Process());
   ClickMiddle(control);
-}
-
-struct ListSearch {
-  DWORD process;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK KeepDroppedList(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<ListSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->process || !IsWindowVisible(window) || ClassOf(window) != "ComboLBox")
-    return TRUE;
-  search->found = window;
-  return FALSE;
 }
 
 // The opened list of a drop-down list is a top-level pop-up of the
 // program's, shown only while the list is open.
 HWND DroppedList(DWORD process) {
-  ListSearch search{process};
-  EnumWindows(KeepDroppedList, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return VisibleTopLevel(process, "ComboLBox");
 }
 
 int IndexOfItem(HWND list, const std::string& wanted) {
@@ -74,7 +57,7 @@ POINT ItemPoint(HWND dropped, int index) {
 // and closes the list, so the program gets one real selection change.
 void Select(const Words& arguments) {
   const TargetWindow target = TargetWindow::Require();
-  const ControlSpec& row = SpecNamed(arguments[0]);
+  const ControlRow& row = RowNamed(arguments[0]);
   if (row.kind != ControlKind::DropDownList) throw UsageError(arguments[0] + " is not a list");
   HWND list = target.Control(row);
   const int index = IndexOfItem(list, arguments[1]);

@@ -31,21 +31,6 @@ std::string NameOfButton(int id) {
   return "id" + std::to_string(id);
 }
 
-struct BoxSearch {
-  DWORD process;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK KeepBox(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<BoxSearch*>(lParam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->process || !IsWindowVisible(window) || ClassOf(window) != "#32770")
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 struct Button {
   HWND handle;
   int id;
@@ -72,9 +57,7 @@ std::vector<Button> VisibleButtons(HWND box) {
 }  // namespace
 
 HWND FindBox(DWORD process) {
-  BoxSearch search{process};
-  EnumWindows(KeepBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return VisibleTopLevel(process, "#32770");
 }
 
 BoxContent ReadBox(HWND box) {

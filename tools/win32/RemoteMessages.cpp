@@ -52,4 +52,30 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
+namespace {
+
+struct TopLevelSearch {
+  DWORD process;
+  const std::string& className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK KeepTopLevel(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<TopLevelSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->process || !IsWindowVisible(window) || ClassOf(window) != search->className)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND VisibleTopLevel(DWORD process, const std::string& className) {
+  TopLevelSearch search{process, className};
+  EnumWindows(KeepTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace cfg::probe

@@ -22,4 +22,7 @@ std::wstring ListItem(HWND list, int index);
 
 std::string ClassOf(HWND window);
 
+// The first visible top-level window of the process with that class, or null.
+HWND VisibleTopLevel(DWORD process, const std::string& className);
+
 }  // namespace cfg::probe

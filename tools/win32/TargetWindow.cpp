@@ -67,7 +67,7 @@ std::vector<HWND> TargetWindow::Controls() const {
     throw ProbeFailure("the window has " + std::to_string(children.handles.size()) +
                        " controls, not " + std::to_string(ControlTable.size()));
   for (std::size_t row = 0; row < ControlTable.size(); ++row) {
-    const ControlSpec& entry = ControlTable[row];
+    const ControlRow& entry = ControlTable[row];
     HWND control = children.handles[row];
     const std::string name = ClassOf(control);
     if (!ClassFitsKind(name, entry.kind))
@@ -81,18 +81,18 @@ std::vector<HWND> TargetWindow::Controls() const {
   return children.handles;
 }
 
-HWND TargetWindow::Control(const ControlSpec& entry) const {
+HWND TargetWindow::Control(const ControlRow& entry) const {
   const std::size_t row = static_cast<std::size_t>(&entry - ControlTable.data());
   return Controls().at(row);
 }
 
-const ControlSpec& SpecNamed(const std::string& name) {
-  for (const ControlSpec& entry : ControlTable)
+const ControlRow& RowNamed(const std::string& name) {
+  for (const ControlRow& entry : ControlTable)
     if (name == entry.name) return entry;
   throw UsageError("no control is named " + name);
 }
 
-const ControlSpec* SpecOf(const TargetWindow& target, HWND control) {
+const ControlRow* RowOf(const TargetWindow& target, HWND control) {
   const std::vector<HWND> controls = target.Controls();
   for (std::size_t row = 0; row < controls.size(); ++row)
     if (controls[row] == control) return &ControlTable[row];

@@ -26,7 +26,7 @@ class TargetWindow {
   // The controls in creation order, checked against the control table
   // (count, class of each kind, the fixed identifiers); a failure otherwise.
   std::vector<HWND> Controls() const;
-  HWND Control(const ControlSpec& entry) const;
+  HWND Control(const ControlRow& entry) const;
 
  private:
   HWND window_;
@@ -34,8 +34,8 @@ class TargetWindow {
 };
 
 // The control table's row named so, or a usage error.
-const ControlSpec& SpecNamed(const std::string& name);
+const ControlRow& RowNamed(const std::string& name);
 // The row of a control window, nullptr when it is none of the table's.
-const ControlSpec* SpecOf(const TargetWindow& target, HWND control);
+const ControlRow* RowOf(const TargetWindow& target, HWND control);
 
 }  // namespace cfg::probe

@@ -99,7 +99,7 @@ void Focused(const Words&) {
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(target.Handle(), nullptr), &info))
     throw ProbeFailure("the window thread's state cannot be read");
   if (!info.hwndFocus) return PrintLine("none");
-  if (const ControlSpec* row = SpecOf(target, info.hwndFocus)) return PrintLine(row->name);
+  if (const ControlRow* row = RowOf(target, info.hwndFocus)) return PrintLine(row->name);
   if (info.hwndFocus == target.Handle()) return PrintLine("window");
   const std::string button = BoxButtonName(info.hwndFocus);
   PrintLine(button.empty() ? "other " + ClassOf(info.hwndFocus) : "box " + button);
