@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "link/Pause.h"
-#include "link/SerialPort.h"
-#include "ui/MessageBoxes.h"
+#include "core/MessageBoxes.h"
+#include "core/Pause.h"
+#include "core/SerialPorts.h"
 
 namespace cfg::bench {
 

@@ -1,19 +1,19 @@
 #pragma once
 
 // A display for benchmarks that still does each operation's work: texts are
-// stored, lists select by whole text ignoring case, colours are kept, and
+// stored, lists select by whole text ignoring case, colors are kept, and
 // every log line is copied in. The real log keeps every line; this one keeps
 // the newest LogCapacity in reused slots, so that millions of polls copy
 // each line without letting memory grow.
 
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "ui/ControlIds.h"
-#include "ui/Display.h"
+#include "core/ControlIds.h"
+#include "core/Display.h"
+#include "fakes/ModelList.h"
 
 namespace cfg::bench {
 
@@ -24,23 +24,15 @@ class LeanDisplay : public Display {
   static constexpr std::size_t LogCapacity = 4096;
 
   LeanDisplay() : log_(LogCapacity) {
-    lists_[ChannelCombo] = {{"1", "2", "3", "4", "5", "6"}, 0};
-    lists_[PeriodCombo] = {{"1", "2", "5", "10", "15", "20", "30", "60"}, 0};
+    lists_[ChannelCombo] = List::Channels();
+    lists_[PeriodCombo] = List::Periods();
     lists_[PortCombo] = {{"COM1"}, 0};
   }
 
   void SetText(ControlId control, const std::string& text) override {
     if (!Known(control)) return;
     if (List* list = ListOf(control)) {
-      if (text.empty()) {
-        list->selected = -1;
-        return;
-      }
-      for (std::size_t i = 0; i < list->items.size(); ++i)
-        if (SameIgnoringCase(list->items[i], text)) {
-          list->selected = static_cast<int>(i);
-          return;
-        }
+      list->SelectText(text);
       return;
     }
     texts_[Slot(control)] = text;
@@ -49,7 +41,7 @@ class LeanDisplay : public Display {
   std::string GetText(ControlId control) override {
     if (!Known(control)) return {};
     if (List* list = ListOf(control))
-      return list->selected < 0 ? std::string() : list->items[static_cast<std::size_t>(list->selected)];
+      return list->SelectedText();
     return texts_[Slot(control)];
   }
 
@@ -67,22 +59,18 @@ class LeanDisplay : public Display {
   }
 
   void SelectItem(ControlId control, int index) override {
-    if (List* list = Known(control) ? ListOf(control) : nullptr)
-      list->selected = index >= 0 && index < static_cast<int>(list->items.size()) ? index : -1;
+    if (List* list = Known(control) ? ListOf(control) : nullptr) list->Select(index);
   }
 
-  void SetColor(ControlId control, ColourKind kind, Colour colour) override {
-    if (Known(control)) colours_[Slot(control)][kind == ColourKind::Text ? 0 : 1] = colour;
+  void SetColor(ControlId control, ColorKind kind, Color color) override {
+    if (Known(control)) colors_[Slot(control)][kind == ColorKind::Text ? 0 : 1] = color;
   }
 
   std::size_t LogLines() const { return newest_; }
   const std::string& NewestLogLine() const { return log_[(newest_ + LogCapacity - 1) % LogCapacity]; }
 
  private:
-  struct List {
-    std::vector<std::string> items;
-    int selected = -1;
-  };
+  using List = test::ModelList;
   static constexpr std::size_t Controls = 20;  // fixed identifiers and BenchControls
 
   static bool Known(ControlId control) { return control > 0 && control < static_cast<ControlId>(Controls); }
@@ -92,16 +80,9 @@ class LeanDisplay : public Display {
                ? &lists_[Slot(control)]
                : nullptr;
   }
-  static bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        return false;
-    return true;
-  }
 
   std::array<std::string, Controls> texts_;
-  std::array<std::array<Colour, 2>, Controls> colours_{};
+  std::array<std::array<Color, 2>, Controls> colors_{};
   std::array<List, Controls> lists_;
   std::vector<std::string> log_;
   std::size_t newest_ = 0;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchPlatform.h"
+#include "core/SensorSystem.h"
 #include "LeanDisplay.h"
-#include "app/SensorSystem.h"
 
 namespace cfg::bench {
 namespace {

@@ -49,6 +49,7 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 : >"$RESULTS"
 
+source tests/e2e/texts.sh
 source tools/benchwine/lib.sh
 source tools/benchwine/startup.sh
 source tools/benchwine/click.sh

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ControlLayout.h"
 #include "WallClock.h"
-#include "ui/ControlLayout.h"
 
 namespace {
 

@@ -41,14 +41,15 @@
 #include <string>
 #include <vector>
 
-#include "app/EventQueue.h"
-#include "ui/ControlIds.h"
-#include "ui/ControlLayout.h"
-#include "ui/Palette.h"
-#include "ui/Win32ControlSet.h"
-#include "ui/Win32Display.h"
-#include "ui/Win32Fonts.h"
-#include "ui/Win32Window.h"
+#include "core/ControlIds.h"
+#include "core/ControlLayout.h"
+#include "core/EventQueue.h"
+#include "core/SuppressedEvents.h"
+#include "core/Palette.h"
+#include "win32/ConfiguratorWindow.h"
+#include "win32/ControlSet.h"
+#include "win32/Win32Display.h"
+#include "win32/WindowFonts.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ std::string Readings(int index, std::size_t chars) {
 constexpr DWORD LogBoxStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP |
                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL |
                               ES_WANTRETURN | ES_READONLY;
-static_assert(LogBoxStyle == 0x503119C4);
+static_assert(LogBoxStyle == 0x503119C4);  // the style value the control table fixes for the LogBox
 
 // A frame of the configurator's client size at (0, 0) holding one rich edit
 // where the LogBox is; the rich edit's handle, or null.

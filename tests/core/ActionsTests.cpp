@@ -22,15 +22,16 @@ class Actions : public SensorFixture {
   }
 };
 
-TEST_F(Actions, SendButtonStoresValuesAndChangesNoColour) {
+TEST_F(Actions, SendButtonStoresValuesAndChangesNoColor) {
   FakeDevice& module = ConnectTo("COM5");
   display.SetText(ChannelCombo, "6");
   display.SetText(PeriodCombo, "60");
   controller().HandleControlEvent(SendButton);
+  // "B", then channel 6 and period 60 as raw bytes.
   EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x42}, {0x06}, {0x3C}}));
   EXPECT_EQ(controller().ChannelValue(), 6);
   EXPECT_EQ(controller().PeriodValue(), 60);
-  EXPECT_TRUE(display.colourChanges.empty());
+  EXPECT_TRUE(display.colorChanges.empty());
   EXPECT_TRUE(timer.sleeps.empty());
 }
 
@@ -40,7 +41,7 @@ TEST_F(Actions, SendButtonAnswerIsShownByTheNextPoll) {
   controller().HandleControlEvent(SendButton);
   EXPECT_EQ(display.GetText(linkStatusText), "");
   AfterAction();
-  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketFailed);
 }
 
 TEST_F(Actions, NoPortBoxesPerActionAndTheActionGoesOn) {
@@ -53,9 +54,9 @@ TEST_F(Actions, NoPortBoxesPerActionAndTheActionGoesOn) {
     boxes.shown.clear();
     controller().HandleControlEvent(c.control);
     EXPECT_EQ(boxes.shown.size(), c.portBoxes) << "control " << c.control;
-    for (const auto& box : boxes.shown) EXPECT_EQ(box.text, "Текущий порт не доступен!");
+    for (const auto& box : boxes.shown) EXPECT_EQ(box.text, test::PortErrorText);
   }
-  // The correction step still colours the readout; the store still waited and checked.
+  // The correction step still colors the readout; the store still waited and checked.
   EXPECT_EQ(display.Background(temperatureField), AdjustedColor);
   EXPECT_EQ(timer.sleeps, (std::vector<int>{50}));
 }
@@ -67,23 +68,24 @@ TEST_F(Actions, PlusTwiceThenAcknowledgedStore) {
   EXPECT_EQ(display.Background(temperatureField), Rgb(255, 183, 235));
   controller().HandleControlEvent(PlusButton);
   controller().HandleControlEvent(WriteButton);
+  // "C" with the up step 1, twice, then "E".
   EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x43}, {0x01}, {0x43}, {0x01}, {0x45}}));
   EXPECT_EQ(display.Background(temperatureField), Rgb(0, 255, 255));
   EXPECT_EQ(display.Background(channelLabel), Rgb(129, 254, 129));
   EXPECT_EQ(display.Background(periodLabel), Rgb(129, 254, 129));
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
-  EXPECT_EQ(display.TextColour(linkStatusText), DeliveredColor);
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
+  EXPECT_EQ(display.TextColor(linkStatusText), DeliveredColor);
   EXPECT_EQ(timer.sleeps, (std::vector<int>{50}));
 }
 
-TEST_F(Actions, StoreAnsweredByNakChangesNoColour) {
+TEST_F(Actions, StoreAnsweredByNakChangesNoColor) {
   FakeDevice& module = ConnectTo("COM5");
   module.AnswerTo("E", "N", 20);
   controller().HandleControlEvent(WriteButton);
-  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
-  EXPECT_EQ(display.TextColour(linkStatusText), ErrorColor);
-  EXPECT_EQ(display.Background(temperatureField), NoColour);
-  EXPECT_EQ(display.Background(channelLabel), NoColour);
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketFailed);
+  EXPECT_EQ(display.TextColor(linkStatusText), ErrorColor);
+  EXPECT_EQ(display.Background(temperatureField), NoColor);
+  EXPECT_EQ(display.Background(channelLabel), NoColor);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -91,8 +93,8 @@ TEST_F(Actions, StaleAckDoesNotConfirmAStoreNobodyAnswered) {
   FakeDevice& module = ConnectTo("COM5");
   LeaveStaleAck(module);
   controller().HandleControlEvent(WriteButton);
-  EXPECT_EQ(display.Background(channelLabel), NoColour);
-  EXPECT_EQ(display.Background(temperatureField), NoColour);
+  EXPECT_EQ(display.Background(channelLabel), NoColor);
+  EXPECT_EQ(display.Background(temperatureField), NoColor);
   EXPECT_EQ(module.writes, (std::vector<Bytes>{{'E'}}));
 }
 
@@ -101,17 +103,17 @@ TEST_F(Actions, LateStoreAckIsShownButDecidesNothing) {
   module.AnswerTo("E", "Y", 60);
   controller().HandleControlEvent(WriteButton);
   AfterAction();
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
-  EXPECT_EQ(display.Background(channelLabel), NoColour);
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
+  EXPECT_EQ(display.Background(channelLabel), NoColor);
 }
 
 TEST_F(Actions, ChoosingChannelOrPeriodMarksLabelsPending) {
   for (ControlId list : {ChannelCombo, PeriodCombo}) {
-    display.colourChanges.clear();
+    display.colorChanges.clear();
     controller().HandleControlEvent(list);
     EXPECT_EQ(display.Background(channelLabel), Rgb(255, 158, 145));
     EXPECT_EQ(display.Background(periodLabel), Rgb(255, 158, 145));
-    EXPECT_EQ(display.colourChanges.size(), 2u);
+    EXPECT_EQ(display.colorChanges.size(), 2u);
   }
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -123,6 +125,7 @@ TEST_F(Actions, ExitAnsweredNoSendsNothing) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, Title);
   EXPECT_EQ(boxes.shown[0].text, ConfirmText);
+  // MB_YESNO 0x4 | MB_ICONWARNING 0x30 | MB_DEFBUTTON2 0x100, as winuser.h defines them.
   EXPECT_EQ(boxes.shown[0].flags, 0x134u);
   EXPECT_TRUE(module.writes.empty());
   EXPECT_EQ(display.operations, 0);
@@ -141,7 +144,7 @@ TEST_F(Actions, ExitYesWithAckInTime) {
   boxes.answers = {IdYes};
   controller().HandleControlEvent(ExitButton);
   EXPECT_EQ(module.writes, (std::vector<Bytes>{{'R'}}));
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].title, Title);
   EXPECT_EQ(boxes.shown[1].text, OperatingModeText);
@@ -159,7 +162,7 @@ TEST_F(Actions, ExitYesWithLateAck) {
   EXPECT_EQ(boxes.shown[1].flags, 0u);
   EXPECT_EQ(display.GetText(linkStatusText), "");
   AfterAction();
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
   EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
@@ -177,7 +180,7 @@ TEST_F(Actions, ExitNakReportsNoLink) {
   module.AnswerTo("R", "N", 2);
   boxes.answers = {IdYes};
   controller().HandleControlEvent(ExitButton);
-  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketFailed);
   EXPECT_EQ(boxes.shown.back().text, NoLinkText);
 }
 
@@ -185,7 +188,7 @@ TEST_F(Actions, ExitWithNoPortShowsPortBoxThenNoLink) {
   boxes.answers = {IdYes};
   controller().HandleControlEvent(ExitButton);
   ASSERT_EQ(boxes.shown.size(), 3u);
-  EXPECT_EQ(boxes.shown[1].text, "Текущий порт не доступен!");
+  EXPECT_EQ(boxes.shown[1].text, test::PortErrorText);
   EXPECT_EQ(boxes.shown[2].text, NoLinkText);
 }
 
@@ -215,9 +218,9 @@ TEST_F(PortChange, ImmediateAnswerShowsLinkEstablished) {
   module->AnswerTo("A", "&", 0);
   display.SelectItem(PortCombo, 1);
   controller().HandleControlEvent(PortCombo);
-  EXPECT_EQ(display.GetText(linkStatusText), "Установленна связь");
-  EXPECT_EQ(display.TextColour(linkStatusText), Rgb(0, 206, 0));
-  EXPECT_EQ(display.TextColour(PortStatusText), Rgb(0, 200, 0));
+  EXPECT_EQ(display.GetText(linkStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(linkStatusText), Rgb(0, 206, 0));
+  EXPECT_EQ(display.TextColor(PortStatusText), Rgb(0, 200, 0));
 }
 
 TEST_F(PortChange, LinkedLeftFromTheScanNoLongerPassesForTheNewPort) {
@@ -227,7 +230,7 @@ TEST_F(PortChange, LinkedLeftFromTheScanNoLongerPassesForTheNewPort) {
   display.SelectItem(PortCombo, 1);
   controller().HandleControlEvent(PortCombo);  // COM3 stays silent
   EXPECT_EQ(display.GetText(linkStatusText), "");
-  EXPECT_EQ(display.TextColour(linkStatusText), NoColour);
+  EXPECT_EQ(display.TextColor(linkStatusText), NoColor);
 }
 
 TEST_F(PortChange, AnswerAfterTheCheckShowsInPortStatusOnly) {
@@ -236,8 +239,8 @@ TEST_F(PortChange, AnswerAfterTheCheckShowsInPortStatusOnly) {
   controller().HandleControlEvent(PortCombo);
   EXPECT_EQ(display.GetText(linkStatusText), "");
   AfterAction();
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
-  EXPECT_EQ(display.TextColour(PortStatusText), PortLinkedColor);
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(PortStatusText), PortLinkedColor);
   EXPECT_EQ(display.GetText(linkStatusText), "");
 }
 
@@ -247,7 +250,7 @@ TEST_F(PortChange, PortThatFailsToReopenShowsThePortBox) {
   controller().HandleControlEvent(PortCombo);
   EXPECT_FALSE(system.link.IsOpen());
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "Текущий порт не доступен!");
+  EXPECT_EQ(boxes.shown[0].text, test::PortErrorText);
 }
 
 }  // namespace

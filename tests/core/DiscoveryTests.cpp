@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SensorFixture.h"
 
 namespace cfg::test {
@@ -28,8 +29,8 @@ TEST_F(Discovery, FindsModuleOnCom5PastSilentAndMissingPorts) {
 
   EXPECT_EQ(portList().items, (std::vector<std::string>{"COM1", "COM3", "COM5"}));
   EXPECT_EQ(display.GetText(PortCombo), "COM5");
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
-  EXPECT_EQ(display.TextColour(PortStatusText), PortLinkedColor);
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(PortStatusText), PortLinkedColor);
   EXPECT_TRUE(system.link.IsOpen());
   EXPECT_TRUE(com5.held);
   EXPECT_EQ(com5.opens, 2);  // the try, then the reopen
@@ -47,15 +48,15 @@ TEST_F(Discovery, NoPortAtAll) {
   Scan();
   EXPECT_TRUE(portList().items.empty());
   EXPECT_EQ(portList().selected, -1);
-  EXPECT_EQ(display.GetText(PortStatusText), "Не найден модуль");
-  EXPECT_EQ(display.TextColour(PortStatusText), ErrorColor);
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
+  EXPECT_EQ(display.TextColor(PortStatusText), ErrorColor);
   EXPECT_FALSE(system.link.IsOpen());
   EXPECT_EQ(ports.openAttempts.size(), 20u);
   EXPECT_EQ(ports.openAttempts.back(), "COM20");
 
   controller().HandleControlEvent(ReadButton);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "Текущий порт не доступен!");
+  EXPECT_EQ(boxes.shown[0].text, test::PortErrorText);
 }
 
 TEST_F(Discovery, SilentPortsAreAllListedAndTheLastIsKeptOpen) {
@@ -63,7 +64,7 @@ TEST_F(Discovery, SilentPortsAreAllListedAndTheLastIsKeptOpen) {
   Scan();
   EXPECT_EQ(portList().items, (std::vector<std::string>{"COM2", "COM7", "COM20"}));
   EXPECT_EQ(display.GetText(PortCombo), "COM20");
-  EXPECT_EQ(display.GetText(PortStatusText), "Не найден модуль");
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
   EXPECT_TRUE(ports.Device("COM20").held);
   EXPECT_EQ(ports.HeldPorts(), 1);
 }
@@ -74,7 +75,7 @@ TEST_F(Discovery, PortsThatRefuseTheSettingsOrAreHeldAreSkipped) {
   Module("COM3");
   Scan();
   EXPECT_EQ(portList().items, (std::vector<std::string>{"COM3"}));
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
   EXPECT_TRUE(ports.Device("COM3").held);
   EXPECT_TRUE(ports.Device("COM1").writes.empty());
   EXPECT_TRUE(ports.Device("COM2").writes.empty());
@@ -85,7 +86,7 @@ TEST_F(Discovery, LateAnswerIsListedButNotRecognised) {
   FakeDevice& slow = Module("COM2", 2);
   Scan();
   EXPECT_EQ(portList().items, (std::vector<std::string>{"COM2"}));
-  EXPECT_EQ(display.GetText(PortStatusText), "Не найден модуль");
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
   EXPECT_EQ(ports.openAttempts.size(), 21u);  // all twenty, then the reopen
   EXPECT_TRUE(slow.held);
 }
@@ -95,16 +96,16 @@ TEST_F(Discovery, OtherFirstByteIsActedOnButIsNotTheModule) {
   other.AnswerTo("A", "Y", 0);
   Module("COM4");
   Scan();
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
   EXPECT_EQ(portList().items, (std::vector<std::string>{"COM1", "COM4"}));
   EXPECT_EQ(display.GetText(PortCombo), "COM4");
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
 }
 
 TEST_F(Discovery, ModuleAboveCom20IsNeverFound) {
   Module("COM21");
   Scan();
-  EXPECT_EQ(display.GetText(PortStatusText), "Не найден модуль");
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
   EXPECT_EQ(std::count(ports.openAttempts.begin(), ports.openAttempts.end(), "COM21"), 0);
 }
 
@@ -113,7 +114,7 @@ TEST_F(Discovery, ModulePortThatCannotReopenStaysSelected) {
   module.opensAllowed = 1;  // taken by another program right after the try
   Scan();
   EXPECT_EQ(display.GetText(PortCombo), "COM3");
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
   EXPECT_FALSE(system.link.IsOpen());
   EXPECT_TRUE(boxes.shown.empty());
 }

@@ -1,7 +1,8 @@
 // The window thread's event queue: order, coalescing of repeats, suppression.
 #include <gtest/gtest.h>
 
-#include "app/EventQueue.h"
+#include "core/EventQueue.h"
+#include "core/SuppressedEvents.h"
 
 namespace cfg::test {
 namespace {

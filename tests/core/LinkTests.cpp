@@ -1,6 +1,7 @@
 // The serial link's contract, the two send operations and the pause.
 #include <gtest/gtest.h>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SensorFixture.h"
 
 namespace cfg::test {
@@ -89,9 +90,9 @@ TEST_F(Link, PortErrorBoxOncePerSendWithNoPort) {
   system.sender.SendByte(60);
   ASSERT_EQ(boxes.shown.size(), 3u);
   for (const auto& box : boxes.shown) {
-    EXPECT_EQ(box.title, "Ошибка");
-    EXPECT_EQ(box.text, "Текущий порт не доступен!");
-    EXPECT_EQ(box.flags, 0x10u);
+    EXPECT_EQ(box.title, test::PortErrorTitle);
+    EXPECT_EQ(box.text, test::PortErrorText);
+    EXPECT_EQ(box.flags, 0x10u);  // MB_ICONERROR (MB_ICONHAND) of winuser.h, alone
   }
 }
 

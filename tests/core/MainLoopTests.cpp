@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainLoop.h"
+#include "fakes/ExpectedTexts.h"
+#include "core/MainLoop.h"
 #include "fakes/SensorFixture.h"
 
 namespace cfg::test {
@@ -97,8 +98,8 @@ TEST_F(LoopWithModule, LateAckIsShownAfterTheExitAction) {
   script = {Control(ExitButton), Close()};
   RunMainLoop(*this, controller(), system.pause);
   ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_EQ(boxes.shown[1].text, "нет связи с термодатчиком");
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(boxes.shown[1].text, test::NoLinkText);
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
   EXPECT_EQ(timer.sleeps, (std::vector<int>{10, 50}));
 }
 

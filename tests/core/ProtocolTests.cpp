@@ -1,10 +1,10 @@
 // Bytes on the wire for every command, and the texts' single-byte encoding.
 #include <gtest/gtest.h>
 
+#include "core/ReportFields.h"
+#include "core/ResponseReader.h"
+#include "core/Sender.h"
 #include "fakes/SensorFixture.h"
-#include "link/Sender.h"
-#include "protocol/ReportFields.h"
-#include "protocol/ResponseReader.h"
 
 namespace cfg::test {
 namespace {

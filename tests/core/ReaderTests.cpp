@@ -1,6 +1,7 @@
 // The response reader: one response per poll, never a read beyond what waits.
 #include <gtest/gtest.h>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SensorFixture.h"
 
 namespace cfg::test {
@@ -35,19 +36,19 @@ TEST_F(Reader, LinkedTakesOneByteAndLeavesTheRestForLaterPolls) {
   module->Arrive("&YN");
   Poll();
   EXPECT_EQ(last(), "&");
-  EXPECT_EQ(display.GetText(PortStatusText), "Установленна связь");
-  EXPECT_EQ(display.TextColour(PortStatusText), Rgb(0, 200, 0));
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(PortStatusText), Rgb(0, 200, 0));
   EXPECT_EQ(module->Waiting(), 2);
 
   Poll();
   EXPECT_EQ(last(), "Y");
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
-  EXPECT_EQ(display.TextColour(linkStatusText), Rgb(255, 0, 255));
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
+  EXPECT_EQ(display.TextColor(linkStatusText), Rgb(255, 0, 255));
 
   Poll();
   EXPECT_EQ(last(), "N");
-  EXPECT_EQ(display.GetText(linkStatusText), "Не удачная передача пакета");
-  EXPECT_EQ(display.TextColour(linkStatusText), Rgb(255, 0, 0));
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketFailed);
+  EXPECT_EQ(display.TextColor(linkStatusText), Rgb(255, 0, 0));
   EXPECT_EQ(module->Waiting(), 0);
 }
 
@@ -81,7 +82,7 @@ TEST_F(Reader, LoneReportLetterReadsNoTextAndItsTailComesAsLetters) {
   EXPECT_EQ(last(), "2");
   Poll();
   EXPECT_EQ(last(), "Y");
-  EXPECT_EQ(display.GetText(linkStatusText), "Пакет передан     ");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
   EXPECT_TRUE(display.log.empty());
 }
 

@@ -148,7 +148,5 @@ answer_box() {
   probe box-press "$answer" || fail "pressing $answer"
 }
 
-readonly Title="КОНФИГУРАТОР 24L01+"
-readonly Delivered="Пакет передан     "
-readonly Failed="Не удачная передача пакета"
-readonly Linked="Установленна связь"
+# shellcheck source=tests/e2e/texts.sh
+source "$(dirname "${BASH_SOURCE[0]}")/texts.sh"

@@ -20,7 +20,7 @@ start_program
 ok "the window is up, start-up over"
 
 # -- what the scan of twenty absent ports leaves --
-expect "port status text" "Не найден модуль" text PortStatusText
+expect "port status text" "$ModuleNotFound" text PortStatusText
 expect "port status in ErrorColor" "255,0,0" ink PortStatusText
 expect "no port listed" "" items PortCombo
 expect "no port selected" "" text PortCombo
@@ -36,7 +36,7 @@ expect "LogBox in LogColor" "204,252,12" colour LogBox
 probe no-box 300 || fail "a box is shown at start"
 
 # -- a send without a port: one port error box per write, command and two bytes --
-port_error=$(printf '%s\n' "Ошибка" "Текущий порт не доступен!" "OK" "OK")
+port_error=$(printf '%s\n' "$PortErrorTitle" "$PortErrorText" "OK" "OK")
 probe click SendButton || fail "clicking SendButton"
 for n in 1 2 3; do
   expect "port error box $n of 3" "$port_error" box-wait 5000
@@ -48,8 +48,8 @@ expect "link status still empty" "" text LinkStatusText
 expect "ChannelLabel still pending" "255,158,145" colour ChannelLabel
 
 # -- EXIT asks first; No ends the action, nothing is sent (so no port error box) --
-confirmation=$(printf '%s\n' "КОНФИГУРАТОР 24L01+" \
-  "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?" \
+confirmation=$(printf '%s\n' "$Title" \
+  "$ConfirmText" \
   "Yes No" "No")
 probe click ExitButton || fail "clicking ExitButton"
 expect "confirmation box, No the default" "$confirmation" box-wait 5000

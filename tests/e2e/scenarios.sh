@@ -111,7 +111,7 @@ leave_programming_mode() {
   start_sim COM5=module -- --do "reports COM5 off"
   start_program
   expect_rx COM5 "41"
-  local confirm="Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?"
+  local confirm=$ConfirmText
   probe click ExitButton || fail "clicking ExitButton"
   answer_box "$Title" "$confirm" "Yes No" "No" No
   expect_no_rx COM5 500
@@ -120,7 +120,7 @@ leave_programming_mode() {
   answer_box "$Title" "$confirm" "Yes No" "No" Yes
   expect_rx COM5 "52"
   answer_box "$Title" \
-    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 и перегрузите термодатчик" \
+    "$ReturnedText" \
     "OK" "OK" OK
   expect "the Ack shown" "$Delivered" text LinkStatusText
 
@@ -142,7 +142,7 @@ leave_programming_mode() {
   probe click ExitButton || fail "clicking ExitButton"
   answer_box "$Title" "$confirm" "Yes No" "No" Yes
   expect_rx COM5 "52"
-  answer_box "$Title" "нет связи с термодатчиком" "OK" "OK" OK
+  answer_box "$Title" "$NoLinkText" "OK" "OK" OK
   eventually "the late Ack shown after the action" "$Delivered" 3000 text LinkStatusText
   close_program
 }

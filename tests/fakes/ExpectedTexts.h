@@ -17,5 +17,8 @@ inline constexpr char NoLinkText[] = "нет связи с термодатчи�
 inline constexpr char LinkEstablished[] = "Установленна связь";
 inline constexpr char PacketDelivered[] = "Пакет передан     ";
 inline constexpr char PacketFailed[] = "Не удачная передача пакета";
+inline constexpr char ModuleNotFound[] = "Не найден модуль";
+inline constexpr char ChannelLabelText[] = "  НОМЕР КАНАЛА";
+inline constexpr char SendButtonTip[] = "Отправляет установленные значения в датчик";
 
 }  // namespace cfg::test

@@ -4,16 +4,15 @@
 // lists select by case-insensitive whole text, the log grows at the top,
 // and operations on unknown identifiers do nothing.
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ui/ControlIds.h"
-#include "ui/Display.h"
+#include "core/ControlIds.h"
+#include "core/Display.h"
+#include "fakes/ModelList.h"
 
 namespace cfg::test {
 
@@ -21,10 +20,7 @@ inline constexpr AssignedControls TestControls{1001, 1002, 1003, 1004};
 
 class FakeDisplay : public Display {
  public:
-  struct List {
-    std::vector<std::string> items;
-    int selected = -1;
-  };
+  using List = ModelList;
 
   explicit FakeDisplay(const AssignedControls& assigned = TestControls) {
     for (ControlId id : {PortCombo, PeriodCombo, ChannelCombo}) lists_[id];
@@ -33,22 +29,14 @@ class FakeDisplay : public Display {
                          assigned.temperatureField, assigned.linkStatusText})
       texts_[id];
     // The lists as the window fills them at start-up.
-    lists_[ChannelCombo] = {{"1", "2", "3", "4", "5", "6"}, 0};
-    lists_[PeriodCombo] = {{"1", "2", "5", "10", "15", "20", "30", "60"}, 0};
+    lists_[ChannelCombo] = ModelList::Channels();
+    lists_[PeriodCombo] = ModelList::Periods();
   }
 
   void SetText(ControlId control, const std::string& text) override {
     ++operations;
     if (auto* list = FindList(control)) {
-      if (text.empty()) {
-        list->selected = -1;
-        return;
-      }
-      for (std::size_t i = 0; i < list->items.size(); ++i)
-        if (SameIgnoringCase(list->items[i], text)) {
-          list->selected = static_cast<int>(i);
-          return;
-        }
+      list->SelectText(text);
       return;
     }
     if (auto it = texts_.find(control); it != texts_.end()) it->second = text;
@@ -56,7 +44,7 @@ class FakeDisplay : public Display {
 
   std::string GetText(ControlId control) override {
     if (auto* list = FindList(control))
-      return list->selected < 0 ? std::string() : list->items[list->selected];
+      return list->SelectedText();
     if (control == LogBox) {
       std::string all;
       for (const auto& line : log) all += line + "\n";
@@ -79,51 +67,44 @@ class FakeDisplay : public Display {
 
   void SelectItem(ControlId control, int index) override {
     ++operations;
-    if (auto* list = FindList(control))
-      list->selected = (index >= 0 && index < static_cast<int>(list->items.size())) ? index : -1;
+    if (auto* list = FindList(control)) list->Select(index);
   }
 
-  void SetColor(ControlId control, ColourKind kind, Colour colour) override {
+  void SetColor(ControlId control, ColorKind kind, Color color) override {
     ++operations;
     if (!texts_.count(control) && control != LogBox) return;
-    colours_[{control, kind}] = colour;
-    colourChanges.push_back({control, kind, colour});
+    colors_[{control, kind}] = color;
+    colorChanges.push_back({control, kind, color});
   }
 
-  Colour TextColour(ControlId control) const { return ColourOf(control, ColourKind::Text); }
-  Colour Background(ControlId control) const { return ColourOf(control, ColourKind::Background); }
+  Color TextColor(ControlId control) const { return ColorOf(control, ColorKind::Text); }
+  Color Background(ControlId control) const { return ColorOf(control, ColorKind::Background); }
   const List& ListOf(ControlId control) const { return lists_.at(control); }
   List& ListOf(ControlId control) { return lists_.at(control); }
 
-  struct ColourChange {
+  struct ColorChange {
     ControlId control;
-    ColourKind kind;
-    Colour colour;
+    ColorKind kind;
+    Color color;
   };
 
   std::deque<std::string> log;  // newest line first
-  std::vector<ColourChange> colourChanges;
+  std::vector<ColorChange> colorChanges;
   int operations = 0;  // every changing operation, for "nothing changed" checks
 
  private:
-  static bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-             return std::tolower(x) == std::tolower(y);
-           });
-  }
   List* FindList(ControlId control) {
     auto it = lists_.find(control);
     return it == lists_.end() ? nullptr : &it->second;
   }
-  Colour ColourOf(ControlId control, ColourKind kind) const {
-    auto it = colours_.find({control, kind});
-    return it == colours_.end() ? NoColour : it->second;
+  Color ColorOf(ControlId control, ColorKind kind) const {
+    auto it = colors_.find({control, kind});
+    return it == colors_.end() ? NoColor : it->second;
   }
 
   std::map<ControlId, List> lists_;
   std::map<ControlId, std::string> texts_;
-  std::map<std::pair<ControlId, ColourKind>, Colour> colours_;
+  std::map<std::pair<ControlId, ColorKind>, Color> colors_;
 };
 
 }  // namespace cfg::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
 namespace cfg::test {
 

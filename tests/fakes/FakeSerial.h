@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "link/Pause.h"
-#include "link/SerialPort.h"
+#include "core/Pause.h"
+#include "core/SerialPorts.h"
 
 namespace cfg::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SensorSystem.h"
+#include "core/SensorSystem.h"
 #include "fakes/FakeDisplay.h"
 #include "fakes/FakeMessageBoxes.h"
 #include "fakes/FakeSerial.h"

@@ -8,14 +8,14 @@ namespace {
 
 using namespace cfg::test;  // the expected texts
 
-constexpr Colour Pending = Rgb(255, 158, 145);
-constexpr Colour Confirmed = Rgb(129, 254, 129);
-constexpr Colour Readout = Rgb(0, 255, 255);
-constexpr Colour Adjusted = Rgb(255, 183, 235);
-constexpr Colour PortLinked = Rgb(0, 200, 0);
-constexpr Colour Linked = Rgb(0, 206, 0);
-constexpr Colour Error = Rgb(255, 0, 0);
-constexpr Colour Delivered = Rgb(255, 0, 255);
+constexpr Color Pending = Rgb(255, 158, 145);
+constexpr Color Confirmed = Rgb(129, 254, 129);
+constexpr Color Readout = Rgb(0, 255, 255);
+constexpr Color Adjusted = Rgb(255, 183, 235);
+constexpr Color PortLinked = Rgb(0, 200, 0);
+constexpr Color Linked = Rgb(0, 206, 0);
+constexpr Color Error = Rgb(255, 0, 0);
+constexpr Color Delivered = Rgb(255, 0, 255);
 
 constexpr int Yes = 6;
 
@@ -58,15 +58,15 @@ void ExpectedSession::ApplyPoll(const PollRecord& poll) {
   switch (letter) {
     case '&':
       window.portStatusText = LinkEstablished;
-      window.portStatusColour = PortLinked;
+      window.portStatusColor = PortLinked;
       break;
     case 'Y':
       window.linkStatusText = PacketDelivered;
-      window.linkStatusColour = Delivered;
+      window.linkStatusColor = Delivered;
       break;
     case 'N':
       window.linkStatusText = PacketFailed;
-      window.linkStatusColour = Error;
+      window.linkStatusColor = Error;
       break;
     case 'T':
       if (hasText) ShowTemperatureReport(TextUpToZero(poll.reads[1].got));
@@ -151,7 +151,7 @@ int ExpectedSession::BeginAction(std::int32_t control, int boxAnswer) {
 void ExpectedSession::FinishAction(std::int32_t control, int boxAnswer) {
   if (control == 3 && lastResponse == "&") {
     window.linkStatusText = LinkEstablished;
-    window.linkStatusColour = Linked;
+    window.linkStatusColor = Linked;
   } else if (control == 4 && lastResponse == "Y") {
     window.labelsBackground = Confirmed;
     window.readoutBackground = Readout;

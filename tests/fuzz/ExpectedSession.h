@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Palette.h"
 #include "PollRecorder.h"
-#include "ui/Palette.h"
 
 namespace cfg::fuzz {
 
@@ -23,12 +23,12 @@ struct ExpectedBox {
 
 struct ExpectedWindow {
   std::string portStatusText;
-  Colour portStatusColour = NoColour;
+  Color portStatusColor = NoColor;
   std::string linkStatusText;
-  Colour linkStatusColour = NoColour;
+  Color linkStatusColor = NoColor;
   std::string readout;
-  Colour readoutBackground = NoColour;
-  Colour labelsBackground = NoColour;  // the channel and period labels change together
+  Color readoutBackground = NoColor;
+  Color labelsBackground = NoColor;  // the channel and period labels change together
   int portEntry = 0;     // -1: none selected
   int channelEntry = 0;
   int periodEntry = 0;

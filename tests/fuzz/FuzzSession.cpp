@@ -140,9 +140,9 @@ void FuzzSession::DrainLine() {
 void FuzzSession::CheckWindow() {
   const ExpectedWindow& w = expected_.window;
   FUZZ_CHECK(display_.GetText(PortStatusText) == w.portStatusText, "port status text");
-  FUZZ_CHECK(display_.TextColour(PortStatusText) == w.portStatusColour, "port status colour");
+  FUZZ_CHECK(display_.TextColor(PortStatusText) == w.portStatusColor, "port status color");
   FUZZ_CHECK(display_.GetText(LinkStatusText) == w.linkStatusText, "link status text");
-  FUZZ_CHECK(display_.TextColour(LinkStatusText) == w.linkStatusColour, "link status colour");
+  FUZZ_CHECK(display_.TextColor(LinkStatusText) == w.linkStatusColor, "link status color");
   FUZZ_CHECK(display_.GetText(TemperatureField) == w.readout, "temperature readout");
   FUZZ_CHECK(display_.Background(TemperatureField) == w.readoutBackground, "readout background");
   FUZZ_CHECK(display_.Background(ChannelLabel) == w.labelsBackground, "channel label background");
@@ -162,9 +162,9 @@ void FuzzSession::CheckUntouchedControls() {
                        ChannelLabel, PeriodLabel})
     FUZZ_CHECK(display_.GetText(id).empty(), "a button or label text changed");
   for (ControlId id : {TemperatureField, ChannelLabel, PeriodLabel, LogBox})
-    FUZZ_CHECK(display_.TextColour(id) == NoColour, "an unexpected text colour");
+    FUZZ_CHECK(display_.TextColor(id) == NoColor, "an unexpected text color");
   for (ControlId id : {PortStatusText, LinkStatusText, LogBox})
-    FUZZ_CHECK(display_.Background(id) == NoColour, "an unexpected background colour");
+    FUZZ_CHECK(display_.Background(id) == NoColor, "an unexpected background color");
   FUZZ_CHECK(display_.ListOf(PortCombo).items.size() == PortEntries.size() &&
                  display_.ListOf(ChannelCombo).items.size() == ChannelEntries.size() &&
                  display_.ListOf(PeriodCombo).items.size() == PeriodEntries.size(),

@@ -7,14 +7,14 @@
 
 #include <cstddef>
 
+#include "core/SensorSystem.h"
 #include "ExpectedSession.h"
-#include "LineWatch.h"
-#include "PollRecorder.h"
-#include "SessionScript.h"
-#include "app/SensorSystem.h"
 #include "fakes/FakeDisplay.h"
 #include "fakes/FakeMessageBoxes.h"
 #include "fakes/FakeSerial.h"
+#include "LineWatch.h"
+#include "PollRecorder.h"
+#include "SessionScript.h"
 
 namespace cfg::fuzz {
 

@@ -1,6 +1,7 @@
 // The display operations on the real controls, and which changes become events.
 #include <string>
 
+#include "fakes/ExpectedTexts.h"
 #include "WindowFixture.h"
 
 namespace cfg::test {
@@ -74,8 +75,8 @@ TEST_F(Display, LogGrowsNewestLineOnTop) {
 }
 
 TEST_F(Display, CyrillicTextsArriveAsTheyAre) {
-  display->SetText(assigned.linkStatusText, "Пакет передан     ");
-  EXPECT_EQ(display->GetText(assigned.linkStatusText), "Пакет передан     ");
+  display->SetText(assigned.linkStatusText, test::PacketDelivered);
+  EXPECT_EQ(display->GetText(assigned.linkStatusText), test::PacketDelivered);
   display->AddItem(LogBox, 0, "+20 град");
   char buffer[32] = {};
   *reinterpret_cast<WORD*>(buffer) = sizeof buffer - 1;
@@ -87,7 +88,7 @@ TEST_F(Display, UnknownIdentifierDoesNothing) {
   for (ControlId unknown : {0, 2, 999}) {
     display->SetText(unknown, "x");
     display->AddItem(unknown, -1, "x");
-    display->SetColor(unknown, ColourKind::Background, ErrorColor);
+    display->SetColor(unknown, ColorKind::Background, ErrorColor);
     EXPECT_EQ(display->GetText(unknown), "");
   }
   EXPECT_EQ(window->Brushes().References(ErrorColor), 0);

@@ -9,23 +9,16 @@
 #include <vector>
 
 #include "BoxWatcher.h"
+#include "fakes/ExpectedTexts.h"
 #include "OtherProgramWindow.h"
 #include "TestWindow.h"
+#include "win32/Win32MessageBoxes.h"
 #include "WindowThread.h"
-#include "ui/Win32MessageBoxes.h"
 
 namespace cfg::test {
 namespace {
 
-constexpr char ProgramTitle[] = "КОНФИГУРАТОР 24L01+";
-constexpr char ConfirmText[] =
-    "Нажав кнопку <ДА> Вы потеряете связь с термодатчиком. Вы точно решили это сделать?";
-constexpr char PortErrorTitle[] = "Ошибка";
-constexpr char PortErrorText[] = "Текущий порт не доступен!";
-constexpr char OperatingModeText[] =
-    "Термодатчик першёл в рабочий режим. Что бы установить с ним связь, замкните пермычку Р1 "
-    "и перегрузите термодатчик";
-constexpr char NoLinkText[] = "нет связи с термодатчиком";
+constexpr const char* ProgramTitle = Title;
 
 constexpr unsigned ConfirmFlags = MbYesNo | MbIconWarning | MbDefButton2;
 

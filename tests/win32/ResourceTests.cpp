@@ -176,7 +176,7 @@ TEST(ResourceIcon, EveryImageLoadsAsAnIconOfItsSize) {
     const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
     EXPECT_EQ(info->biBitCount, 32);
     EXPECT_EQ(info->biWidth, e.width);
-    EXPECT_EQ(info->biHeight, 2 * e.width) << "colour and mask rows";
+    EXPECT_EQ(info->biHeight, 2 * e.width) << "color and mask rows";
 
     HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()),
                                           static_cast<DWORD>(image.size()), TRUE, 0x00030000,
@@ -184,9 +184,9 @@ TEST(ResourceIcon, EveryImageLoadsAsAnIconOfItsSize) {
     ASSERT_NE(icon, nullptr);
     ICONINFO parts{};
     ASSERT_TRUE(GetIconInfo(icon, &parts));
-    BITMAP colour{};
-    GetObjectA(parts.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, e.width);
+    BITMAP color{};
+    GetObjectA(parts.hbmColor, sizeof color, &color);
+    EXPECT_EQ(color.bmWidth, e.width);
     DeleteObject(parts.hbmColor);
     DeleteObject(parts.hbmMask);
     DestroyIcon(icon);

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "core/LinkSettings.h"
 #include "PtyComPorts.h"
-#include "link/LinkSettings.h"
-#include "link/Win32SerialPort.h"
-#include "link/Win32SerialSettings.h"
+#include "win32/Win32SerialPorts.h"
+#include "win32/Win32SerialSettings.h"
 
 namespace cfg {
 namespace {

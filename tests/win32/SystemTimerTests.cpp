@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "link/Win32SystemTimer.h"
+#include "win32/Win32SystemTimer.h"
 
 namespace cfg {
 namespace {

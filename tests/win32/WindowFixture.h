@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/EventQueue.h"
-#include "ui/ControlLayout.h"
-#include "ui/Win32ControlSet.h"
-#include "ui/Win32Display.h"
-#include "ui/Win32Fonts.h"
-#include "ui/Win32Window.h"
+#include "core/ControlLayout.h"
+#include "core/EventQueue.h"
+#include "win32/ConfiguratorWindow.h"
+#include "win32/ControlSet.h"
+#include "win32/Win32Display.h"
+#include "win32/WindowFonts.h"
 
 namespace cfg::test {
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "fakes/ExpectedTexts.h"
 #include "WindowFixture.h"
 
 namespace cfg::test {
@@ -26,7 +27,7 @@ TEST_F(Window, ClientAreaIsExactAndTheOuterCornerAtTheOrigin) {
 
   char title[64] = {};
   GetWindowTextA(window->Handle(), title, sizeof title);
-  EXPECT_STREQ(title, "КОНФИГУРАТОР 24L01+");
+  EXPECT_STREQ(title, test::Title);
 }
 
 TEST_F(Window, FontsAreSizedFromPointsAtTheScreenDpi) {
@@ -102,7 +103,7 @@ TEST_F(Window, ControlsFollowTheTableInOrderPlaceTextAndIdentifier) {
     }
   }
   EXPECT_EQ(ids.size(), ControlTable.size());
-  EXPECT_EQ(std::string(display->GetText(assigned.channelLabel)), "  НОМЕР КАНАЛА");
+  EXPECT_EQ(std::string(display->GetText(assigned.channelLabel)), test::ChannelLabelText);
 }
 
 TEST_F(Window, ListsStartWithTheirItemsAndFirstSelection) {
@@ -144,7 +145,7 @@ TEST_F(Window, TooltipsAreAttachedToTheButtons) {
   tool.uId = reinterpret_cast<UINT_PTR>(Handle(SendButton));
   tool.lpszText = text;
   SendMessageA(tips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-  EXPECT_STREQ(text, "Отправляет установленные значения в датчик");
+  EXPECT_STREQ(text, test::SendButtonTip);
 }
 
 }  // namespace

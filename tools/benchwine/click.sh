@@ -1,9 +1,6 @@
 # Click to wire, and a module reply to the screen; sourced by
 # tools/bench-wine.sh (needs lib.sh and startup.sh).
 
-readonly DeliveredText="Пакет передан     "
-readonly FailedText="Не удачная передача пакета"
-
 # point_at CLASS CONTROL: moves the pointer to the control's middle (xdotool:
 # the virtual desktop lies at the X screen's origin, which is checked); sets
 # point_x and point_y.
@@ -47,7 +44,7 @@ replies() {
   : >"$out"
   # The clicks left "delivered" shown: the first reply is a failure.
   for i in $(seq 0 "$RUNS"); do
-    if [ $((i % 2)) = 0 ]; then byte=4e text=$FailedText; else byte=59 text=$DeliveredText; fi
+    if [ $((i % 2)) = 0 ]; then byte=4e text=$Failed; else byte=59 text=$Delivered; fi
     stamp_send wait-text "$ConfClass" LinkStatusText "$(hex "$text")" 3000
     sleep 0.2
     now r0
@@ -73,7 +70,7 @@ bench_click() {
   start_sim COM5=module COM98=silent COM99=silent -- --do "reports COM5 off"
   local conf="$WORK/click-conf.txt" bare="$WORK/click-bare.txt" reply="$WORK/reply.txt"
   one_start "$ConfClass" "$BIN/configurator.exe"
-  stamp wait-text "$ConfClass" PortStatusText "$(hex "$LinkedText")" 2000 >/dev/null ||
+  stamp wait-text "$ConfClass" PortStatusText "$(hex "$Linked")" 2000 >/dev/null ||
     die "the configurator did not find the module on COM5"
   point_at "$ConfClass" SendButton
   clicks COM5 3 "$conf"

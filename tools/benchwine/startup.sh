@@ -1,7 +1,5 @@
 # Start-up and scan cost, sourced by tools/bench-wine.sh (needs lib.sh).
 
-readonly LinkedText="Установленна связь"
-
 # one_start CLASS EXE [ARGS...]: launches the program with the helper already
 # watching for its window. Sets start_shown and start_idle (ns after the
 # launch), start_t0 (the launch) and start_mark (the simulator log's length).
@@ -27,7 +25,7 @@ bench_startup() {
     one_start "$ConfClass" "$BIN/configurator.exe"
     wire=$(sim_first_after "$start_mark" ' COM5 rx 41')
     ok=0
-    stamp wait-text "$ConfClass" PortStatusText "$(hex "$LinkedText")" 2000 >/dev/null && ok=1
+    stamp wait-text "$ConfClass" PortStatusText "$(hex "$Linked")" 2000 >/dev/null && ok=1
     close_program "$ConfClass"
     [ "$i" = 0 ] && continue
     found=$((found + ok))

@@ -1,11 +1,11 @@
-// What the controls show: texts, list items, the log's lines, colours.
+// What the controls show: texts, list items, the log's lines, colors.
 #include <windows.h>
 
 #include "Commands.h"
 #include "Output.h"
 #include "ProbeFailure.h"
 #include "RemoteMessages.h"
-#include "ScreenColours.h"
+#include "ScreenColors.h"
 #include "TargetWindow.h"
 #include "TextCodec.h"
 #include "Waiting.h"
@@ -77,17 +77,17 @@ void Log(const Words&) {
 
 void Pixel(const Words& arguments) {
   const NamedControl control = Named(arguments[0]);
-  PrintLine(FormatColour(ControlPixel(control.handle, Number(arguments[1]), Number(arguments[2]))));
+  PrintLine(FormatColor(ControlPixel(control.handle, Number(arguments[1]), Number(arguments[2]))));
 }
 
-void Colour(const Words& arguments) {
-  PrintLine(FormatColour(BackgroundColour(Named(arguments[0]).handle)));
+void Color(const Words& arguments) {
+  PrintLine(FormatColor(BackgroundColor(Named(arguments[0]).handle)));
 }
 
 void Ink(const Words& arguments) {
-  const auto ink = InkColour(Named(arguments[0]).handle);
+  const auto ink = InkColor(Named(arguments[0]).handle);
   if (!ink) throw ProbeFailure(arguments[0] + " shows only its background");
-  PrintLine(FormatColour(*ink));
+  PrintLine(FormatColor(*ink));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void AddControlCommands(std::vector<Command>& commands) {
   commands.push_back({"items", "<list>", 1, 1, Items});
   commands.push_back({"log", "", 0, 0, Log});
   commands.push_back({"pixel", "<control> <x> <y>", 3, 3, Pixel});
-  commands.push_back({"colour", "<control>", 1, 1, Colour});
+  commands.push_back({"colour", "<control>", 1, 1, Color});
   commands.push_back({"ink", "<control>", 1, 1, Ink});
 }
 

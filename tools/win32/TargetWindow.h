@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ControlLayout.h"
+#include "core/ControlLayout.h"
 
 namespace cfg::probe {
 

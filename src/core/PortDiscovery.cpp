@@ -1,0 +1,39 @@
+#include "core/PortDiscovery.h"
+
+#include "core/ControlIds.h"
+#include "core/Letters.h"
+#include "core/Palette.h"
+
+namespace cfg {
+
+std::string CandidatePortName(int number) { return "COM" + std::to_string(number); }
+
+void PortDiscovery::ScanPorts() {
+  int listedIndex = -1;
+  display_.ClearItems(PortCombo);
+  for (int n = FirstCandidatePort; n <= LastCandidatePort; ++n) {
+    const std::string name = CandidatePortName(n);
+    if (link_.Open(name, ModuleLinkSettings)) {
+      ++listedIndex;
+      sender_.SendCommand(LinkCheck);
+      pause_(LinkCheckAnswerWindowMs);
+      reader_.PollResponses();
+      display_.AddItem(PortCombo, -1, name);
+      link_.Close();
+      // The scan stops at the first "&", so a try never starts with "&" left
+      // over and a silent port is never taken for the module.
+      if (reader_.LastResponse() == Linked) break;
+    }
+    display_.SetText(PortStatusText, ModuleNotFoundText);
+    display_.SetColor(PortStatusText, ColorKind::Text, ErrorColor);
+  }
+  display_.SelectItem(PortCombo, listedIndex);
+  ReopenSelectedPort();
+}
+
+void PortDiscovery::ReopenSelectedPort() {
+  if (link_.IsOpen()) link_.Close();
+  link_.Open(display_.GetText(PortCombo), ModuleLinkSettings);
+}
+
+}  // namespace cfg

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "core/Display.h"
+#include "core/Pause.h"
+#include "core/ResponseReader.h"
+#include "core/Sender.h"
+#include "core/SensorLink.h"
+#include "core/Texts.h"
+
+namespace cfg {
+
+inline constexpr int FirstCandidatePort = 1;
+inline constexpr int LastCandidatePort = 20;
+inline constexpr int LinkCheckAnswerWindowMs = 1;
+
+std::string CandidatePortName(int number);  // "COM" and the number in plain decimal
+
+// Finds the module's port at start-up and reconnects to the chosen one.
+class PortDiscovery {
+ public:
+  PortDiscovery(SensorLink& link, Sender& sender, Pause& pause, ResponseReader& reader,
+                Display& display)
+      : link_(link), sender_(sender), pause_(pause), reader_(reader), display_(display) {}
+
+  // Tries COM1..COM20 once each, lists every port that opens, stops at the
+  // first that answers the link check, then selects the last listed port and
+  // reopens it.
+  void ScanPorts();
+  // Closes the link and opens the port PortCombo shows; the outcome shows
+  // only in the link's IsOpen.
+  void ReopenSelectedPort();
+
+ private:
+  SensorLink& link_;
+  Sender& sender_;
+  Pause& pause_;
+  ResponseReader& reader_;
+  Display& display_;
+};
+
+}  // namespace cfg

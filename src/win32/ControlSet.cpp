@@ -1,0 +1,45 @@
+#include "win32/ControlSet.h"
+
+#include "core/ControlLayout.h"
+
+namespace cfg {
+
+namespace {
+
+void Remember(AssignedControls& assigned, AssignedRole role, ControlId id) {
+  switch (role) {
+    case AssignedRole::ChannelLabel: assigned.channelLabel = id; break;
+    case AssignedRole::PeriodLabel: assigned.periodLabel = id; break;
+    case AssignedRole::TemperatureField: assigned.temperatureField = id; break;
+    case AssignedRole::LinkStatusText: assigned.linkStatusText = id; break;
+    case AssignedRole::None: break;
+  }
+}
+
+template <typename Items>
+void Fill(Win32Display& display, ControlId list, const Items& items) {
+  for (const char* item : items) display.AddItem(list, -1, item);
+  display.SelectItem(list, 0);
+}
+
+}  // namespace
+
+AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& display,
+                                  const WindowFonts& fonts) {
+  AssignedControls assigned;
+  ControlRegistry& controls = window.Controls();
+  for (const ControlRow& row : ControlTable) {
+    const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
+                                         row.height, row.text);
+    Remember(assigned, row.role, id);
+    if (!id) continue;
+    if (row.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(row.font));
+    if (row.background != NoColor) display.SetColor(id, ColorKind::Background, row.background);
+    if (row.tooltip) window.Tips().Set(controls.Find(id)->handle, row.tooltip);
+  }
+  Fill(display, ChannelCombo, ChannelItems);
+  Fill(display, PeriodCombo, PeriodItems);
+  return assigned;
+}
+
+}  // namespace cfg

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/ControlIds.h"
+#include "win32/ConfiguratorWindow.h"
+#include "win32/Win32Display.h"
+#include "win32/WindowFonts.h"
+
+namespace cfg {
+
+// Creates the fifteen controls in table order, each followed at once by its
+// font, color and tooltip, then fills the channel and period lists and
+// selects their first items. Returns the identifiers assigned at creation.
+AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& display,
+                                  const WindowFonts& fonts);
+
+}  // namespace cfg

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Display.h"
+#include "core/EventQueue.h"
+#include "win32/ControlRegistry.h"
+
+namespace cfg {
+
+// The display operations on the real controls. The program's own changes
+// run with event recording suppressed, so none comes back as a control event.
+class Win32Display : public Display {
+ public:
+  explicit Win32Display(ControlRegistry& controls) : controls_(controls) {}
+
+  void SetText(ControlId control, const std::string& text) override;
+  std::string GetText(ControlId control) override;
+  void AddItem(ControlId control, int position, const std::string& text) override;
+  void ClearItems(ControlId control) override;
+  void SelectItem(ControlId control, int index) override;
+  void SetColor(ControlId control, ColorKind kind, Color color) override;
+
+ private:
+  ControlRegistry& controls_;
+};
+
+}  // namespace cfg

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/EventQueue.h"
+#include "core/MainLoop.h"
+#include "win32/ConfiguratorWindow.h"
+
+namespace cfg {
+
+// A queued event at once; otherwise blocks for the thread's next message,
+// translates Tab and Shift+Tab for the window, and dispatches the rest.
+class Win32EventSource : public EventSource {
+ public:
+  Win32EventSource(EventQueue& events, ConfiguratorWindow& window)
+      : events_(events), window_(window) {}
+
+  LoopWake WaitForEvent() override;
+
+ private:
+  EventQueue& events_;
+  ConfiguratorWindow& window_;
+};
+
+}  // namespace cfg
