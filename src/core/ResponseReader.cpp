@@ -1,13 +1,27 @@
 #include "core/ResponseReader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "core/ControlLayout.h"
 #include "core/Letters.h"
 #include "core/Palette.h"
 #include "core/ReportFields.h"
 
 namespace cfg {
+
+namespace {
+
+// List entries are digits, so matching regardless of letter case, as the
+// lists select, is plain equality.
+template <std::size_t N>
+bool IsEntry(const std::array<const char*, N>& entries, const std::string& text) {
+  return std::find(entries.begin(), entries.end(), text) != entries.end();
+}
+
+}  // namespace
 
 void ResponseReader::PollResponses() {
   if (!link_.IsOpen()) return;
@@ -50,11 +64,19 @@ void ResponseReader::ShowTemperatureReport() {
   display_.AddItem(LogBox, 0, lastResponse_);
 }
 
+// A field selects only an entry it matches, so the lists always keep one the
+// sensor's protocol has; only a whole report with both fields matched
+// confirms them.
 void ResponseReader::ShowDataReport() {
-  display_.SetText(ChannelCombo, DataReportChannel(lastResponse_));
-  display_.SetText(PeriodCombo, DataReportPeriod(lastResponse_));
+  const std::string channel = DataReportChannel(lastResponse_);
+  const std::string period = DataReportPeriod(lastResponse_);
+  const bool channelMatched = IsEntry(ChannelItems, channel);
+  const bool periodMatched = IsEntry(PeriodItems, period);
+  if (channelMatched) display_.SetText(ChannelCombo, channel);
+  if (periodMatched) display_.SetText(PeriodCombo, period);
   display_.SetText(controls_.temperatureField, DataReportReadout(lastResponse_));
   display_.AddItem(LogBox, 0, lastResponse_);
+  if (lastResponse_.size() < DataReportWholeLength || !channelMatched || !periodMatched) return;
   display_.SetColor(controls_.channelLabel, ColorKind::Background, ConfirmedColor);
   display_.SetColor(controls_.periodLabel, ColorKind::Background, ConfirmedColor);
 }

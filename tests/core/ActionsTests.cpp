@@ -253,5 +253,16 @@ TEST_F(PortChange, PortThatFailsToReopenShowsThePortBox) {
   EXPECT_EQ(boxes.shown[0].text, test::PortErrorText);
 }
 
+// A report with a blank period field leaves the period list on its entry,
+// so what is sent next is an entry of the list, never 0.
+TEST_F(Actions, SendAfterABlankPeriodReportSendsTheListsEntry) {
+  FakeDevice& module = ConnectTo("COM5");
+  display.SetText(PeriodCombo, "10");
+  module.Arrive("D4    +21.50 C");
+  controller().PollResponses();
+  controller().HandleControlEvent(SendButton);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x42}, {0x04}, {0x0A}}));
+}
+
 }  // namespace
 }  // namespace cfg::test

@@ -191,6 +191,48 @@ port_change() {
   close_program
 }
 
+# A data report confirms only what it carried: a blank period field keeps
+# the list's entry, a report cut short by the poll confirms nothing, and a
+# whole one still confirms.
+incomplete_data_report() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  probe select ChannelCombo 2 || fail "choosing channel 2"
+  probe select PeriodCombo 10 || fail "choosing period 10"
+
+  sim answer COM5 D "$(printf 'D4    +21.50 C' | xxd -p)" >/dev/null  # blank period field
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "channel from the report" "4" 3000 text ChannelCombo
+  expect "the period list keeps its entry" "10" text PeriodCombo
+  expect "the report in the log" "4    +21.50 C" log
+  expect "ChannelLabel stays pending" "255,158,145" colour ChannelLabel
+  expect "PeriodLabel stays pending" "255,158,145" colour PeriodLabel
+  probe click SendButton || fail "clicking SendButton"
+  expect_rx COM5 "42 04 0a"
+
+  sim answer COM5 D "$(printf 'D6 ' | xxd -p)" >/dev/null  # the head; the tail comes later
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "channel from the cut report" "6" 3000 text ChannelCombo
+  expect "the period list keeps its entry" "10" text PeriodCombo
+  sim send COM5 "$(printf '20 +21.50 C' | xxd -p)" >/dev/null
+  wakes 15
+  expect "the log: the cut head, then the blank-period report" \
+    "$(printf '%s\n' '6 ' '4    +21.50 C')" log
+  expect "PeriodLabel stays pending" "255,158,145" colour PeriodLabel
+
+  sim answer COM5 D off >/dev/null
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "PeriodLabel confirmed by a whole report" "129,254,129" 3000 colour PeriodLabel
+  expect "ChannelLabel confirmed" "129,254,129" colour ChannelLabel
+  expect "channel from the module" "4" text ChannelCombo
+  expect "period from the module" "10" text PeriodCombo
+  close_program
+}
+
 # The device vanishes mid-session: the program goes on and closes cleanly.
 device_vanishes() {
   start_sim COM5=module -- --period 0.5
@@ -306,6 +348,7 @@ case "$scenario" in
   exit) leave_programming_mode ;;
   reports) temperature_reports ;;
   port-change) port_change ;;
+  incomplete-data-report) incomplete_data_report ;;
   vanish) device_vanishes ;;
   fault-vanish-mid-report) fault_vanish_mid_report ;;
   fault-noise) fault_noise ;;

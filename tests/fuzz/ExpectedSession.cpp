@@ -84,28 +84,28 @@ void ExpectedSession::ShowTemperatureReport(const std::string& text) {
   window.logOldestFirst.push_back(text);
 }
 
+// A field selects an entry only when it matches one; a whole report (13
+// characters) whose two fields both matched confirms the labels.
 void ExpectedSession::ShowDataReport(const std::string& text) {
   lastResponse = text;
-  SelectByText(ChannelEntries, text.substr(0, 1), window.channelEntry);
-  SelectByText(PeriodEntries, text.size() < 3 ? std::string() : WithoutOuterSpaces(text.substr(2, 2)),
-               window.periodEntry);
+  const bool channelMatched = SelectByText(ChannelEntries, text.substr(0, 1), window.channelEntry);
+  const bool periodMatched = SelectByText(
+      PeriodEntries, text.size() < 3 ? std::string() : WithoutOuterSpaces(text.substr(2, 2)),
+      window.periodEntry);
   window.readout = text.size() <= 9 ? text : text.substr(text.size() - 9);
   window.logOldestFirst.push_back(text);
-  window.labelsBackground = Confirmed;
+  if (text.size() >= 13 && channelMatched && periodMatched) window.labelsBackground = Confirmed;
 }
 
 // The entries are digits only, so matching regardless of letter case is plain equality.
-void ExpectedSession::SelectByText(const std::vector<std::string>& entries,
+bool ExpectedSession::SelectByText(const std::vector<std::string>& entries,
                                    const std::string& text, int& selected) {
-  if (text.empty()) {
-    selected = -1;
-    return;
-  }
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i] == text) {
       selected = static_cast<int>(i);
-      return;
+      return true;
     }
+  return false;
 }
 
 void ExpectedSession::Send(const Bytes& bytes) {

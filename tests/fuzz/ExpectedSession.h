@@ -64,7 +64,7 @@ class ExpectedSession {
   void Send(const Bytes& bytes);
   void ShowTemperatureReport(const std::string& text);
   void ShowDataReport(const std::string& text);
-  static void SelectByText(const std::vector<std::string>& entries, const std::string& text,
+  static bool SelectByText(const std::vector<std::string>& entries, const std::string& text,
                            int& selected);
 };
 
