@@ -23,21 +23,40 @@ bool IsEntry(const std::array<const char*, N>& entries, const std::string& text)
 
 }  // namespace
 
-void ResponseReader::PollResponses() {
-  if (!link_.IsOpen()) return;
+void ResponseReader::BeginCheckedExchange() {
+  // No more than what waited at the first look: each poll that reads takes
+  // at least a byte, so this ends even while a flood keeps the queue full,
+  // and a read that fails ends it too.
+  PollOutcome poll = Poll();
+  std::int32_t left = poll.waiting - poll.taken;
+  while (left > 0 && poll.taken > 0) {
+    poll = Poll();
+    left -= poll.taken;
+  }
+  lastResponse_.clear();
+  lastLetter_.clear();
+}
+
+ResponseReader::PollOutcome ResponseReader::Poll() {
+  PollOutcome outcome;
+  if (!link_.IsOpen()) return outcome;
   const std::int32_t waiting = link_.AvailableInput();
-  if (waiting <= 0) return;
+  if (waiting <= 0) return outcome;
+  outcome.waiting = waiting;
 
   // One zero-filled buffer for this poll alone; a report's text is read from
   // its start and never longer than waiting - 1, so it always ends in a zero.
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(waiting) + 1, 0);
   const std::int32_t letterRead = link_.Read(buffer.data(), 1);
+  if (letterRead == 1) outcome.taken = 1;
   lastResponse_ = TextOfBytes(buffer.data(), letterRead == 1 ? 1 : 0);
+  lastLetter_ = lastResponse_;
 
   auto readReportText = [&]() -> bool {
     const std::int32_t wanted = waiting - 1;
     const std::int32_t got = link_.Read(buffer.data(), wanted);
     if (got <= 0) return false;
+    outcome.taken += got;
     lastResponse_ = TextOfBytes(buffer.data(), static_cast<std::size_t>(got < wanted ? got : wanted));
     return true;
   };
@@ -56,6 +75,7 @@ void ResponseReader::PollResponses() {
   } else if (lastResponse_ == DataReport) {
     if (readReportText()) ShowDataReport();
   }
+  return outcome;
 }
 
 void ResponseReader::ShowTemperatureReport() {

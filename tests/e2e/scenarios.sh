@@ -191,6 +191,46 @@ port_change() {
   close_program
 }
 
+# Bytes already waiting when a checked command goes out are not its answer,
+# and neither is a report whose text is the answer letter. The stray bytes
+# come while the EXIT confirmation is up: no poll runs until the action has
+# sent "R".
+stray_answers() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  local confirm
+  confirm=$(printf '%s\n' "$Title" "$ConfirmText" "Yes No" "No")
+
+  sim nak COM5 on >/dev/null
+  probe click ExitButton || fail "clicking ExitButton"
+  expect "the confirmation" "$confirm" box-wait 5000
+  sim send COM5 59 59 59 59 59 59 >/dev/null  # six stray Acks
+  probe box-press Yes || fail "pressing Yes"
+  expect_rx COM5 "52"
+  answer_box "$Title" "$NoLinkText" "OK" "OK" OK
+  eventually "the Nak that answered shown" "$Failed" 3000 text LinkStatusText
+
+  sim nak COM5 off >/dev/null
+  sim answer COM5 R 54 59 >/dev/null  # "T" and "Y" together: a report with the text "Y"
+  probe click ExitButton || fail "clicking ExitButton"
+  answer_box "$Title" "$ConfirmText" "Yes No" "No" Yes
+  expect_rx COM5 "52"
+  answer_box "$Title" "$NoLinkText" "OK" "OK" OK
+  expect "the report in the log" "Y" log
+
+  sim answer COM5 R off >/dev/null
+  sim restart COM5 >/dev/null  # back in programming mode
+  probe click ExitButton || fail "clicking ExitButton"
+  expect "the confirmation" "$confirm" box-wait 5000
+  sim send COM5 4e 4e 4e >/dev/null  # stray Naks, then the real Ack
+  probe box-press Yes || fail "pressing Yes"
+  expect_rx COM5 "52"
+  answer_box "$Title" "$ReturnedText" "OK" "OK" OK
+  expect "the Ack shown" "$Delivered" text LinkStatusText
+  close_program
+}
+
 # A data report confirms only what it carried: a blank period field keeps
 # the list's entry, a report cut short by the poll confirms nothing, and a
 # whole one still confirms.
@@ -348,6 +388,7 @@ case "$scenario" in
   exit) leave_programming_mode ;;
   reports) temperature_reports ;;
   port-change) port_change ;;
+  stray-answers) stray_answers ;;
   incomplete-data-report) incomplete_data_report ;;
   vanish) device_vanishes ;;
   fault-vanish-mid-report) fault_vanish_mid_report ;;
