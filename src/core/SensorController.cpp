@@ -40,6 +40,7 @@ void SensorController::HandleControlEvent(std::int32_t control) {
 void SensorController::ChangePort() {
   discovery_.ReopenSelectedPort();
   reader_.BeginCheckedExchange();
+  discovery_.ShowUncheckedPortStatus();
   sender_.SendCommand(LinkCheck);
   reader_.PollResponses();
   if (reader_.LastLetter() == Linked) {

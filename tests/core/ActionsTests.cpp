@@ -253,6 +253,48 @@ TEST_F(PortChange, PortThatFailsToReopenShowsThePortBox) {
   EXPECT_EQ(boxes.shown[0].text, test::PortErrorText);
 }
 
+// The scan found the module on COM1 and said so; the user now chooses COM3.
+class PortStatusAfterAChange : public PortChange {
+ protected:
+  void SetUp() override {
+    PortChange::SetUp();
+    ports.Device("COM1").Arrive("&");
+    controller().PollResponses();
+    ASSERT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+    display.SelectItem(PortCombo, 1);
+  }
+};
+
+TEST_F(PortStatusAfterAChange, SilentPortClaimsNoLink) {
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  AfterAction();
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PortStatusAfterAChange, PortThatFailsToReopenShowsModuleNotFound) {
+  module->held = true;
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
+  EXPECT_EQ(display.TextColor(PortStatusText), Rgb(255, 0, 0));
+}
+
+TEST_F(PortStatusAfterAChange, AnswerToTheCheckShowsTheLinkAgain) {
+  module->AnswerTo("A", "&", 0);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(PortStatusText), PortLinkedColor);
+}
+
+TEST_F(PortStatusAfterAChange, LinkedWaitingBeforeTheCheckClaimsNoLink) {
+  module->Arrive("&");  // on the new port before its check; it never answers the check
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  EXPECT_EQ(module->Waiting(), 0);
+}
+
 // The three checked exchanges, on the module's port COM3 with bytes already
 // waiting in the input queue when the action runs.
 struct CheckCase {

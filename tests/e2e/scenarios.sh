@@ -191,6 +191,32 @@ port_change() {
   close_program
 }
 
+# After a port change the port status speaks only for the port now in use:
+# empty until the module answers, "not found" when the port did not open.
+port_status_after_change() {
+  start_sim COM1=silent COM3=silent COM5=module -- --do "reports COM5 off"
+  start_program
+  for port in COM1 COM3 COM5; do expect_rx "$port" "41"; done
+  expect "the scan's port status" "$Linked" text PortStatusText
+  probe select PortCombo COM1 || fail "choosing COM1"
+  expect_rx COM1 "41"
+  expect "no link claimed for the silent COM1" "" text PortStatusText
+  wakes 5
+  expect "still none after the loop's polls" "" text PortStatusText
+
+  sim vanish COM3 now >/dev/null  # listed by the scan, gone since
+  probe select PortCombo COM3 || fail "choosing COM3"
+  answer_box "$PortErrorTitle" "$PortErrorText" "OK" "OK" OK
+  expect "port status for a port that did not open" "$ModuleNotFound" text PortStatusText
+  expect "in ErrorColor" "255,0,0" ink PortStatusText
+
+  probe select PortCombo COM5 || fail "choosing COM5"
+  expect_rx COM5 "41"
+  eventually "the module's answer shows the link again" "$Linked" 3000 text PortStatusText
+  expect "in PortLinkedColor" "0,200,0" ink PortStatusText
+  close_program
+}
+
 # Bytes already waiting when a checked command goes out are not its answer,
 # and neither is a report whose text is the answer letter. The stray bytes
 # come while the EXIT confirmation is up: no poll runs until the action has
@@ -388,6 +414,7 @@ case "$scenario" in
   exit) leave_programming_mode ;;
   reports) temperature_reports ;;
   port-change) port_change ;;
+  port-status) port_status_after_change ;;
   stray-answers) stray_answers ;;
   incomplete-data-report) incomplete_data_report ;;
   vanish) device_vanishes ;;

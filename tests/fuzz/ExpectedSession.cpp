@@ -168,7 +168,17 @@ void ExpectedSession::BeginCheckedExchange(std::int32_t control) {
   lastResponse.clear();
   lastLetter.clear();
   switch (control) {
-    case 3: Send({'A'}); break;
+    case 3:
+      // The port now in use has not answered yet; one that did not open is
+      // shown as the scan shows a port without the module.
+      if (portOpen) {
+        window.portStatusText.clear();
+      } else {
+        window.portStatusText = ModuleNotFound;
+        window.portStatusColor = Error;
+      }
+      Send({'A'});
+      break;
     case 4: Send({'E'}); break;
     case 15: Send({'R'}); break;
     default: break;
