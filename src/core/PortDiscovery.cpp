@@ -24,8 +24,7 @@ void PortDiscovery::ScanPorts() {
       // over and a silent port is never taken for the module.
       if (reader_.LastResponse() == Linked) break;
     }
-    display_.SetText(PortStatusText, ModuleNotFoundText);
-    display_.SetColor(PortStatusText, ColorKind::Text, ErrorColor);
+    ShowModuleNotFound();
   }
   display_.SelectItem(PortCombo, listedIndex);
   ReopenSelectedPort();
@@ -34,6 +33,18 @@ void PortDiscovery::ScanPorts() {
 void PortDiscovery::ReopenSelectedPort() {
   if (link_.IsOpen()) link_.Close();
   link_.Open(display_.GetText(PortCombo), ModuleLinkSettings);
+}
+
+void PortDiscovery::ShowUncheckedPortStatus() {
+  if (link_.IsOpen())
+    display_.SetText(PortStatusText, "");  // as before the scan; an "&" shows the link
+  else
+    ShowModuleNotFound();
+}
+
+void PortDiscovery::ShowModuleNotFound() {
+  display_.SetText(PortStatusText, ModuleNotFoundText);
+  display_.SetColor(PortStatusText, ColorKind::Text, ErrorColor);
 }
 
 }  // namespace cfg

@@ -31,8 +31,14 @@ class PortDiscovery {
   // Closes the link and opens the port PortCombo shows; the outcome shows
   // only in the link's IsOpen.
   void ReopenSelectedPort();
+  // After a port change, before its link check: claims no link for the new
+  // port; one that did not open shows as the scan shows a port without the
+  // module.
+  void ShowUncheckedPortStatus();
 
  private:
+  void ShowModuleNotFound();
+
   SensorLink& link_;
   Sender& sender_;
   Pause& pause_;

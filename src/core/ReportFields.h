@@ -19,6 +19,8 @@ std::string TrimSpaces(const std::string& text);
 // Fields of a report's text, characters counted from 1 behind the letter.
 inline constexpr std::size_t TemperatureReportReadoutLength = 8;
 inline constexpr std::size_t DataReportReadoutLength = 9;
+// A data report's fields side by side: channel, one character, period, readout.
+inline constexpr std::size_t DataReportWholeLength = 13;
 
 std::string DataReportChannel(const std::string& text);  // character 1
 std::string DataReportPeriod(const std::string& text);   // characters 3 and 4, trimmed

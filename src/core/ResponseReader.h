@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ControlIds.h"
@@ -17,14 +18,25 @@ class ResponseReader {
       : link_(link), display_(display), controls_(controls) {}
 
   // Never asks for more than was waiting when it looked, so it never blocks.
-  void PollResponses();
+  void PollResponses() { Poll(); }
+
+  // Right before the command of a checked exchange: takes every response
+  // already waiting, each shown as any poll shows it, then forgets the last
+  // response, so that the check counts only an answer read after the command.
+  void BeginCheckedExchange();
 
   const std::string& LastResponse() const { return lastResponse_; }
-  // Forgets the last response, so that a check made after the next command
-  // counts only an answer read after that command was sent.
-  void ForgetLastResponse() { lastResponse_.clear(); }
+  // The first byte of the last response read, as a one-letter text ("" for a
+  // zero byte, and from the start of a checked exchange until a response is
+  // read): what a check compares, never a report's text.
+  const std::string& LastLetter() const { return lastLetter_; }
 
  private:
+  struct PollOutcome {
+    std::int32_t waiting = 0;
+    std::int32_t taken = 0;
+  };
+  PollOutcome Poll();
   void ShowTemperatureReport();
   void ShowDataReport();
 
@@ -32,6 +44,7 @@ class ResponseReader {
   Display& display_;
   AssignedControls controls_;
   std::string lastResponse_;
+  std::string lastLetter_;
 };
 
 }  // namespace cfg

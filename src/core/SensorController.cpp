@@ -33,26 +33,28 @@ void SensorController::HandleControlEvent(std::int32_t control) {
   }
 }
 
-// Each checked exchange forgets the last response right before its command:
-// an answer left from an earlier exchange must not pass for this one's.
+// Each checked exchange begins right before its command: what was already
+// waiting, or an answer left from an earlier exchange, must not pass for this
+// one's answer, and only an answer letter counts.
 
 void SensorController::ChangePort() {
   discovery_.ReopenSelectedPort();
-  reader_.ForgetLastResponse();
+  reader_.BeginCheckedExchange();
+  discovery_.ShowUncheckedPortStatus();
   sender_.SendCommand(LinkCheck);
   reader_.PollResponses();
-  if (reader_.LastResponse() == Linked) {
+  if (reader_.LastLetter() == Linked) {
     display_.SetText(controls_.linkStatusText, LinkEstablishedText);
     display_.SetColor(controls_.linkStatusText, ColorKind::Text, LinkedColor);
   }
 }
 
 void SensorController::StoreInEeprom() {
-  reader_.ForgetLastResponse();
+  reader_.BeginCheckedExchange();
   sender_.SendCommand(StoreEeprom);
   pause_(StoreAnswerWaitMs);
   reader_.PollResponses();
-  if (reader_.LastResponse() == Ack) {
+  if (reader_.LastLetter() == Ack) {
     SetLabelsBackground(ConfirmedColor);
     display_.SetColor(controls_.temperatureField, ColorKind::Background, ReadoutColor);
   }
@@ -80,11 +82,11 @@ void SensorController::ReturnSensorToWork() {
   const int answer = boxes_.ShowMessageBox(WindowTitle, ConfirmReturnToWorkText,
                                            MbYesNo | MbIconWarning | MbDefButton2);
   if (answer != IdYes) return;
-  reader_.ForgetLastResponse();
+  reader_.BeginCheckedExchange();
   sender_.SendCommand(ReturnToWork);
   pause_(ReturnToWorkAnswerWaitMs);
   reader_.PollResponses();
-  if (reader_.LastResponse() == Ack) {
+  if (reader_.LastLetter() == Ack) {
     boxes_.ShowMessageBox(WindowTitle, ReturnedToWorkText, MbOk);
   } else {
     boxes_.ShowMessageBox(WindowTitle, NoSensorLinkText);

@@ -19,6 +19,16 @@ void ApplyLinkSettings(DCB& dcb, const LinkSettings& settings) {
   // No handshake: CTS is not watched and RTS is held off while the port is open.
   dcb.fOutxCtsFlow = FALSE;
   dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  // Nor any other flow control or byte handling another program may have left
+  // on the driver: it would stop or fail our writes and reads, or change bytes.
+  // DTR stays as it was, since some devices reset when it changes.
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fAbortOnError = FALSE;
 }
 
 COMMTIMEOUTS LinkTimeouts() {

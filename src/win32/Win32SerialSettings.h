@@ -15,9 +15,10 @@ namespace cfg {
 // higher only through this prefix; every name takes it so all ports open alike.
 std::string SerialDevicePath(const std::string& name);
 
-// Puts the link's line settings into a DCB the driver reported. Only the
-// fields the link decides change; DTR, DSR flow, XON/XOFF and the special
-// characters stay as the driver had them.
+// Puts the link's line settings into a DCB the driver reported: the line's
+// format, and no flow control of any kind (RTS/CTS, DSR, XON/XOFF), no null
+// stripping, error replacement or abort on error. DTR, the XON/XOFF limits
+// and the special characters stay as the driver had them.
 void ApplyLinkSettings(DCB& dcb, const LinkSettings& settings);
 
 // Reads wait for their whole count (callers ask only for what is waiting);

@@ -253,5 +253,135 @@ TEST_F(PortChange, PortThatFailsToReopenShowsThePortBox) {
   EXPECT_EQ(boxes.shown[0].text, test::PortErrorText);
 }
 
+// The scan found the module on COM1 and said so; the user now chooses COM3.
+class PortStatusAfterAChange : public PortChange {
+ protected:
+  void SetUp() override {
+    PortChange::SetUp();
+    ports.Device("COM1").Arrive("&");
+    controller().PollResponses();
+    ASSERT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+    display.SelectItem(PortCombo, 1);
+  }
+};
+
+TEST_F(PortStatusAfterAChange, SilentPortClaimsNoLink) {
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  AfterAction();
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PortStatusAfterAChange, PortThatFailsToReopenShowsModuleNotFound) {
+  module->held = true;
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), test::ModuleNotFound);
+  EXPECT_EQ(display.TextColor(PortStatusText), Rgb(255, 0, 0));
+}
+
+TEST_F(PortStatusAfterAChange, AnswerToTheCheckShowsTheLinkAgain) {
+  module->AnswerTo("A", "&", 0);
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), test::LinkEstablished);
+  EXPECT_EQ(display.TextColor(PortStatusText), PortLinkedColor);
+}
+
+TEST_F(PortStatusAfterAChange, LinkedWaitingBeforeTheCheckClaimsNoLink) {
+  module->Arrive("&");  // on the new port before its check; it never answers the check
+  controller().HandleControlEvent(PortCombo);
+  EXPECT_EQ(display.GetText(PortStatusText), "");
+  EXPECT_EQ(display.GetText(linkStatusText), "");
+  EXPECT_EQ(module->Waiting(), 0);
+}
+
+// The three checked exchanges, on the module's port COM3 with bytes already
+// waiting in the input queue when the action runs.
+struct CheckCase {
+  const char* name;
+  ControlId control;
+  std::string waiting;  // in the input queue before the action
+  std::string command;
+  std::string reply;    // "" for none
+  std::int64_t replyDelay;
+  bool passes;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class OnTheModulesPort : public PortChange {
+ protected:
+  void SetUp() override {
+    PortChange::SetUp();
+    display.SelectItem(PortCombo, 1);
+    system.discovery.ReopenSelectedPort();
+    ASSERT_TRUE(module->held);
+  }
+};
+
+class CheckedExchange : public OnTheModulesPort, public ::testing::WithParamInterface<CheckCase> {
+ protected:
+  bool CheckPassed(ControlId control) {
+    switch (control) {
+      case PortCombo: return display.GetText(linkStatusText) == test::LinkEstablished;
+      case WriteButton: return display.Background(channelLabel) == ConfirmedColor;
+      case ExitButton: return !boxes.shown.empty() && boxes.shown.back().text == OperatingModeText;
+      default: return false;
+    }
+  }
+};
+
+TEST_P(CheckedExchange, CountsOnlyAnAnswerLetterReadAfterItsCommand) {
+  const auto& c = GetParam();
+  module->Arrive(c.waiting);
+  if (!c.reply.empty()) module->AnswerTo(c.command, c.reply, c.replyDelay);
+  boxes.answers = {IdYes};
+  controller().HandleControlEvent(c.control);
+  EXPECT_EQ(CheckPassed(c.control), c.passes);
+  EXPECT_EQ(module->writes, (std::vector<Bytes>{B(c.command)}));
+  EXPECT_EQ(module->Waiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, CheckedExchange,
+    ::testing::Values(
+        // Answers waiting before the command are not this command's answers.
+        CheckCase{"StoreAfterSixStrayAcksAnsweredByNak", WriteButton, "YYYYYY", "E", "N", 20, false},
+        CheckCase{"ExitAfterAStrayAckAnsweredByNak", ExitButton, "Y", "R", "N", 5, false},
+        CheckCase{"PortChangeAfterAStrayLinkedNotAnswered", PortCombo, "&", "A", "", 0, false},
+        // Nor is a report whose text happens to be the answer letter.
+        CheckCase{"StoreAnsweredByAReportWhoseTextIsY", WriteButton, "", "E", "TY", 20, false},
+        CheckCase{"ExitAnsweredByAReportWhoseTextIsY", ExitButton, "", "R", "TY", 5, false},
+        CheckCase{"PortChangeAnsweredByAReportWhoseTextIsLinked", PortCombo, "", "A", "T&", 0,
+                  false},
+        // What waited is taken first, so the real answer is the one checked.
+        CheckCase{"StoreAckedAfterAStrayReport", WriteButton, "T+20.00 C", "E", "Y", 20, true},
+        CheckCase{"ExitAckedAfterStrayNaks", ExitButton, "NNN", "R", "Y", 5, true},
+        CheckCase{"PortChangeLinkedAfterStrayBytes", PortCombo, "?Y", "A", "&", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnTheModulesPort, WhatWaitedBeforeACheckIsShownAsEveryPollShowsIt) {
+  module->Arrive("NT+20.00 C;ok");
+  module->AnswerTo("E", "Y", 20);
+  controller().HandleControlEvent(WriteButton);
+  ASSERT_EQ(display.log.size(), 1u);
+  EXPECT_EQ(display.log.front(), "+20.00 C;ok");
+  EXPECT_EQ(display.GetText(temperatureField), "+20.00 C");
+  EXPECT_EQ(display.GetText(linkStatusText), test::PacketDelivered);
+  EXPECT_EQ(display.Background(channelLabel), ConfirmedColor);
+  EXPECT_EQ(last(), "Y");
+}
+
+// A report with a blank period field leaves the period list on its entry,
+// so what is sent next is an entry of the list, never 0.
+TEST_F(Actions, SendAfterABlankPeriodReportSendsTheListsEntry) {
+  FakeDevice& module = ConnectTo("COM5");
+  display.SetText(PeriodCombo, "10");
+  module.Arrive("D4    +21.50 C");
+  controller().PollResponses();
+  controller().HandleControlEvent(SendButton);
+  EXPECT_EQ(module.writes, (std::vector<Bytes>{{0x42}, {0x04}, {0x0A}}));
+}
+
 }  // namespace
 }  // namespace cfg::test

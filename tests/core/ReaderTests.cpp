@@ -129,6 +129,7 @@ struct DataReportCase {
   std::string channel;  // what ChannelCombo shows afterwards ("" for none)
   std::string period;
   std::string readout;
+  bool confirmed;  // both labels ConfirmedColor afterwards
 };
 
 void PrintTo(const DataReportCase& c, std::ostream* os) { *os << c.name; }
@@ -144,36 +145,64 @@ TEST_P(DataReportFields, SelectAndShow) {
   EXPECT_EQ(display.GetText(PeriodCombo), c.period);
   EXPECT_EQ(display.GetText(temperatureField), c.readout);
   EXPECT_EQ(display.log.front(), c.text);
-  EXPECT_EQ(display.Background(channelLabel), ConfirmedColor);
+  EXPECT_EQ(display.Background(channelLabel) == ConfirmedColor, c.confirmed);
+  EXPECT_EQ(display.Background(periodLabel) == ConfirmedColor, c.confirmed);
 }
 
-// The lists start on "1" and "1"; a text that matches no item keeps that.
+// The lists start on "1" and "1"; a field that is blank or matches no item
+// keeps that. Only a whole report (13 characters) whose channel and period
+// both matched confirms.
 INSTANTIATE_TEST_SUITE_P(
     Reader, DataReportFields,
     ::testing::Values(
-        DataReportCase{"SpaceBeforeTwoDigits", "4 15 +19.25 C", "4", "15", " +19.25 C"},
-        DataReportCase{"OneDigitThenSpace", "3x5  +19.25 C", "3", "5", " +19.25 C"},
-        DataReportCase{"SpaceThenOneDigit", "2x 5 +19.25 C", "2", "5", " +19.25 C"},
-        DataReportCase{"ChannelSevenMatchesNothing", "7x30 +19.25 C", "1", "30", " +19.25 C"},
-        DataReportCase{"PeriodNinetyNineMatchesNothing", "5x99 +19.25 C", "5", "1", " +19.25 C"},
-        DataReportCase{"BlankPeriodSelectsNone", "5x   +19.25 C", "5", "", " +19.25 C"},
-        DataReportCase{"ThreeCharactersShareFields", "6x2", "6", "2", "6x2"},
+        DataReportCase{"SpaceBeforeTwoDigits", "4 15 +19.25 C", "4", "15", " +19.25 C", true},
+        DataReportCase{"OneDigitThenSpace", "3x5  +19.25 C", "3", "5", " +19.25 C", true},
+        DataReportCase{"SpaceThenOneDigit", "2x 5 +19.25 C", "2", "5", " +19.25 C", true},
+        DataReportCase{"ChannelSevenMatchesNothing", "7x30 +19.25 C", "1", "30", " +19.25 C",
+                       false},
+        DataReportCase{"BlankChannelMatchesNothing", " x30 +19.25 C", "1", "30", " +19.25 C",
+                       false},
+        DataReportCase{"PeriodNinetyNineMatchesNothing", "5x99 +19.25 C", "5", "1", " +19.25 C",
+                       false},
+        DataReportCase{"BlankPeriodKeepsTheList", "5x   +19.25 C", "5", "1", " +19.25 C", false},
+        DataReportCase{"ThreeCharactersShareFields", "6x2", "6", "2", "6x2", false},
+        DataReportCase{"CutShortBehindBothFields", "4 15 +1", "4", "15", "4 15 +1", false},
+        DataReportCase{"TwelveCharactersAreOneShort", "4 15 +19.25C", "4", "15", "5 +19.25C",
+                       false},
         DataReportCase{"LongerTextKeepsMiddleForLogOnly", "1x60--extra-- +19.25 C", "1", "60",
-                       " +19.25 C"},
-        DataReportCase{"TwoCharactersHaveNoPeriod", "3x", "3", "", "3x"}),
+                       " +19.25 C", true},
+        DataReportCase{"TwoCharactersHaveNoPeriod", "3x", "3", "1", "3x", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Reader, DataReportEmptiedByLeadingZeroSelectsNothingAndStillConfirms) {
+TEST_F(Reader, DataReportEmptiedByLeadingZeroKeepsTheListsAndConfirmsNothing) {
   module->Arrive(Bytes{'D', 0, '5', ' ', '1'});
   Poll();
   EXPECT_EQ(last(), "");
-  EXPECT_EQ(display.GetText(ChannelCombo), "");
-  EXPECT_EQ(display.GetText(PeriodCombo), "");
+  EXPECT_EQ(display.GetText(ChannelCombo), "1");
+  EXPECT_EQ(display.GetText(PeriodCombo), "1");
   EXPECT_EQ(display.GetText(temperatureField), "");
   ASSERT_EQ(display.log.size(), 1u);
   EXPECT_EQ(display.log.front(), "");
-  EXPECT_EQ(display.Background(periodLabel), ConfirmedColor);
+  EXPECT_EQ(display.Background(periodLabel), NoColor);
   EXPECT_EQ(module->Waiting(), 0);  // the bytes behind the zero are taken off the line
+}
+
+// A report the poll cut short: its head selects what matched and confirms
+// nothing; its tail comes one letter a poll, as before.
+TEST_F(Reader, CutDataReportLeavesPendingLabelsPending) {
+  system.controller.HandleControlEvent(ChannelCombo);  // the user chose: pending
+  module->Arrive("D3 3");
+  module->Arrive("0 +22.75 C", 5);
+  Poll();
+  EXPECT_EQ(display.GetText(ChannelCombo), "3");
+  EXPECT_EQ(display.Background(channelLabel), PendingColor);
+  EXPECT_EQ(display.Background(periodLabel), PendingColor);
+  EXPECT_EQ(display.log.front(), "3 3");
+  clock.now += 5;
+  for (int i = 0; i < 10; ++i) Poll();
+  EXPECT_EQ(module->Waiting(), 0);
+  EXPECT_EQ(display.log.size(), 1u);
+  EXPECT_EQ(display.Background(channelLabel), PendingColor);
 }
 
 TEST_F(Reader, ZeroByteEndsAReportText) {

@@ -191,6 +191,114 @@ port_change() {
   close_program
 }
 
+# After a port change the port status speaks only for the port now in use:
+# empty until the module answers, "not found" when the port did not open.
+port_status_after_change() {
+  start_sim COM1=silent COM3=silent COM5=module -- --do "reports COM5 off"
+  start_program
+  for port in COM1 COM3 COM5; do expect_rx "$port" "41"; done
+  expect "the scan's port status" "$Linked" text PortStatusText
+  probe select PortCombo COM1 || fail "choosing COM1"
+  expect_rx COM1 "41"
+  expect "no link claimed for the silent COM1" "" text PortStatusText
+  wakes 5
+  expect "still none after the loop's polls" "" text PortStatusText
+
+  sim vanish COM3 now >/dev/null  # listed by the scan, gone since
+  probe select PortCombo COM3 || fail "choosing COM3"
+  answer_box "$PortErrorTitle" "$PortErrorText" "OK" "OK" OK
+  expect "port status for a port that did not open" "$ModuleNotFound" text PortStatusText
+  expect "in ErrorColor" "255,0,0" ink PortStatusText
+
+  probe select PortCombo COM5 || fail "choosing COM5"
+  expect_rx COM5 "41"
+  eventually "the module's answer shows the link again" "$Linked" 3000 text PortStatusText
+  expect "in PortLinkedColor" "0,200,0" ink PortStatusText
+  close_program
+}
+
+# Bytes already waiting when a checked command goes out are not its answer,
+# and neither is a report whose text is the answer letter. The stray bytes
+# come while the EXIT confirmation is up: no poll runs until the action has
+# sent "R".
+stray_answers() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  local confirm
+  confirm=$(printf '%s\n' "$Title" "$ConfirmText" "Yes No" "No")
+
+  sim nak COM5 on >/dev/null
+  probe click ExitButton || fail "clicking ExitButton"
+  expect "the confirmation" "$confirm" box-wait 5000
+  sim send COM5 59 59 59 59 59 59 >/dev/null  # six stray Acks
+  probe box-press Yes || fail "pressing Yes"
+  expect_rx COM5 "52"
+  answer_box "$Title" "$NoLinkText" "OK" "OK" OK
+  eventually "the Nak that answered shown" "$Failed" 3000 text LinkStatusText
+
+  sim nak COM5 off >/dev/null
+  sim answer COM5 R 54 59 >/dev/null  # "T" and "Y" together: a report with the text "Y"
+  probe click ExitButton || fail "clicking ExitButton"
+  answer_box "$Title" "$ConfirmText" "Yes No" "No" Yes
+  expect_rx COM5 "52"
+  answer_box "$Title" "$NoLinkText" "OK" "OK" OK
+  expect "the report in the log" "Y" log
+
+  sim answer COM5 R off >/dev/null
+  sim restart COM5 >/dev/null  # back in programming mode
+  probe click ExitButton || fail "clicking ExitButton"
+  expect "the confirmation" "$confirm" box-wait 5000
+  sim send COM5 4e 4e 4e >/dev/null  # stray Naks, then the real Ack
+  probe box-press Yes || fail "pressing Yes"
+  expect_rx COM5 "52"
+  answer_box "$Title" "$ReturnedText" "OK" "OK" OK
+  expect "the Ack shown" "$Delivered" text LinkStatusText
+  close_program
+}
+
+# A data report confirms only what it carried: a blank period field keeps
+# the list's entry, a report cut short by the poll confirms nothing, and a
+# whole one still confirms.
+incomplete_data_report() {
+  start_sim COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM5 "41"
+  probe select ChannelCombo 2 || fail "choosing channel 2"
+  probe select PeriodCombo 10 || fail "choosing period 10"
+
+  sim answer COM5 D "$(printf 'D4    +21.50 C' | xxd -p)" >/dev/null  # blank period field
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "channel from the report" "4" 3000 text ChannelCombo
+  expect "the period list keeps its entry" "10" text PeriodCombo
+  expect "the report in the log" "4    +21.50 C" log
+  expect "ChannelLabel stays pending" "255,158,145" colour ChannelLabel
+  expect "PeriodLabel stays pending" "255,158,145" colour PeriodLabel
+  probe click SendButton || fail "clicking SendButton"
+  expect_rx COM5 "42 04 0a"
+
+  sim answer COM5 D "$(printf 'D6 ' | xxd -p)" >/dev/null  # the head; the tail comes later
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "channel from the cut report" "6" 3000 text ChannelCombo
+  expect "the period list keeps its entry" "10" text PeriodCombo
+  sim send COM5 "$(printf '20 +21.50 C' | xxd -p)" >/dev/null
+  wakes 15
+  expect "the log: the cut head, then the blank-period report" \
+    "$(printf '%s\n' '6 ' '4    +21.50 C')" log
+  expect "PeriodLabel stays pending" "255,158,145" colour PeriodLabel
+
+  sim answer COM5 D off >/dev/null
+  probe click ReadButton || fail "clicking ReadButton"
+  expect_rx COM5 "44"
+  eventually "PeriodLabel confirmed by a whole report" "129,254,129" 3000 colour PeriodLabel
+  expect "ChannelLabel confirmed" "129,254,129" colour ChannelLabel
+  expect "channel from the module" "4" text ChannelCombo
+  expect "period from the module" "10" text PeriodCombo
+  close_program
+}
+
 # The device vanishes mid-session: the program goes on and closes cleanly.
 device_vanishes() {
   start_sim COM5=module -- --period 0.5
@@ -306,6 +414,9 @@ case "$scenario" in
   exit) leave_programming_mode ;;
   reports) temperature_reports ;;
   port-change) port_change ;;
+  port-status) port_status_after_change ;;
+  stray-answers) stray_answers ;;
+  incomplete-data-report) incomplete_data_report ;;
   vanish) device_vanishes ;;
   fault-vanish-mid-report) fault_vanish_mid_report ;;
   fault-noise) fault_noise ;;

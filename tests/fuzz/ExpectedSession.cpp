@@ -1,5 +1,7 @@
 #include "ExpectedSession.h"
 
+#include <algorithm>
+
 #include "fakes/ExpectedTexts.h"
 
 namespace cfg::fuzz {
@@ -54,6 +56,7 @@ void ExpectedSession::ApplyPoll(const PollRecord& poll) {
   if (poll.waiting <= 0) return;
   const std::uint8_t letter = poll.reads.front().got.front();
   lastResponse = letter == 0 ? std::string() : std::string(1, static_cast<char>(letter));
+  lastLetter = lastResponse;
   const bool hasText = poll.reads.size() == 2 && !poll.reads[1].got.empty();
   switch (letter) {
     case '&':
@@ -84,28 +87,39 @@ void ExpectedSession::ShowTemperatureReport(const std::string& text) {
   window.logOldestFirst.push_back(text);
 }
 
+// A field selects an entry only when it matches one; a whole report (13
+// characters) whose two fields both matched confirms the labels.
 void ExpectedSession::ShowDataReport(const std::string& text) {
   lastResponse = text;
-  SelectByText(ChannelEntries, text.substr(0, 1), window.channelEntry);
-  SelectByText(PeriodEntries, text.size() < 3 ? std::string() : WithoutOuterSpaces(text.substr(2, 2)),
-               window.periodEntry);
+  const bool channelMatched = SelectByText(ChannelEntries, text.substr(0, 1), window.channelEntry);
+  const bool periodMatched = SelectByText(
+      PeriodEntries, text.size() < 3 ? std::string() : WithoutOuterSpaces(text.substr(2, 2)),
+      window.periodEntry);
   window.readout = text.size() <= 9 ? text : text.substr(text.size() - 9);
   window.logOldestFirst.push_back(text);
-  window.labelsBackground = Confirmed;
+  if (text.size() >= 13 && channelMatched && periodMatched) window.labelsBackground = Confirmed;
 }
 
 // The entries are digits only, so matching regardless of letter case is plain equality.
-void ExpectedSession::SelectByText(const std::vector<std::string>& entries,
+bool ExpectedSession::SelectByText(const std::vector<std::string>& entries,
                                    const std::string& text, int& selected) {
-  if (text.empty()) {
-    selected = -1;
-    return;
-  }
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i] == text) {
       selected = static_cast<int>(i);
-      return;
+      return true;
     }
+  return false;
+}
+
+// How many polls take these bytes off the line: one a letter, except that a
+// report letter with bytes behind it takes them all.
+int ExpectedSession::ResponsesIn(const Bytes& waiting) {
+  int responses = 0;
+  for (std::size_t at = 0; at < waiting.size(); ++responses) {
+    const bool report = waiting[at] == 'T' || waiting[at] == 'D';
+    at = report ? waiting.size() : at + 1;
+  }
+  return responses;
 }
 
 void ExpectedSession::Send(const Bytes& bytes) {
@@ -115,16 +129,13 @@ void ExpectedSession::Send(const Bytes& bytes) {
     boxes.push_back({PortErrorTitle, PortErrorText, 0x10});
 }
 
-int ExpectedSession::BeginAction(std::int32_t control, int boxAnswer) {
-  // A checked exchange starts from an empty last response, so that an
-  // answer read before its command cannot pass for its own.
-  if (IsCheckedExchange(control, boxAnswer)) lastResponse.clear();
+ActionPolls ExpectedSession::BeginAction(std::int32_t control, int boxAnswer,
+                                         const Bytes& waiting) {
+  ActionPolls polls;
   switch (control) {
     case 3:
       portOpen = window.portEntry == 0;
-      Send({'A'});
       break;
-    case 4: Send({'E'}); break;
     case 6:
     case 7: window.labelsBackground = Pending; break;
     case 10:
@@ -139,24 +150,51 @@ int ExpectedSession::BeginAction(std::int32_t control, int boxAnswer) {
       window.readoutBackground = Adjusted;
       break;
     case 13: Send({'D'}); break;
-    case 15:
-      boxes.push_back({Title, ConfirmText, 0x134});
-      if (boxAnswer == Yes) Send({'R'});
-      break;
+    case 15: boxes.push_back({Title, ConfirmText, 0x134}); break;
     default: break;
   }
-  return IsCheckedExchange(control, boxAnswer) ? LoopPolls() : 0;
+  if (IsCheckedExchange(control, boxAnswer)) {
+    // Every response already waiting is taken before the command goes out,
+    // one poll each; with none waiting, one poll looks and finds nothing.
+    polls.checkedExchange = true;
+    polls.beforeCommand = portOpen ? std::max(1, ResponsesIn(waiting)) : 0;
+    polls.afterCommand = LoopPolls();
+  }
+  return polls;
 }
 
+void ExpectedSession::BeginCheckedExchange(std::int32_t control) {
+  // What waited is not this command's answer, nor is an earlier exchange's.
+  lastResponse.clear();
+  lastLetter.clear();
+  switch (control) {
+    case 3:
+      // The port now in use has not answered yet; one that did not open is
+      // shown as the scan shows a port without the module.
+      if (portOpen) {
+        window.portStatusText.clear();
+      } else {
+        window.portStatusText = ModuleNotFound;
+        window.portStatusColor = Error;
+      }
+      Send({'A'});
+      break;
+    case 4: Send({'E'}); break;
+    case 15: Send({'R'}); break;
+    default: break;
+  }
+}
+
+// A check counts only the letter of a response read after its command.
 void ExpectedSession::FinishAction(std::int32_t control, int boxAnswer) {
-  if (control == 3 && lastResponse == "&") {
+  if (control == 3 && lastLetter == "&") {
     window.linkStatusText = LinkEstablished;
     window.linkStatusColor = Linked;
-  } else if (control == 4 && lastResponse == "Y") {
+  } else if (control == 4 && lastLetter == "Y") {
     window.labelsBackground = Confirmed;
     window.readoutBackground = Readout;
   } else if (control == 15 && boxAnswer == Yes) {
-    boxes.push_back({Title, lastResponse == "Y" ? OperatingModeText : NoLinkText, 0});
+    boxes.push_back({Title, lastLetter == "Y" ? OperatingModeText : NoLinkText, 0});
   }
 }
 

@@ -61,9 +61,10 @@ void FuzzSession::IdleThenPoll(int milliseconds) {
 void FuzzSession::ControlEvent(const HostStep& step) {
   const int boxAnswer = MakeUsersChoice(step);
   LoopPoll();  // the wake-up that takes the event polls before the action runs
-  const int actionPolls = expected_.BeginAction(step.control, boxAnswer);
+  const ActionPolls polls =
+      expected_.BeginAction(step.control, boxAnswer, line_.WaitingAt(clock_.now));
   system_.controller.HandleControlEvent(step.control);
-  Replay(static_cast<std::size_t>(actionPolls));
+  ReplayAction(step.control, polls);
   expected_.FinishAction(step.control, boxAnswer);
   boxes_.answers.clear();
   CheckWindow();
@@ -106,14 +107,35 @@ void FuzzSession::LoopPoll() {
 void FuzzSession::Replay(std::size_t expectedPolls) {
   FUZZ_CHECK(pollLog_.readsOutsidePolls == 0, "the line was read outside a poll");
   FUZZ_CHECK(pollLog_.polls.size() == expectedPolls, "a poll point polled other than once");
+  CheckPolls(0, pollLog_.polls.size(), true);
+}
+
+// An action's polls: for a checked exchange, those that took what waited,
+// then the exchange's beginning, then those after its command.
+void FuzzSession::ReplayAction(std::int32_t control, const ActionPolls& polls) {
+  const auto before = static_cast<std::size_t>(polls.beforeCommand);
+  const auto after = static_cast<std::size_t>(polls.afterCommand);
+  FUZZ_CHECK(pollLog_.readsOutsidePolls == 0, "the line was read outside a poll");
+  FUZZ_CHECK(pollLog_.polls.size() == before + after,
+             "an action polled other than once for each response waiting and once after its command");
+  CheckPolls(0, before, false);
+  if (polls.checkedExchange) expected_.BeginCheckedExchange(control);
+  CheckPolls(before, before + after, true);
+}
+
+// Checks the recorded polls [first, end) against the line and the expected
+// session; the last part of a step also clears the log for the next step.
+void FuzzSession::CheckPolls(std::size_t first, std::size_t end, bool lastPart) {
   bool lastWasReport = false;
-  for (const PollRecord& poll : pollLog_.polls) {
+  for (std::size_t i = first; i < end; ++i) {
+    const PollRecord& poll = pollLog_.polls[i];
     FUZZ_CHECK(poll.lastResponseBefore == expected_.lastResponse,
                "the last response differs from what the earlier polls read");
     line_.CheckPoll(poll);
     expected_.ApplyPoll(poll);
     lastWasReport = poll.reads.size() == 2;
   }
+  if (!lastPart) return;
   pollLog_.polls.clear();
   FUZZ_CHECK(system_.reader.LastResponse() == expected_.lastResponse,
              "the last response differs from what the polls read");

@@ -32,6 +32,8 @@ class FuzzSession {
   int MakeUsersChoice(const HostStep& step);
   void LoopPoll();
   void Replay(std::size_t expectedPolls);
+  void ReplayAction(std::int32_t control, const ActionPolls& polls);
+  void CheckPolls(std::size_t first, std::size_t end, bool lastPart);
   void DrainLine();
 
   void CheckWindow();

@@ -14,6 +14,12 @@ std::size_t LineWatch::ArrivedBy(std::int64_t time) const {
   return after == script_.arrivals.begin() ? 0 : std::prev(after)->end;
 }
 
+std::vector<std::uint8_t> LineWatch::WaitingAt(std::int64_t time) const {
+  const std::size_t arrived = std::max(ArrivedBy(time), consumed_);
+  return std::vector<std::uint8_t>(script_.line.begin() + static_cast<std::ptrdiff_t>(consumed_),
+                                   script_.line.begin() + static_cast<std::ptrdiff_t>(arrived));
+}
+
 void LineWatch::CheckPoll(const PollRecord& poll) {
   const std::size_t waiting = ArrivedBy(poll.time) - consumed_;
   FUZZ_CHECK(poll.waiting >= 0 && static_cast<std::size_t>(poll.waiting) == waiting,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "PollRecorder.h"
 #include "SessionScript.h"
@@ -20,6 +21,8 @@ class LineWatch {
   void CheckPoll(const PollRecord& poll);
 
   std::size_t ArrivedBy(std::int64_t time) const;
+  // The bytes in the input queue at that time: arrived and not yet taken.
+  std::vector<std::uint8_t> WaitingAt(std::int64_t time) const;
   std::size_t Consumed() const { return consumed_; }
   std::int64_t LastArrivalTime() const {
     return script_.arrivals.empty() ? 0 : script_.arrivals.back().time;

@@ -51,20 +51,13 @@ TEST(SerialDevicePath, PrefixesEveryNameAndKeepsItsFirst59Characters) {
   }
 }
 
-// Every DCB field except the seven the link decides, by name.
+// Every DCB field the link leaves to the driver, by name.
 void ExpectKeptFields(const DCB& before, const DCB& after) {
 #define EXPECT_KEPT(field) EXPECT_EQ(after.field, before.field) << #field
   EXPECT_KEPT(DCBlength);
   EXPECT_KEPT(fBinary);
-  EXPECT_KEPT(fOutxDsrFlow);
   EXPECT_KEPT(fDtrControl);
-  EXPECT_KEPT(fDsrSensitivity);
   EXPECT_KEPT(fTXContinueOnXoff);
-  EXPECT_KEPT(fOutX);
-  EXPECT_KEPT(fInX);
-  EXPECT_KEPT(fErrorChar);
-  EXPECT_KEPT(fNull);
-  EXPECT_KEPT(fAbortOnError);
   EXPECT_KEPT(XonLim);
   EXPECT_KEPT(XoffLim);
   EXPECT_KEPT(XonChar);
@@ -73,6 +66,21 @@ void ExpectKeptFields(const DCB& before, const DCB& after) {
   EXPECT_KEPT(EofChar);
   EXPECT_KEPT(EvtChar);
 #undef EXPECT_KEPT
+}
+
+// No handshake of any kind, and bytes passed as they arrive: another
+// program's XON/XOFF, DSR flow or abort-on-error must not outlive it.
+void ExpectNoFlowControl(const DCB& dcb) {
+#define EXPECT_OFF(field) EXPECT_EQ(dcb.field, 0u) << #field
+  EXPECT_OFF(fOutxCtsFlow);
+  EXPECT_OFF(fOutxDsrFlow);
+  EXPECT_OFF(fDsrSensitivity);
+  EXPECT_OFF(fOutX);
+  EXPECT_OFF(fInX);
+  EXPECT_OFF(fNull);
+  EXPECT_OFF(fErrorChar);
+  EXPECT_OFF(fAbortOnError);
+#undef EXPECT_OFF
 }
 
 TEST(SerialLinkSettings, ApplyChangesExactlyTheLinkFieldsWhateverTheDriverReported) {
@@ -99,8 +107,8 @@ TEST(SerialLinkSettings, ApplyChangesExactlyTheLinkFieldsWhateverTheDriverReport
       EXPECT_EQ(after.Parity, c.parity);
       EXPECT_EQ(after.StopBits, c.stopBits);
       EXPECT_EQ(after.fParity, 1u);
-      EXPECT_EQ(after.fOutxCtsFlow, 0u);
       EXPECT_EQ(after.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+      ExpectNoFlowControl(after);
       ExpectKeptFields(before, after);
       // The bits no field names (fDummy2, the reserved words) as well.
       DCB expected = before;
@@ -109,8 +117,15 @@ TEST(SerialLinkSettings, ApplyChangesExactlyTheLinkFieldsWhateverTheDriverReport
       expected.Parity = after.Parity;
       expected.StopBits = after.StopBits;
       expected.fParity = after.fParity;
-      expected.fOutxCtsFlow = after.fOutxCtsFlow;
       expected.fRtsControl = after.fRtsControl;
+      expected.fOutxCtsFlow = after.fOutxCtsFlow;
+      expected.fOutxDsrFlow = after.fOutxDsrFlow;
+      expected.fDsrSensitivity = after.fDsrSensitivity;
+      expected.fOutX = after.fOutX;
+      expected.fInX = after.fInX;
+      expected.fNull = after.fNull;
+      expected.fErrorChar = after.fErrorChar;
+      expected.fAbortOnError = after.fAbortOnError;
       EXPECT_EQ(std::memcmp(&expected, &after, sizeof after), 0);
     }
   }
@@ -189,7 +204,7 @@ TEST_F(Win32SerialPortsTest, OpenPutsTheLineAt115200With8DataBitsNoParityAnd2Sto
   EXPECT_EQ(dcb.fOutxCtsFlow, 0u);
 }
 
-TEST_F(Win32SerialPortsTest, OpenKeepsWhatTheDriverHadForTheFieldsTheLinkDoesNotDecide) {
+TEST_F(Win32SerialPortsTest, OpenTurnsOffFlowControlAnotherProgramLeftAndKeepsTheRest) {
   // Leave the port the way another program might have: slow, one stop bit,
   // CTS flow, XON/XOFF both ways with unusual characters.
   DCB before;
@@ -213,7 +228,9 @@ TEST_F(Win32SerialPortsTest, OpenKeepsWhatTheDriverHadForTheFieldsTheLinkDoesNot
   }
   ASSERT_EQ(before.BaudRate, 9600u);
   ASSERT_EQ(before.fOutX, 1u);
+  ASSERT_EQ(before.fInX, 1u);
   ASSERT_EQ(before.fOutxCtsFlow, 1u);
+  ASSERT_EQ(device_.Line(port_).at("ixon"), "1");
 
   auto channel = Open(port_);
   ASSERT_NE(channel, nullptr);
@@ -221,12 +238,14 @@ TEST_F(Win32SerialPortsTest, OpenKeepsWhatTheDriverHadForTheFieldsTheLinkDoesNot
   EXPECT_EQ(after.BaudRate, 115200u);
   EXPECT_EQ(after.StopBits, TWOSTOPBITS);
   EXPECT_EQ(after.fOutxCtsFlow, 0u);
+  EXPECT_EQ(after.fOutX, 0u);
+  EXPECT_EQ(after.fInX, 0u);
   ExpectKeptFields(before, after);
 
   const auto line = device_.Line(port_);
   EXPECT_EQ(line.at("rtscts"), "0");
-  EXPECT_EQ(line.at("ixon"), "1");
-  EXPECT_EQ(line.at("ixoff"), "1");
+  EXPECT_EQ(line.at("ixon"), "0");
+  EXPECT_EQ(line.at("ixoff"), "0");
 }
 
 TEST_F(Win32SerialPortsTest, OpenMakesReadsWaitForTheirCountAndBoundsWrites) {
