@@ -24,6 +24,14 @@ SIMULATOR = os.environ.get("MODULE_SIM") or os.path.join(
 REPORT_PATTERN = rb"T[+-]\d\d\.\d\d C"
 
 
+def ms(stamp):
+    """A log stamp in whole milliseconds, the log's resolution. A stamp is
+    its instant rounded to the millisecond, so instants N ms or more apart
+    have stamps N or more apart: intervals compare exactly in these whole
+    numbers, not as differences of floats (1.6 - 1.3 < 0.3)."""
+    return round(stamp * 1000)
+
+
 class HostPort:
     """The host's side of one port: the pty slave, opened through its link."""
 

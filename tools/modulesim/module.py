@@ -100,8 +100,9 @@ class ModulePort:
 
     def host_opened(self):
         self.holders += 1
+        # The grace counts from the logged instant itself.
         self.host_opened_at = time.monotonic()
-        self.sim.log.event(self.name, "host-open", self.holders)
+        self.sim.log.event(self.name, "host-open", self.holders, at=self.host_opened_at)
         if self.holders == 1:
             left = self.host_queue()
             if left:
@@ -120,11 +121,12 @@ class ModulePort:
             written = os.write(self.master, data)
         except (BlockingIOError, OSError):
             written = 0
-        if written:
-            self.sim.log.event(self.name, "tx", hex_spaced(data[:written]))
-        if written < len(data):
-            self.sim.log.event(self.name, "drop", len(data) - written)
+        # The gap counts from the logged instant itself.
         self.last_activity = time.monotonic()
+        if written:
+            self.sim.log.event(self.name, "tx", hex_spaced(data[:written]), at=self.last_activity)
+        if written < len(data):
+            self.sim.log.event(self.name, "drop", len(data) - written, at=self.last_activity)
 
     # -- commands from the host --
 
@@ -137,7 +139,7 @@ class ModulePort:
             return
         self.received += data
         self.last_activity = time.monotonic()
-        self.sim.log.event(self.name, "rx", hex_spaced(data))
+        self.sim.log.event(self.name, "rx", hex_spaced(data), at=self.last_activity)
         if self.mode != "programming":
             return
         for byte in data:
