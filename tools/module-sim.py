@@ -1,10 +1,18 @@
 #!/usr/bin/env python3
 """A simulated radio module with the temperature sensor behind it, on
-pty-backed COM ports of a Wine prefix.
+pty-backed serial ports: COM ports of a Wine prefix, device paths for a
+native program, or both.
 
-Each --port NAME=ROLE gets a pty whose slave is linked as
-$WINEPREFIX/dosdevices/name (lower case; an existing link of that name is
-replaced, and ours are removed on exit, SIGTERM and SIGINT included).
+Each --port NAME=ROLE gets a pty whose slave is linked
+  - as $WINEPREFIX/dosdevices/name (lower case), a COM port under Wine
+    (--prefix, by default $WINEPREFIX when no --links is given), and/or
+  - as DIR/NAME (the name as given: DIR/COM5, DIR/ttyUSB0) with --links DIR,
+    a device path that any program can open, no Wine prefix needed (DIR is
+    made if missing).
+An existing link of that name is replaced (anything that is not a link is
+left alone, and the simulator does not start), and ours are removed on exit,
+SIGTERM and SIGINT included. The log and the control requests name a port
+in upper case, and take its name in any case.
 
 Roles:
   module   the radio module in programming mode:
@@ -69,8 +77,8 @@ milliseconds, S seconds.
                          host (what does not fit into its queue is dropped)
   reports PORT on|off    unsolicited TemperatureReports
   period PORT S          sending period (fractions allowed)
-  vanish PORT [now]      the device is gone: the pty master closes and the
-                         link goes. First waits (up to 1 s) until the host has
+  vanish PORT [now]      the device is gone: the pty master closes and its
+                         links go. First waits (up to 1 s) until the host has
                          taken what was sent, since bytes still in the host's
                          queue are lost when the master closes; "now" does not
   restart PORT           back to programming mode; a vanished port comes back
@@ -86,7 +94,8 @@ Any control request can also be given on the command line: --do "nak COM5
 on" runs at start, --do "@2.5 vanish COM5" 2.5 s after start.
 
 Usage: module-sim.py --port COM5=module [--port COM1=silent ...]
-                     [--prefix WINEPREFIX] [--control-file PATH] [--log PATH]
+                     [--prefix WINEPREFIX] [--links DIR]
+                     [--control-file PATH] [--log PATH]
                      [--do REQUEST ...] [options, see --help]
 """
 
@@ -102,19 +111,24 @@ from modulesim.simulator import Simulator
 
 def port_and_role(text):
     name, _, role = text.partition("=")
-    if not name or role not in ("module", "silent"):
-        raise argparse.ArgumentTypeError("expected NAME=module or NAME=silent, got %r" % text)
+    # The name becomes a link's file name.
+    if not name or "/" in name or name in (".", "..") or role not in ("module", "silent"):
+        raise argparse.ArgumentTypeError(
+            "expected NAME=module or NAME=silent, NAME a file name, got %r" % text)
     return name, role
 
 
 def parse_args(argv):
     parser = argparse.ArgumentParser(
-        description="A simulated radio module on pty-backed COM ports of a Wine prefix.",
+        description="A simulated radio module on pty-backed COM ports of a Wine prefix "
+                    "and/or device paths in a folder.",
         epilog="The control requests and the log format are in the file's docstring.")
     parser.add_argument("--port", type=port_and_role, action="append", required=True,
                         metavar="NAME=ROLE", help="a port and its role: module or silent")
-    parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX"),
-                        help="the Wine prefix (default: $WINEPREFIX)")
+    parser.add_argument("--prefix",
+                        help="the Wine prefix (default: $WINEPREFIX unless --links is given)")
+    parser.add_argument("--links", metavar="DIR",
+                        help="also (or only) link each port as DIR/NAME, a plain device path")
     parser.add_argument("--control-file", help="written with the control port number when ready")
     parser.add_argument("--control-port", type=int, default=0)
     parser.add_argument("--log", action="append", help="log file, - for stdout (repeatable)")
@@ -136,8 +150,12 @@ def parse_args(argv):
     parser.add_argument("--step", type=float, default=0.1, help="°C per correction step")
     parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args(argv)
-    if not args.prefix or not os.path.isdir(os.path.join(args.prefix, "dosdevices")):
-        parser.error("needs --prefix or WINEPREFIX naming a Wine prefix with a dosdevices folder")
+    if args.prefix is None and args.links is None:
+        args.prefix = os.environ.get("WINEPREFIX")
+    if args.links is None and not args.prefix:
+        parser.error("needs --links DIR, or --prefix or WINEPREFIX naming a Wine prefix")
+    if args.prefix and not os.path.isdir(os.path.join(args.prefix, "dosdevices")):
+        parser.error("the Wine prefix %s has no dosdevices folder" % args.prefix)
     names = [name.upper() for name, _ in args.port]
     if len(set(names)) != len(names):
         parser.error("a port is given twice")

@@ -39,7 +39,11 @@ import sys
 import termios
 import threading
 import time
-import tty
+
+# The package beside this file; no bytecode files left in the work tree.
+sys.dont_write_bytecode = True
+from ptycom import links
+from ptycom.ptydevice import PtyDevice
 
 # COM1 to COM20 belong to the module discovery; ports made here start above.
 FIRST_NUMBER = 40
@@ -52,38 +56,21 @@ TCGETS2 = 0x80000000 | (TERMIOS2.size << 16) | (ord("T") << 8) | 0x2A
 CMSPAR = 0o10000000000
 
 
-class PtyPort:
+class PtyPort(PtyDevice):
     """One pty whose slave is a COM port of the prefix; we are the device."""
 
     def __init__(self, dosdevices, name=None):
-        self.master, self.slave = os.openpty()
         self.link = None
+        super().__init__()
         try:
-            # Raw, so that every byte passes unchanged and counts as waiting
-            # input at once (a fresh pty is canonical: it holds input back
-            # until a line end and echoes it).
-            tty.setraw(self.slave)
-            os.set_blocking(self.master, False)
-            self.target = os.ttyname(self.slave)
-            self.name = self._link(dosdevices, name)
+            # Names already taken are skipped, so concurrent helpers in one
+            # prefix never share a port.
+            names = [name] if name else ["COM%d" % n for n in range(FIRST_NUMBER, LAST_NUMBER + 1)]
+            self.name, self.link = links.make_first_free(dosdevices, names, self.target)
         except BaseException:
             self.close()
             raise
         self.received = bytearray()
-
-    def _link(self, dosdevices, name):
-        # symlink() fails on an existing name, so concurrent helpers in one
-        # prefix never share a port.
-        names = [name] if name else ["COM%d" % n for n in range(FIRST_NUMBER, LAST_NUMBER + 1)]
-        for candidate in names:
-            link = os.path.join(dosdevices, candidate.lower())
-            try:
-                os.symlink(self.target, link)
-            except FileExistsError:
-                continue
-            self.link = link
-            return candidate
-        raise RuntimeError("no free port name")
 
     def send(self, data, timeout=2.0):
         deadline = time.monotonic() + timeout
@@ -147,20 +134,12 @@ class PtyPort:
         return count
 
     def vanish(self):
-        # Our slave fd stays open: the program's handle sees a hung-up line,
-        # not a pty that nobody holds.
-        if self.master is not None:
-            os.close(self.master)
-            self.master = None
+        self.close_master()
 
     def close(self):
-        self.vanish()
-        if self.link and os.path.islink(self.link) and os.readlink(self.link) == self.target:
-            os.unlink(self.link)
+        links.remove(self.link, self.target)
         self.link = None
-        if self.slave is not None:
-            os.close(self.slave)
-            self.slave = None
+        super().close()
 
 
 class Session(socketserver.StreamRequestHandler):
@@ -247,12 +226,13 @@ def main():
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     prefix = os.environ.get("WINEPREFIX")
-    if not command or not prefix or not os.path.isdir(os.path.join(prefix, "dosdevices")):
+    dosdevices = links.dosdevices(prefix) if prefix else None
+    if not command or not dosdevices:
         sys.exit("pty-com-ports: needs a command and WINEPREFIX naming a Wine prefix")
 
     # SIGTERM (ctest, the user) ends the command and still removes our links.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    server = ControlServer(os.path.join(prefix, "dosdevices"))
+    server = ControlServer(dosdevices)
     # A short poll interval: shutdown() waits for the serving loop to notice.
     threading.Thread(target=server.serve_forever, args=(0.05,), daemon=True).start()
     env = dict(os.environ, PTY_COM_PORTS_CONTROL=str(server.server_address[1]))

@@ -41,12 +41,12 @@ exe="$build_dir/bin/configurator.exe"
 out="$build_dir/run"
 mkdir -p "$out"
 
-export WINEPREFIX="$build_dir/run-prefix"
-export WINEARCH=win32 WINEDEBUG=-all
+# shellcheck source=tools/wine-prefix.sh
+source tools/wine-prefix.sh  # the working folder is the repository
+wine_prefix_use "$build_dir/run-prefix"
 # The program's code page is 1251 (Wine's GetACP) with this locale, generated
 # or not; it is given to the program alone, since bash warns about it.
 locale=ru_RU.CP1251
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts on the first boot
 
 xvfb_pid="" sim_pid="" program_pid="" device_link=""
 cleanup() {
@@ -73,25 +73,10 @@ fi
 
 # The prefix: booted once, then reused. Under Xvfb a virtual desktop draws the
 # window's frame and caption (there is no window manager); on a real display
-# the window is an ordinary one. Either must be set before the server boots.
-wineserver -k >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "run.sh: creating the Wine prefix $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineboot -i </dev/null >/dev/null 2>&1 || true
-fi
-if [ "$headless" = 1 ]; then
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1
-else
-  wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1 || true
-fi
-wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1 || true
+# the window is an ordinary one.
+[ -f "$WINEPREFIX/system.reg" ] || echo "run.sh: creating the Wine prefix $WINEPREFIX"
+if [ "$headless" = 1 ]; then wine_prefix_boot virtual; else wine_prefix_boot plain; fi
 
-# Only our port: Wine links com1 to /dev/ttyS0 and so on by itself.
-rm -f "$WINEPREFIX"/dosdevices/com*
 if [ -n "$device" ]; then
   device_link="$WINEPREFIX/dosdevices/${com,,}"
   ln -s "$(readlink -f "$device")" "$device_link"

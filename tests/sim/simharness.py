@@ -24,6 +24,14 @@ SIMULATOR = os.environ.get("MODULE_SIM") or os.path.join(
 REPORT_PATTERN = rb"T[+-]\d\d\.\d\d C"
 
 
+def ms(stamp):
+    """A log stamp in whole milliseconds, the log's resolution. A stamp is
+    its instant rounded to the millisecond, so instants N ms or more apart
+    have stamps N or more apart: intervals compare exactly in these whole
+    numbers, not as differences of floats (1.6 - 1.3 < 0.3)."""
+    return round(stamp * 1000)
+
+
 class HostPort:
     """The host's side of one port: the pty slave, opened through its link."""
 
@@ -83,17 +91,24 @@ class HostPort:
 class Simulator:
     """One simulator process with its own prefix folder, log and control port."""
 
-    def __init__(self, *options, ports=("COM5=module",), links=()):
-        """links: (name, target) pairs already in dosdevices before the start."""
+    def __init__(self, *options, ports=("COM5=module",), links=(), prefix=True, devices=False):
+        """links: (name, target) pairs already in dosdevices before the start;
+        prefix: the folder is a Wine prefix (with dosdevices); devices: the
+        ports are also device paths in the folder `devices` (--links)."""
         self.folder = tempfile.mkdtemp(prefix="module-sim-test-")
         self.dosdevices = os.path.join(self.folder, "dosdevices")
-        os.mkdir(self.dosdevices)
-        for name, target in links:
-            os.symlink(target, os.path.join(self.dosdevices, name))
+        self.devices = os.path.join(self.folder, "devices")
         self.log_path = os.path.join(self.folder, "sim.log")
         control_file = os.path.join(self.folder, "control")
-        command = [sys.executable, SIMULATOR, "--prefix", self.folder, "--log", self.log_path,
+        command = [sys.executable, SIMULATOR, "--log", self.log_path,
                    "--control-file", control_file, "--seed", "7"]
+        if prefix:
+            os.mkdir(self.dosdevices)
+            for name, target in links:
+                os.symlink(target, os.path.join(self.dosdevices, name))
+            command += ["--prefix", self.folder]
+        if devices:
+            command += ["--links", self.devices]
         for port in ports:
             command += ["--port", port]
         self.process = subprocess.Popen(command + list(options), stdin=subprocess.DEVNULL,
@@ -112,8 +127,9 @@ class Simulator:
     def link(self, name):
         return os.path.join(self.dosdevices, name.lower())
 
-    def open(self, name="COM5"):
-        host = HostPort(self.link(name))
+    def open(self, name="COM5", path=None):
+        """The port through its COM port link, or through `path`."""
+        host = HostPort(path or self.link(name))
         self.hosts.append(host)
         return host
 
@@ -166,8 +182,8 @@ class Simulator:
 class SimulatorTest(unittest.TestCase):
     """A fresh simulator per test, with the options of start()."""
 
-    def start(self, *options, ports=("COM5=module",), links=()):
-        sim = Simulator(*options, ports=ports, links=links)
+    def start(self, *options, ports=("COM5=module",), links=(), prefix=True, devices=False):
+        sim = Simulator(*options, ports=ports, links=links, prefix=prefix, devices=devices)
         self.addCleanup(sim.remove)
         return sim
 

@@ -2,11 +2,15 @@
 
 import os
 import re
+import shutil
 import signal
+import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
-from simharness import SimulatorTest
+from simharness import SIMULATOR, SimulatorTest
 
 LOG_LINE = re.compile(r"^\d+\.\d{3} (COM\d+|-) [a-z-]+( \S.*)?$")
 
@@ -29,6 +33,57 @@ class Ports(SimulatorTest):
                     code = sim.stop(end)
                 self.assertEqual(code, 0)
                 self.assertEqual(os.listdir(sim.dosdevices), ["com2"])
+
+
+class DevicePaths(SimulatorTest):
+    """--links DIR: each port is also DIR/NAME, for a native program."""
+
+    def test_ports_are_device_paths_with_or_without_a_wine_prefix(self):
+        for prefix in (False, True):
+            with self.subTest(prefix=prefix):
+                sim = self.start(ports=("COM5=module", "ttyUSB0=silent"),
+                                 prefix=prefix, devices=True)
+                paths = {name: os.path.join(sim.devices, name) for name in ("COM5", "ttyUSB0")}
+                self.assertEqual(sorted(os.listdir(sim.devices)), ["COM5", "ttyUSB0"])
+                targets = {name: os.readlink(path) for name, path in paths.items()}
+                self.assertEqual(sim.ask("ports"),
+                                 "COM5=%s TTYUSB0=%s" % (targets["COM5"], targets["ttyUSB0"]))
+                if prefix:
+                    self.assertEqual(sorted(os.listdir(sim.dosdevices)), ["com5", "ttyusb0"])
+                    self.assertEqual(os.readlink(sim.link("COM5")), targets["COM5"])
+                else:
+                    self.assertFalse(os.path.exists(sim.dosdevices))
+                host = sim.open(path=paths["COM5"])
+                host.write(b"A")
+                self.assertEqual(host.read(1, 1.0), b"&")
+                silent = sim.open(path=paths["ttyUSB0"])
+                silent.write(b"A")
+                self.assertNothingArrives(silent)
+                # The device path goes with the device and comes back with it.
+                sim.ask("vanish COM5 now")
+                self.assertTrue(host.hung_up())
+                self.assertFalse(os.path.lexists(paths["COM5"]))
+                sim.ask("restart COM5")
+                again = sim.open(path=paths["COM5"])
+                again.write(b"A")
+                self.assertEqual(again.read(1, 1.0), b"&")
+                self.assertEqual(sim.stop(), 0)
+                self.assertEqual(os.listdir(sim.devices), [])
+
+    def test_what_is_not_a_link_is_never_replaced(self):
+        folder = tempfile.mkdtemp(prefix="module-sim-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "ttyS9"), "w") as node:
+            node.write("a real device")
+        run = subprocess.run([sys.executable, SIMULATOR, "--links", folder, "--log", "-",
+                              "--port", "COM5=module", "--port", "ttyS9=module"],
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=10)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("ttyS9", run.stderr)
+        # Nothing left behind, nothing touched.
+        self.assertEqual(os.listdir(folder), ["ttyS9"])
+        with open(os.path.join(folder, "ttyS9")) as node:
+            self.assertEqual(node.read(), "a real device")
 
 
 class Log(SimulatorTest):

@@ -3,7 +3,7 @@
 import time
 import unittest
 
-from simharness import REPORT_PATTERN, SimulatorTest
+from simharness import REPORT_PATTERN, SimulatorTest, ms
 
 
 def report_times(sim):
@@ -47,9 +47,8 @@ class Reports(SimulatorTest):
         time.sleep(0.3)
         events = [(t, kind) for t, port, kind, _ in sim.log() if kind in ("rx", "tx")]
         for t in report_times(sim):
-            before = [t - u for u, _ in events if u < t]
-            # The log keeps milliseconds: 0.149 is a gap of 150 ms rounded.
-            self.assertGreaterEqual(min(before, default=1.0), 0.149, events)
+            before = [ms(t) - ms(u) for u, _ in events if u < t]
+            self.assertGreaterEqual(min(before, default=1000), 150, events)
 
     def test_a_report_waits_until_the_host_took_the_one_before(self):
         sim = self.start("--period", "0.1", "--grace", "0", "--gap", "50")
@@ -76,7 +75,7 @@ class Reports(SimulatorTest):
         self.assertIn("flush 2", ["%s %s" % (kind, detail) for _, _, kind, detail in log])
         times = report_times(sim)
         self.assertFalse([t for t in times if closed < t < opens[-1]])
-        self.assertGreaterEqual(times[-1] - opens[-1], 0.3)  # the grace after an open
+        self.assertGreaterEqual(ms(times[-1]) - ms(opens[-1]), 300)  # the grace after an open
 
 
 if __name__ == "__main__":

@@ -15,8 +15,12 @@ class Log:
         for path in paths:
             self.outputs.append(sys.stdout if path == "-" else open(path, "w", buffering=1))
 
-    def event(self, port, kind, detail=""):
-        line = "%.3f %s %s" % (time.monotonic() - self.start, port, kind)
+    def event(self, port, kind, detail="", at=None):
+        """at: the monotonic instant the module acted on, when it counts a
+        time from it; a stamp taken later would put the event after it."""
+        if at is None:
+            at = time.monotonic()
+        line = "%.3f %s %s" % (at - self.start, port, kind)
         if detail != "":
             line += " " + str(detail)
         self.recent.append(line)

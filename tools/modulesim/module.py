@@ -6,9 +6,10 @@ import os
 import struct
 import termios
 import time
-import tty
 
 from modulesim.timers import Timers
+from ptycom import links
+from ptycom.ptydevice import PtyDevice
 
 # 115200 baud, 1 start bit, 8 data bits, 2 stop bits.
 LINE_BYTES_PER_SECOND = 115200 / 11
@@ -22,13 +23,14 @@ def hex_spaced(data):
 
 
 class ModulePort:
-    """One pty: the slave is the host's COM port, we are the module behind it."""
+    """One pty: the slave is the host's serial port, we are the module behind it."""
 
     def __init__(self, sim, name, role):
         self.sim = sim
         self.name = name.upper()
-        self.link = os.path.join(sim.dosdevices, name.lower())
-        self.master = self.slave = self.target = None
+        self.links = sim.link_paths(name)
+        self.device = None
+        self.target = None
         self.received = bytearray()
         self.taken = 0
         # Faults: the module breaks the host's rules only when told to.
@@ -48,19 +50,27 @@ class ModulePort:
         self.walk = 0.0
         self.open_device()
 
-    # -- the pty and its link --
+    # -- the pty and its links --
+
+    @property
+    def master(self):
+        return self.device.master if self.device else None
+
+    @property
+    def slave(self):
+        return self.device.slave if self.device else None
 
     def open_device(self):
-        self.master, self.slave = os.openpty()
-        # Raw: every byte passes unchanged and counts as waiting input at once.
-        tty.setraw(self.slave)
-        os.set_blocking(self.master, False)
-        self.target = os.ttyname(self.slave)
-        if os.path.lexists(self.link):
-            os.unlink(self.link)
-        os.symlink(self.target, self.link)
-        # Our own slave fd stays open: without it reading the master fails
-        # with EIO whenever the host has the port closed.
+        self.device = PtyDevice()
+        self.target = self.device.target
+        try:
+            for link in self.links:
+                links.make(link, self.target, replace=True)
+        except BaseException:
+            self.unlink()
+            self.device.close()
+            self.device = None
+            raise
         self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1
         self.host_opened_at = time.monotonic() if self.holders else float("-inf")
         self.mode = "programming"
@@ -79,17 +89,20 @@ class ModulePort:
     def alive(self):
         return self.master is not None
 
+    def unlink(self):
+        for link in self.links:
+            links.remove(link, self.target)
+
     def close_device(self):
+        if self.device is None:
+            return
         self.sim.host_watch.forget(self)
         for timer in (self.answer_timer, self.split_timer, self.report_timer, self.flood_timer):
             Timers.cancel(timer)
         self.answer_timer = self.split_timer = self.report_timer = self.flood_timer = None
-        for fd in (self.master, self.slave):
-            if fd is not None:
-                os.close(fd)
-        self.master = self.slave = None
-        if self.target and os.path.islink(self.link) and os.readlink(self.link) == self.target:
-            os.unlink(self.link)
+        self.device.close()
+        self.device = None
+        self.unlink()
 
     def host_queue(self):
         """Bytes sent that the host has not read yet."""
@@ -100,8 +113,9 @@ class ModulePort:
 
     def host_opened(self):
         self.holders += 1
+        # The grace counts from the logged instant itself.
         self.host_opened_at = time.monotonic()
-        self.sim.log.event(self.name, "host-open", self.holders)
+        self.sim.log.event(self.name, "host-open", self.holders, at=self.host_opened_at)
         if self.holders == 1:
             left = self.host_queue()
             if left:
@@ -120,11 +134,12 @@ class ModulePort:
             written = os.write(self.master, data)
         except (BlockingIOError, OSError):
             written = 0
-        if written:
-            self.sim.log.event(self.name, "tx", hex_spaced(data[:written]))
-        if written < len(data):
-            self.sim.log.event(self.name, "drop", len(data) - written)
+        # The gap counts from the logged instant itself.
         self.last_activity = time.monotonic()
+        if written:
+            self.sim.log.event(self.name, "tx", hex_spaced(data[:written]), at=self.last_activity)
+        if written < len(data):
+            self.sim.log.event(self.name, "drop", len(data) - written, at=self.last_activity)
 
     # -- commands from the host --
 
@@ -137,7 +152,7 @@ class ModulePort:
             return
         self.received += data
         self.last_activity = time.monotonic()
-        self.sim.log.event(self.name, "rx", hex_spaced(data))
+        self.sim.log.event(self.name, "rx", hex_spaced(data), at=self.last_activity)
         if self.mode != "programming":
             return
         for byte in data:

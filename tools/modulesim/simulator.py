@@ -11,6 +11,7 @@ from modulesim.eventlog import Log
 from modulesim.hostwatch import HostWatch
 from modulesim.module import ModulePort
 from modulesim.timers import Timers
+from ptycom import links
 
 # Deferred control replies are checked at least this often.
 DEFERRED_POLL = 0.01
@@ -24,7 +25,10 @@ class Simulator:
         self.log = Log(args.log or ["-"], self.start)
         self.timers = Timers()
         self.host_watch = HostWatch()
-        self.dosdevices = os.path.join(args.prefix, "dosdevices")
+        # Where each port's slave is linked: as a COM port of the Wine prefix
+        # and/or under its own name in a folder of device paths.
+        self.dosdevices = links.dosdevices(args.prefix) if args.prefix else None
+        self.links_folder = args.links
         self.ports = {}
         self.control = Control(self)
         self.connections = []
@@ -32,9 +36,22 @@ class Simulator:
         self.listener = None
         self.wake_read, self.wake_write = os.pipe()
 
+    def link_paths(self, name):
+        paths = []
+        if self.dosdevices:
+            paths.append(links.dosdevices_link(self.dosdevices, name))
+        if self.links_folder:
+            paths.append(os.path.join(self.links_folder, name))
+        return paths
+
     def setup(self):
+        if self.links_folder:
+            os.makedirs(self.links_folder, exist_ok=True)
         for name, role in self.args.port:
-            self.ports[name.upper()] = ModulePort(self, name, role)
+            try:
+                self.ports[name.upper()] = ModulePort(self, name, role)
+            except OSError as error:
+                raise SystemExit("module-sim: port %s: %s" % (name, error))
         self.listener = socket.create_server(("127.0.0.1", self.args.control_port))
         self.listener.setblocking(False)
         for request in self.args.do:

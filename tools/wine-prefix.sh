@@ -1,0 +1,42 @@
+# Sourced: one way to set up and boot a 32-bit Wine prefix for the test
+# runner (tools/wine-env.sh) and the run command (tools/run.sh).
+#
+#   wine_prefix_use DIR         exports WINEPREFIX=DIR and the Wine settings
+#   wine_prefix_boot virtual|plain
+#       creates the prefix if it has none, sets its desktop, starts a Wine
+#       server that stays up (wineserver -p) and boots the prefix in it, and
+#       removes every COM port link. virtual: a Wine virtual desktop, which
+#       draws frames and caption buttons without a window manager (Xvfb);
+#       plain: windows of their own on a real display.
+
+wine_prefix_use() {
+  export WINEPREFIX=$1
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts on the first boot
+}
+
+wine_prefix_boot() {
+  local desktop=$1
+  # A server left running from an earlier run would never let "wineserver -w" return.
+  wineserver -k >/dev/null 2>&1 || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+  fi
+  # The desktop must be set before the server that the programs share boots
+  # the prefix, or every program starts (and waits for) a desktop of its own.
+  if [ "$desktop" = virtual ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null 2>&1
+  else
+    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1 || true
+  fi
+  wineserver -w
+  # Started before any program, with no pipe of ours: Wine's helper
+  # processes would otherwise inherit the first program's output.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot </dev/null >/dev/null 2>&1 || true
+  # Only the ports we link: Wine links com1 to /dev/ttyS0 and so on by itself.
+  rm -f "$WINEPREFIX"/dosdevices/com*
+}
