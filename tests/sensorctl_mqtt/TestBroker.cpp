@@ -63,6 +63,8 @@ TestBroker::TestBroker(const Login* login) {
   dir_ = pattern;
   if (login) {
     if (RunToEnd({MOSQUITTO_PASSWD, "-c", "-b", dir_ + "/passwd", login->user, login->password}) != 0) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
       throw std::runtime_error("mosquitto_passwd failed");
     }
   }
@@ -85,7 +87,11 @@ TestBroker::TestBroker(const Login* login) {
     config.close();
     if (Launch()) return;
   }
-  throw std::runtime_error("the broker did not start:\n" + Log());
+  const std::string log = Log();
+  process_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+  throw std::runtime_error("the broker did not start:\n" + log);
 }
 
 TestBroker::~TestBroker() {
