@@ -17,7 +17,7 @@ packages=(
   libbenchmark-dev          # tools/bench-reader.sh
   libcli11-dev nlohmann-json3-dev  # sensorctl: its command line, its JSON
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
-  mosquitto mosquitto-clients      # the MQTT tests' broker and subscribers
+  mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
 )
 
 sudo_cmd=()

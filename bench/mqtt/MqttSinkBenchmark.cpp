@@ -137,6 +137,18 @@ double BareThroughput(int port, int count) {
   return rate;
 }
 
+// The JSON of a reading alone, which the sink makes in Deliver and the
+// floor made before its clock started.
+double JsonRate(int count) {
+  std::vector<Reading> readings;
+  for (int n = 0; n < count; ++n) readings.push_back(SampleReading(n));
+  std::size_t bytes = 0;
+  const auto start = Clock::now();
+  for (const auto& reading : readings) bytes += cfg::cli::ReadingJson(reading).size();
+  const double rate = count / std::chrono::duration<double>(Clock::now() - start).count();
+  return bytes > 0 ? rate : 0;
+}
+
 class NullSink : public cfg::cli::ReadingSink {
  public:
   void Deliver(const Reading& reading) override { last_ = reading.raw.size(); }
@@ -170,10 +182,11 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 4 ? std::atoi(argv[4]) : 5;
   mosquitto_lib_init();
 
-  std::vector<double> sink, bare;
+  std::vector<double> sink, bare, json;
   for (int r = 0; r < repetitions; ++r) {
     bare.push_back(BareThroughput(port, count));
     sink.push_back(SinkThroughput(port, count));
+    json.push_back(JsonRate(count));
   }
   const double payload = static_cast<double>(cfg::cli::ReadingJson(SampleReading(0)).size());
   std::printf("Throughput, %d readings (JSON payload %.0f bytes), QoS 1 to the broker's acknowledgement, "
@@ -183,6 +196,8 @@ int main(int argc, char** argv) {
   std::printf("| libmosquitto alone (floor) | %.0f | 1.00 | %.0f |\n", Median(bare), Median(bare) / kLineReadingsPerSecond);
   std::printf("| MQTT sink | %.0f | %.2f | %.0f |\n", Median(sink), Median(sink) / Median(bare),
               Median(sink) / kLineReadingsPerSecond);
+  std::printf("| the JSON alone (no network) | %.0f | %.2f | %.0f |\n", Median(json), Median(json) / Median(bare),
+              Median(json) / kLineReadingsPerSecond);
   std::printf("  (sink runs: ");
   for (double v : sink) std::printf("%.0f ", v);
   std::printf(")\n\n");

@@ -279,5 +279,29 @@ TEST(Sink, WhatCannotBeUsedFailsAtStartAndSaysWhy) {
   }
 }
 
+TEST(Sink, MqttsTrustsTheGivenCaAndNoOther) {
+  TestBroker broker(nullptr, true);
+  TestSubscriber subscriber(broker.Port(), "sensorctl/#");  // on the plain listener
+  Reports reports;
+  auto options = OptionsFor(broker, "lab", reports);
+  options.url = broker.TlsUrl();
+  options.cafile = broker.CaFile();
+  {
+    auto sink = OpenForTest(options);
+    ASSERT_TRUE(sink);
+    sink->Deliver(NumberedReading(215));
+    ASSERT_TRUE(subscriber.WaitForCount("sensorctl/lab/temperature", 1));
+    EXPECT_EQ(nlohmann::json::parse(subscriber.On("sensorctl/lab/temperature")[0].payload).at("raw"), "r215");
+  }
+  options.cafile = broker.OtherCaFile();
+  std::string error;
+  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed"), std::string::npos) << error;
+  // Without --mqtt-cafile the system's CAs are asked, and they do not know this one either.
+  options.cafile.clear();
+  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace cfg::cli

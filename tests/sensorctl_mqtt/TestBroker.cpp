@@ -57,21 +57,21 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-TestBroker::TestBroker(const Login* login) {
+TestBroker::TestBroker(const Login* login, bool tls) {
   std::string pattern = (std::filesystem::temp_directory_path() / "sensorctl-broker-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
   if (login) {
     if (RunToEnd({MOSQUITTO_PASSWD, "-c", "-b", dir_ + "/passwd", login->user, login->password}) != 0) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-      throw std::runtime_error("mosquitto_passwd failed");
+      Fail("mosquitto_passwd failed");
     }
   }
+  if (tls && RunToEnd({"/bin/bash", MAKE_TEST_CERTS, dir_}) != 0) Fail("the test certificates were not made");
   // Another program may take the port between the look and the bind: try a
   // few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreePort();
+    tlsPort_ = tls ? FreePort() : 0;
     std::ofstream config(dir_ + "/mosquitto.conf");
     // Started as root, Mosquitto becomes user "mosquitto" unless told
     // otherwise, and then can read nothing in our directory.
@@ -84,14 +84,23 @@ TestBroker::TestBroker(const Login* login) {
            << "persistence_location " << dir_ << "/\n"
            << "max_queued_messages 100000\n"
            << "log_type all\n";
+    if (tls) {
+      config << "listener " << tlsPort_ << " 127.0.0.1\n"
+             << "cafile " << dir_ << "/ca.pem\n"
+             << "certfile " << dir_ << "/server.pem\n"
+             << "keyfile " << dir_ << "/server.key\n";
+    }
     config.close();
     if (Launch()) return;
   }
-  const std::string log = Log();
+  Fail("the broker did not start:\n" + Log());
+}
+
+void TestBroker::Fail(const std::string& what) {
   process_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
-  throw std::runtime_error("the broker did not start:\n" + log);
+  throw std::runtime_error(what);
 }
 
 TestBroker::~TestBroker() {
@@ -110,7 +119,7 @@ bool TestBroker::Launch() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     if (process_->Wait(std::chrono::milliseconds(0))) return false;
-    if (Accepts(port_)) return true;
+    if (Accepts(port_) && (tlsPort_ == 0 || Accepts(tlsPort_))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;

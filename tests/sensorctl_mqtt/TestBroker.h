@@ -18,13 +18,18 @@ class TestBroker {
     std::string password;
   };
   // With a login, anonymous clients are refused and only that one is let in.
-  explicit TestBroker(const Login* login = nullptr);
+  // With TLS, a second listener on another port takes mqtts:// with a
+  // certificate for 127.0.0.1 that CaFile() signed and OtherCaFile() did not.
+  explicit TestBroker(const Login* login = nullptr, bool tls = false);
   ~TestBroker();
   TestBroker(const TestBroker&) = delete;
   TestBroker& operator=(const TestBroker&) = delete;
 
   int Port() const { return port_; }
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::string TlsUrl() const { return "mqtts://127.0.0.1:" + std::to_string(tlsPort_); }
+  std::string CaFile() const { return dir_ + "/ca.pem"; }
+  std::string OtherCaFile() const { return dir_ + "/other-ca.pem"; }
   const std::string& Dir() const { return dir_; }
   std::string Log() const;
 
@@ -35,9 +40,11 @@ class TestBroker {
 
  private:
   bool Launch();
+  [[noreturn]] void Fail(const std::string& what);
 
   std::string dir_;
   int port_ = 0;
+  int tlsPort_ = 0;
   std::unique_ptr<ChildProcess> process_;
 };
 

@@ -329,7 +329,10 @@ std::string MosquittoSink::Describe(int result, int error) const {
     case MOSQ_ERR_EAI:
       return "the host name cannot be resolved";
     case MOSQ_ERR_CONN_LOST:
-      return "the connection was lost";
+      return endpoint_.tls ? "the connection was lost" : "the connection was lost (does the port want mqtts://?)";
+    case MOSQ_ERR_TLS:
+      return "TLS failed: the broker's certificate is not signed by a trusted CA (--mqtt-cafile) or not for " +
+             endpoint_.host + ", or the port does not speak TLS";
     case MOSQ_ERR_AUTH:
     case MOSQ_ERR_CONN_REFUSED:
       if (!refusal_.empty()) return "refused: " + refusal_;
