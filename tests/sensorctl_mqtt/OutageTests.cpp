@@ -117,6 +117,27 @@ TEST_F(Outage, BeyondTheBoundTheOldestAreDroppedAndTheCountIsSaid) {
   EXPECT_TRUE(reports_.Has("15 readings were dropped meanwhile, 20 held readings follow")) << reports_.All();
 }
 
+TEST_F(Outage, TheDelayBetweenAttemptsGrowsUpToItsLimitAndComesBackAfterAConnection) {
+  options_.reconnectDelayMaxSeconds = 2;
+  OpenSink(10);
+  for (int outage = 0; outage < 2; ++outage) {
+    SCOPED_TRACE(outage);
+    const std::size_t before = reports_.All().size();
+    StopBroker();
+    const auto since = [&] { return reports_.All().substr(before); };
+    ASSERT_TRUE(Eventually([&] { return since().find("next in 1 s") != std::string::npos; })) << since();
+    ASSERT_TRUE(Eventually([&] { return since().find("next attempt in 2 s") != std::string::npos; })) << since();
+    // ...and no longer than the limit.
+    ASSERT_TRUE(Eventually([&] {
+      const auto text = since();
+      return text.find("next attempt in 2 s") != text.rfind("next attempt in 2 s");
+    })) << since();
+    EXPECT_EQ(since().find("in 4 s"), std::string::npos) << since();
+    broker_.Start();
+    ASSERT_TRUE(Eventually([&] { return sink_->Connected(); })) << since();
+  }
+}
+
 TEST_F(Outage, AStreamThroughAStopAndRestartLosesNothingAndRepeatsOnlyWhatWasInFlight) {
   OpenSink(10000);
   std::atomic<int> delivered{0};
