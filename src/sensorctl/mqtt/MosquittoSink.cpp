@@ -1,6 +1,8 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -240,6 +242,13 @@ void MosquittoSink::HandOver(std::vector<std::string>& reports) {
 }
 
 void MosquittoSink::Run() {
+  // A broker that goes away in the middle of a write must not end the
+  // monitor: OpenSSL writes to the socket without MSG_NOSIGNAL, and once
+  // connected every network write happens on this thread.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   while (true) {
     const int result = mosquitto_loop(client_, kLoopTimeoutMs, 1);
     const int error = errno;
