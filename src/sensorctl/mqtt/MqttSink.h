@@ -43,12 +43,15 @@ struct MqttOptions {
 // with a CLI::ParseError whose exit code is 2.
 void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
 
-// Connects to the broker and returns the sink, or null with `error` set when
-// --mqtt cannot be used: a bad URL, name or bound, an unreadable password
-// file or CA file, a broker that cannot be reached or refuses the
-// connection (wrong user or password) at this first connection. sensorctl
-// exits with code 7 then. Once connected, a lost connection never fails:
-// readings are queued and the connection retried with a growing delay.
+// For a non-empty options.url (--mqtt given): connects to the broker and
+// returns the sink, or null with `error` set when --mqtt cannot be used: a
+// bad URL, name, topic or bound, an unreadable password or CA file, a
+// broker that cannot be reached or refuses the login at this first
+// connection (10 s at most). sensorctl ends with exit code 7 then. Once
+// connected, nothing fails any more: readings are queued while the broker
+// is away (up to queueBound) and the connection retried with a growing
+// delay. The sink's destructor waits briefly for what it holds, and says
+// "offline".
 std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error);
 
 }  // namespace cfg::cli
