@@ -2,7 +2,8 @@
 # Installs what building and testing the configurator needs on Debian 12:
 # the native toolchain with GoogleTest, the mingw-w64 i686 cross compilers,
 # Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
-# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark.
+# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
+# libmosquitto, CLI11, nlohmann-json and a Mosquitto broker for sensorctl's MQTT output.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -14,6 +15,9 @@ packages=(
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
   libbenchmark-dev          # tools/bench-reader.sh
+  libcli11-dev nlohmann-json3-dev  # sensorctl: its command line, its JSON
+  libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
+  mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
 )
 
 sudo_cmd=()

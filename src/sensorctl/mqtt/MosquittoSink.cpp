@@ -1,0 +1,365 @@
+#include "sensorctl/mqtt/MosquittoSink.h"
+
+#include <mosquitto.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "sensorctl/mqtt/ReadingJson.h"
+
+namespace cfg::cli {
+namespace {
+
+constexpr int kQos = 1;
+constexpr int kLoopTimeoutMs = 100;  // how soon the loop thread sees a request to stop
+constexpr auto kDropReportInterval = std::chrono::seconds(5);
+
+void InitLibraryOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, MqttTopics topics)
+    : options_(options),
+      endpoint_(std::move(endpoint)),
+      topics_(std::move(topics)),
+      where_((endpoint_.tls ? "mqtts://" : "mqtt://") + endpoint_.host + ":" + std::to_string(endpoint_.port)),
+      queue_(options.queueBound, kWindow),
+      reconnectDelaySeconds_(std::max(1, options.reconnectDelayMinSeconds)) {}
+
+MosquittoSink::~MosquittoSink() {
+  Close();
+  if (client_) mosquitto_destroy(client_);
+}
+
+bool MosquittoSink::Start(const std::optional<std::string>& password, std::string& error) {
+  InitLibraryOnce();
+  // A clean session and an id of the library's making: two monitors with the
+  // same --name must not push each other off the broker.
+  client_ = mosquitto_new(nullptr, true, this);
+  if (!client_) {
+    error = "MQTT: cannot create a client: " + std::string(std::strerror(errno));
+    return false;
+  }
+  mosquitto_threaded_set(client_, true);
+  mosquitto_max_inflight_messages_set(client_, kWindow + 8);  // room for availability and discovery
+  mosquitto_connect_callback_set(client_, &MosquittoSink::OnConnect);
+  mosquitto_disconnect_callback_set(client_, &MosquittoSink::OnDisconnect);
+  mosquitto_publish_callback_set(client_, &MosquittoSink::OnPublish);
+
+  int result = mosquitto_will_set(client_, topics_.availability.c_str(), static_cast<int>(std::strlen(kOffline)),
+                                  kOffline, kQos, true);
+  if (result == MOSQ_ERR_SUCCESS && !endpoint_.user.empty()) {
+    result = mosquitto_username_pw_set(client_, endpoint_.user.c_str(), password ? password->c_str() : nullptr);
+  }
+  if (result != MOSQ_ERR_SUCCESS) {
+    error = "MQTT: " + std::string(mosquitto_strerror(result));
+    return false;
+  }
+  if (endpoint_.tls) {
+    const bool own = !options_.cafile.empty();
+    result = mosquitto_tls_set(client_, own ? options_.cafile.c_str() : nullptr, own ? nullptr : "/etc/ssl/certs",
+                               nullptr, nullptr, nullptr);
+    if (result != MOSQ_ERR_SUCCESS) {
+      error = own ? "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")"
+                  : "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
+      return false;
+    }
+  }
+
+  result = mosquitto_connect_async(client_, endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
+  if (result != MOSQ_ERR_SUCCESS) {
+    error = "MQTT: cannot connect to " + where_ + ": " + Describe(result, errno);
+    return false;
+  }
+  loop_ = std::thread(&MosquittoSink::Run, this);
+
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool answered = changed_.wait_for(lock, std::chrono::milliseconds(options_.connectTimeoutMs),
+                                          [this] { return phase_ != Phase::Starting; });
+  if (!answered) {
+    phase_ = Phase::StartFailed;
+    failure_ = "MQTT: no answer from the broker at " + where_ + " within " +
+               std::to_string(options_.connectTimeoutMs / 1000.0).substr(0, 4) + " s";
+  }
+  if (phase_ == Phase::StartFailed) {
+    error = failure_;
+    stop_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    loop_.join();
+    return false;
+  }
+  return true;
+}
+
+void MosquittoSink::Deliver(const Reading& reading) {
+  std::string payload = ReadingJson(reading);
+  std::vector<std::string> reports;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (phase_ != Phase::Running) return;
+    const std::size_t dropped = queue_.Push(std::move(payload));
+    if (dropped > 0) {
+      droppedInOutage_ += dropped;
+      droppedUnreported_ += dropped;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastDropReport_ >= kDropReportInterval) {
+        reports.push_back("MQTT: " + Plural(queue_.Held(), "reading", "readings") + " held for " + where_ +
+                          " (the bound): dropped the " + Plural(droppedUnreported_, "oldest reading", "oldest readings") +
+                          ", " + std::to_string(droppedInOutage_) + " since the broker was last reachable");
+        droppedUnreported_ = 0;
+        lastDropReport_ = now;
+      }
+    }
+    if (connected_) HandOver(reports);
+  }
+  Report(reports);
+}
+
+bool MosquittoSink::Connected() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connected_;
+}
+
+std::size_t MosquittoSink::Held() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.Held();
+}
+
+bool MosquittoSink::WaitUntilDelivered(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return queue_.Held() == 0; });
+}
+
+void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
+  static_cast<MosquittoSink*>(self)->HandleConnect(result);
+}
+
+void MosquittoSink::OnDisconnect(mosquitto*, void* self, int) {
+  static_cast<MosquittoSink*>(self)->HandleDisconnect();
+}
+
+void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
+  static_cast<MosquittoSink*>(self)->HandlePublish(mid);
+}
+
+void MosquittoSink::HandleConnect(int result) {
+  std::vector<std::string> reports;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (result != 0) {
+      refusal_ = mosquitto_connack_string(result);
+      if (result == 4 || result == 5) refusal_ += " (check --mqtt-user and the password)";
+      if (phase_ == Phase::Starting) {
+        phase_ = Phase::StartFailed;
+        failure_ = "MQTT: the broker at " + where_ + " refused the connection: " + refusal_;
+        changed_.notify_all();
+      }
+      return;
+    }
+    if (phase_ == Phase::Running) {
+      reports.push_back("MQTT: reconnected to " + where_ + "; " +
+                        Plural(droppedInOutage_, "reading was", "readings were") + " dropped meanwhile, " +
+                        Plural(queue_.Held(), "held reading follows", "held readings follow"));
+    }
+    if (phase_ == Phase::Starting) phase_ = Phase::Running;
+    connected_ = true;
+    resendFirst_ = queue_.InFlight() > 0;
+    lostReported_ = false;
+    droppedInOutage_ = 0;
+    refusal_.clear();
+    reconnectDelaySeconds_ = std::max(1, options_.reconnectDelayMinSeconds);
+
+    // Discovery before availability, as Home Assistant wants them; both
+    // again on every connection, retained, so that nothing depends on what
+    // the broker kept.
+    if (options_.haDiscovery) {
+      const std::string config = DiscoveryConfigJson(options_, topics_);
+      mosquitto_publish(client_, nullptr, topics_.discovery.c_str(), static_cast<int>(config.size()),
+                        config.data(), kQos, true);
+    }
+    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(kOnline)),
+                      kOnline, kQos, true);
+    HandOver(reports);
+    changed_.notify_all();
+  }
+  Report(reports);
+}
+
+void MosquittoSink::HandleDisconnect() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connected_ = false;
+  changed_.notify_all();
+}
+
+void MosquittoSink::HandlePublish(int mid) {
+  std::vector<std::string> reports;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mid == offlineMid_) offlineAcknowledged_ = true;
+    if (queue_.Acknowledged(mid) && connected_) HandOver(reports);
+    changed_.notify_all();
+  }
+  Report(reports);
+}
+
+void MosquittoSink::HandOver(std::vector<std::string>& reports) {
+  if (resendFirst_) {
+    if (queue_.InFlight() > 0) return;
+    resendFirst_ = false;
+  }
+  while (queue_.CanHandOver()) {
+    const std::string& payload = queue_.Front();
+    int mid = 0;
+    // Every reading retained: the last one the broker has is the latest.
+    const int result = mosquitto_publish(client_, &mid, topics_.readings.c_str(), static_cast<int>(payload.size()),
+                                         payload.data(), kQos, true);
+    if (result == MOSQ_ERR_SUCCESS) {
+      queue_.HandedOver(mid);
+    } else if (result == MOSQ_ERR_NO_CONN) {
+      // The connection went just now. The library keeps QoS 1 messages that
+      // it could not send and sends them after reconnecting: this one is
+      // handed over all the same, and the rest wait here.
+      queue_.HandedOver(mid);
+      connected_ = false;
+      return;
+    } else {
+      reports.push_back("MQTT: a reading cannot be published (" + std::string(mosquitto_strerror(result)) +
+                        ") and is dropped");
+      queue_.DropFront();
+    }
+  }
+}
+
+void MosquittoSink::Run() {
+  // A broker that goes away in the middle of a write must not end the
+  // monitor: OpenSSL writes to the socket without MSG_NOSIGNAL, and once
+  // connected every network write happens on this thread.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  while (true) {
+    const int result = mosquitto_loop(client_, kLoopTimeoutMs, 1);
+    const int error = errno;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_ || phase_ == Phase::Closing || phase_ == Phase::StartFailed) return;
+      if (result == MOSQ_ERR_SUCCESS) continue;
+      connected_ = false;
+      if (phase_ == Phase::Starting) {
+        phase_ = Phase::StartFailed;
+        failure_ = "MQTT: cannot connect to " + where_ + ": " + Describe(result, error);
+        changed_.notify_all();
+        return;
+      }
+    }
+    std::string why = Describe(result, error);
+    while (true) {
+      std::vector<std::string> reports;
+      std::unique_lock<std::mutex> lock(mutex_);
+      const int delay = reconnectDelaySeconds_;
+      if (!lostReported_) {
+        reports.push_back("MQTT: lost the connection to " + where_ + " (" + why + "); readings are kept (" +
+                          std::to_string(queue_.Held()) + " now, at most " + std::to_string(queue_.Bound()) +
+                          ") and the connection retried, next in " + std::to_string(delay) + " s");
+        lostReported_ = true;
+      } else {
+        reports.push_back("MQTT: cannot reconnect to " + where_ + " (" + why + "); next attempt in " +
+                          std::to_string(delay) + " s, " + std::to_string(queue_.Held()) + " readings held");
+      }
+      lock.unlock();
+      Report(reports);
+      lock.lock();
+      if (changed_.wait_for(lock, std::chrono::seconds(delay), [this] { return stop_ || phase_ == Phase::Closing; })) {
+        return;
+      }
+      reconnectDelaySeconds_ = std::min(std::max(1, options_.reconnectDelayMaxSeconds), delay * 2);
+      lock.unlock();
+      const int again = mosquitto_reconnect_async(client_);
+      if (again == MOSQ_ERR_SUCCESS) break;
+      why = Describe(again, errno);
+    }
+  }
+}
+
+void MosquittoSink::Close() {
+  if (!loop_.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.closeTimeoutMs);
+  if (connected_) changed_.wait_until(lock, deadline, [this] { return queue_.Held() == 0 || !connected_; });
+  std::vector<std::string> reports;
+  if (queue_.Held() > 0) {
+    reports.push_back("MQTT: " + Plural(queue_.Held(), "reading was", "readings were") + " not delivered to " +
+                      where_ + " before closing");
+  }
+  if (connected_) {
+    // The last will is for a monitor that dies; one that closes says so itself.
+    int mid = 0;
+    if (mosquitto_publish(client_, &mid, topics_.availability.c_str(), static_cast<int>(std::strlen(kOffline)),
+                          kOffline, kQos, true) == MOSQ_ERR_SUCCESS) {
+      offlineMid_ = mid;
+      changed_.wait_until(lock, deadline + std::chrono::seconds(1),
+                          [this] { return offlineAcknowledged_ || !connected_; });
+    }
+  }
+  phase_ = Phase::Closing;
+  const bool wasConnected = connected_;
+  lock.unlock();
+  if (wasConnected) {
+    mosquitto_disconnect(client_);
+    lock.lock();
+    changed_.wait_for(lock, std::chrono::seconds(1), [this] { return !connected_; });
+    lock.unlock();
+  }
+  {
+    std::lock_guard<std::mutex> stopLock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  loop_.join();
+  Report(reports);
+}
+
+std::string MosquittoSink::Describe(int result, int error) const {
+  switch (result) {
+    case MOSQ_ERR_ERRNO:
+      return std::strerror(error);
+    case MOSQ_ERR_EAI:
+      return "the host name cannot be resolved";
+    case MOSQ_ERR_CONN_LOST:
+      return endpoint_.tls ? "the connection was lost" : "the connection was lost (does the port want mqtts://?)";
+    case MOSQ_ERR_TLS:
+      return "TLS failed: the broker's certificate is not signed by a trusted CA (--mqtt-cafile) or not for " +
+             endpoint_.host + ", or the port does not speak TLS";
+    case MOSQ_ERR_AUTH:
+    case MOSQ_ERR_CONN_REFUSED:
+      if (!refusal_.empty()) return "refused: " + refusal_;
+      break;
+    default:
+      break;
+  }
+  return mosquitto_strerror(result);
+}
+
+void MosquittoSink::Report(const std::vector<std::string>& lines) const {
+  for (const auto& line : lines) {
+    if (options_.report) {
+      options_.report(line);
+    } else {
+      std::cerr << "sensorctl: " + line + "\n" << std::flush;
+    }
+  }
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sensorctl/ReadingSink.h"
+#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttTopics.h"
+#include "sensorctl/mqtt/MqttUrl.h"
+#include "sensorctl/mqtt/PublishQueue.h"
+
+struct mosquitto;
+
+namespace cfg::cli {
+
+// Publishes readings through libmosquitto, QoS 1, retained. Deliver only
+// queues and hands over to the library; the network work runs on a thread
+// of the sink's own, which also reconnects with a doubling delay. That
+// thread is ours rather than mosquitto_loop_start's because the library's
+// loop gives up for good on some failures (a host name that does not
+// resolve, a refused login), and a monitor must outlive a broker outage of
+// any kind.
+class MosquittoSink : public ReadingSink {
+ public:
+  // Readings handed to the library at a time, unacknowledged. They are the
+  // ones a lost connection may deliver twice: the library sends them again
+  // after reconnecting, and the broker may have had them already.
+  static constexpr std::size_t kWindow = 32;
+
+  MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, MqttTopics topics);
+  ~MosquittoSink() override;
+  MosquittoSink(const MosquittoSink&) = delete;
+  MosquittoSink& operator=(const MosquittoSink&) = delete;
+
+  // Connects for the first time; false with `error` when that fails.
+  bool Start(const std::optional<std::string>& password, std::string& error);
+
+  void Deliver(const Reading& reading) override;
+
+  bool Connected() const;
+  std::size_t Held() const;
+  // Until every held reading is acknowledged; false on the time-out.
+  bool WaitUntilDelivered(std::chrono::milliseconds timeout);
+
+ private:
+  enum class Phase { Starting, Running, StartFailed, Closing };
+
+  static void OnConnect(mosquitto*, void* self, int result);
+  static void OnDisconnect(mosquitto*, void* self, int result);
+  static void OnPublish(mosquitto*, void* self, int mid);
+
+  void Run();
+  void HandleConnect(int result);
+  void HandleDisconnect();
+  void HandlePublish(int mid);
+  // Hands waiting readings to the library while the window allows.
+  void HandOver(std::vector<std::string>& reports);
+  void Close();
+  std::string Describe(int result, int error) const;
+  void Report(const std::vector<std::string>& lines) const;
+
+  const MqttOptions options_;
+  const MqttEndpoint endpoint_;
+  const MqttTopics topics_;
+  const std::string where_;  // host:port, for the messages
+  mosquitto* client_ = nullptr;
+  std::thread loop_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Phase phase_ = Phase::Starting;
+  bool stop_ = false;
+  bool connected_ = false;
+  bool lostReported_ = false;
+  // After a reconnection the library first sends again what it had in
+  // flight; new readings wait for those, so that the order stays.
+  bool resendFirst_ = false;
+  std::string failure_;
+  std::string refusal_;  // the broker's reason for the last refused login
+  PublishQueue queue_;
+  std::size_t droppedInOutage_ = 0;
+  std::size_t droppedUnreported_ = 0;
+  std::chrono::steady_clock::time_point lastDropReport_{};
+  int offlineMid_ = -1;
+  bool offlineAcknowledged_ = false;
+  int reconnectDelaySeconds_;
+};
+
+}  // namespace cfg::cli

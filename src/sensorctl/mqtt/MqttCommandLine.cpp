@@ -1,0 +1,77 @@
+#include <CLI/CLI.hpp>
+
+#include "sensorctl/mqtt/MqttSink.h"
+
+namespace cfg::cli {
+namespace {
+
+// Usage errors end sensorctl with 2, like every other bad command line.
+constexpr int kUsageExitCode = 2;
+
+[[noreturn]] void RefusePasswordOnCommandLine(const std::string& where, const MqttOptions& options) {
+  throw CLI::ParseError(where + ": sensorctl never takes a password from the command line (other users "
+                        "can read it there); put it in a file for --mqtt-password-file, or in the "
+                        "environment variable " + options.passwordEnv,
+                        kUsageExitCode);
+}
+
+// mqtt://user:password@host puts the password on the command line as well.
+bool UrlHasPassword(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
+  const auto authorityEnd = url.find('/', authorityStart);
+  const auto authority = url.substr(authorityStart, authorityEnd == std::string::npos
+                                                        ? std::string::npos
+                                                        : authorityEnd - authorityStart);
+  const auto at = authority.rfind('@');
+  return at != std::string::npos && authority.find(':') < at;
+}
+
+}  // namespace
+
+void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
+  monitor.add_option("--mqtt", options.url,
+                     "Publish every reading to this MQTT broker: mqtt://HOST[:PORT] (1883) or "
+                     "mqtts://HOST[:PORT] (8883)")
+      ->type_name("URL")
+      ->each([&options](const std::string& url) {
+        if (UrlHasPassword(url)) RefusePasswordOnCommandLine("--mqtt", options);
+      });
+  monitor.add_option("--mqtt-cafile", options.cafile,
+                     "CA certificates (PEM) that the mqtts:// broker's certificate must chain to")
+      ->type_name("FILE");
+  monitor.add_option("--topic", options.topic,
+                     "Topic of the readings (default: sensorctl/NAME/temperature)")
+      ->type_name("TOPIC");
+  monitor.add_option("--name", options.name,
+                     "Name of this sensor in the default topics and in Home Assistant")
+      ->type_name("NAME")
+      ->capture_default_str();
+  monitor.add_option("--mqtt-user", options.user, "User name at the broker")->type_name("USER");
+  monitor.add_option("--mqtt-password-file", options.passwordFile,
+                     "File whose first line is the broker password")
+      ->type_name("FILE");
+  monitor.add_option("--mqtt-password-env", options.passwordEnv,
+                     "Environment variable that holds the broker password when no file is given")
+      ->type_name("VAR")
+      ->capture_default_str();
+  monitor.add_flag("--ha-discovery", options.haDiscovery,
+                   "Publish the retained Home Assistant discovery config of the sensor");
+  monitor.add_option("--mqtt-queue", options.queueBound,
+                     "Readings kept for the broker while it is away; beyond, the oldest are dropped")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
+      ->capture_default_str();
+
+  // Hidden, and there only to say why they are refused.
+  for (const char* name : {"--mqtt-password", "--mqtt-pass", "--password"}) {
+    monitor
+        .add_option(name, [name, &options](const CLI::results_t&) -> bool {
+          RefusePasswordOnCommandLine(name, options);
+        })
+        ->expected(0, 1)
+        ->group("");
+  }
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sensorctl/mqtt/MqttSink.h"
+
+namespace cfg::cli {
+
+// The topics one sensor publishes to, all built from --name unless --topic
+// says otherwise for the readings.
+struct MqttTopics {
+  std::string readings;      // sensorctl/<name>/temperature, or --topic
+  std::string availability;  // sensorctl/<name>/availability: "online", or "offline" (also the last will)
+  std::string discovery;     // <prefix>/sensor/sensorctl_<id>/temperature/config
+  std::string deviceId;      // sensorctl_<id>: the name with every character but [A-Za-z0-9_-] as '_'
+};
+
+inline constexpr const char* kOnline = "online";
+inline constexpr const char* kOffline = "offline";
+
+// The topics, or nothing with `error` set for a name or topic that cannot
+// be published to (empty, or with '+', '#' or a control character; a name
+// with '/').
+std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
+
+// The Home Assistant discovery config of the sensor: a temperature sensor
+// in degrees Celsius read from the readings' JSON, available while
+// sensorctl is connected, with ids that stay the same for the same name.
+std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& topics);
+
+}  // namespace cfg::cli

@@ -1,0 +1,13 @@
+#include "sensorctl/mqtt/MqttSink.h"
+
+// The build without libmosquitto (the Windows one): --mqtt is still
+// understood, so that the command line means the same everywhere, but it
+// cannot be used.
+namespace cfg::cli {
+
+std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions&, std::string& error) {
+  error = "--mqtt is not available in this build of sensorctl";
+  return nullptr;
+}
+
+}  // namespace cfg::cli

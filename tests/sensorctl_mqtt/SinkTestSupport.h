@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestBroker.h"
+#include "TestSubscriber.h"
+#include "sensorctl/mqtt/MosquittoSink.h"
+#include "sensorctl/mqtt/MqttSink.h"
+
+namespace cfg::cli::testing {
+
+// What the sink said, kept instead of printed.
+class Reports {
+ public:
+  std::function<void(const std::string&)> Sink() {
+    return [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(line);
+    };
+  }
+  std::string All() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string all;
+    for (const auto& line : lines_) all += line + "\n";
+    return all;
+  }
+  bool Has(const std::string& text) const { return All().find(text) != std::string::npos; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+inline MqttOptions OptionsFor(const TestBroker& broker, const std::string& name, Reports& reports) {
+  MqttOptions options;
+  options.url = broker.Url();
+  options.name = name;
+  options.reconnectDelayMinSeconds = 1;
+  options.reconnectDelayMaxSeconds = 1;
+  options.report = reports.Sink();
+  return options;
+}
+
+inline std::unique_ptr<MosquittoSink> OpenForTest(const MqttOptions& options) {
+  std::string error;
+  auto sink = OpenMqttSink(options, error);
+  EXPECT_TRUE(sink) << error;
+  return std::unique_ptr<MosquittoSink>(static_cast<MosquittoSink*>(sink.release()));
+}
+
+inline Reading NumberedReading(int n) {
+  Reading reading;
+  reading.time = "2026-12-24T08:00:00+03:00";
+  reading.temperature = n / 10.0;
+  reading.raw = "r" + std::to_string(n);
+  return reading;
+}
+
+template <typename Predicate>
+bool Eventually(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace cfg::cli::testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ChildProcess.h"
+
+namespace cfg::cli::testing {
+
+// A Mosquitto broker of the test's own on 127.0.0.1 and a free port, in a
+// directory of its own that goes with it. It keeps its sessions across a
+// Stop and Start (persistence), so that a subscriber with a session of its
+// own misses nothing while the broker is away.
+class TestBroker {
+ public:
+  struct Login {
+    std::string user;
+    std::string password;
+  };
+  // With a login, anonymous clients are refused and only that one is let in.
+  // With TLS, a second listener on another port takes mqtts:// with a
+  // certificate for 127.0.0.1 that CaFile() signed and OtherCaFile() did not.
+  explicit TestBroker(const Login* login = nullptr, bool tls = false);
+  ~TestBroker();
+  TestBroker(const TestBroker&) = delete;
+  TestBroker& operator=(const TestBroker&) = delete;
+
+  int Port() const { return port_; }
+  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::string TlsUrl() const { return "mqtts://127.0.0.1:" + std::to_string(tlsPort_); }
+  std::string CaFile() const { return dir_ + "/ca.pem"; }
+  std::string OtherCaFile() const { return dir_ + "/other-ca.pem"; }
+  const std::string& Dir() const { return dir_; }
+  std::string Log() const;
+
+  // Stops it (SIGTERM, as a service manager does) and starts it again on
+  // the same port.
+  void Stop();
+  void Start();
+
+ private:
+  bool Launch();
+  [[noreturn]] void Fail(const std::string& what);
+
+  std::string dir_;
+  int port_ = 0;
+  int tlsPort_ = 0;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+// A directory that is removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace cfg::cli::testing
