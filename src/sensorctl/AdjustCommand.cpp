@@ -1,0 +1,34 @@
+#include "sensorctl/CommandResult.h"
+#include "sensorctl/Commands.h"
+#include "sensorctl/Session.h"
+
+namespace cfg::cli {
+
+void AddAdjustCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* adjust =
+      app.add_subcommand("adjust", "Steps the sensor's temperature correction up or down");
+  adjust->footer(ExitCodesHelp);
+  static std::string direction;
+  static int steps = 1;
+  adjust->add_option("direction", direction, "up or down")
+      ->required()
+      ->check(CLI::IsMember({"up", "down"}));
+  adjust->add_option("--steps", steps, "K: this many steps, each one answered")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  adjust->callback([&common, &exitCode] {
+    Session session;
+    Outcome outcome = OpenSession(common, session);
+    int done = 0;
+    for (; outcome.Ok() && done < steps; ++done) {
+      outcome = session.Sensor().Adjust(direction == "up");
+      if (!outcome.Ok()) break;
+    }
+    exitCode = ShowResult(common, "adjust", session.port, outcome,
+                          {{"direction", direction}, {"steps", steps}, {"steps_done", done}},
+                          session.port + ": correction " + direction + " by " +
+                              std::to_string(done) + (done == 1 ? " step" : " steps"));
+  });
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,85 @@
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/Letters.h"
+#include "sensorctl/Commands.h"
+#include "sensorctl/ExitCode.h"
+#include "sensorctl/ReadingOfReport.h"
+#include "sensorctl/Session.h"
+#include "sensorctl/StopSignal.h"
+#include "sensorctl/StreamSink.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct MonitorOptions {
+  double durationSeconds = 0;  // 0: until Ctrl+C
+  std::string output;          // empty or "-": standard output
+  bool utc = false;
+};
+
+// Where readings go. One more kind of sink: its options in AddMonitorCommand
+// and its opening here, pushed onto sinks.
+bool OpenSinks(const CommonOptions& common, const MonitorOptions& options,
+               std::vector<std::unique_ptr<ReadingSink>>& sinks, std::string& error) {
+  if (options.output.empty() || options.output == "-") {
+    sinks.push_back(StreamSink::ToStandardOutput(common.format));
+  } else if (auto file = StreamSink::ToFile(options.output, common.format, error)) {
+    sinks.push_back(std::move(file));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
+  std::vector<std::unique_ptr<ReadingSink>> sinks;
+  std::string error;
+  if (!OpenSinks(common, options, sinks, error)) {
+    std::fprintf(stderr, "sensorctl monitor: %s\n", error.c_str());
+    return WrongUsage;
+  }
+  Session session;
+  const Outcome opened = OpenSession(common, session);
+  if (!opened.Ok()) {
+    std::fprintf(stderr, "sensorctl monitor: %s\n", opened.message.c_str());
+    return opened.code;
+  }
+
+  CatchStopSignals();
+  session.line->OnReport([&](const Response& report) {
+    if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
+    const Reading reading = ReadingOfReport(report, options.utc);
+    for (auto& sink : sinks) sink->Deliver(reading);
+  });
+  // No limit is a century: far beyond any run, and no overflow of the clock.
+  const auto length = options.durationSeconds > 0
+                          ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(options.durationSeconds))
+                          : std::chrono::steady_clock::duration(std::chrono::hours(24 * 365 * 100));
+  if (!session.line->Listen(length, StopRequested)) {
+    std::fprintf(stderr, "sensorctl monitor: %s: went away\n", session.port.c_str());
+    return PortUnavailable;
+  }
+  return Done;
+}
+
+}  // namespace
+
+void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* monitor = app.add_subcommand(
+      "monitor", "Every temperature report with a time stamp, until --duration or Ctrl+C");
+  monitor->footer(ExitCodesHelp);
+  static MonitorOptions options;
+  monitor->add_option("--duration", options.durationSeconds, "S: stop after this long (0: never)")
+      ->check(CLI::NonNegativeNumber);
+  monitor->add_option("--output", options.output,
+                      "FILE: append the readings to this file instead of standard output");
+  monitor->add_flag("--utc", options.utc, "time stamps in UTC (\"Z\") instead of local time");
+  monitor->callback([&common, &exitCode] { exitCode = RunMonitor(common, options); });
+}
+
+}  // namespace cfg::cli
