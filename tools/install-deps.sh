@@ -2,7 +2,8 @@
 # Installs what building and testing the configurator needs on Debian 12:
 # the native toolchain with GoogleTest, the mingw-w64 i686 cross compilers,
 # Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
-# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark.
+# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
+# CLI11 and nlohmann-json for sensorctl.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
+  libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
   libbenchmark-dev          # tools/bench-reader.sh
 )

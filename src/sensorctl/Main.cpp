@@ -1,6 +1,8 @@
 // sensorctl: the sensor behind the radio module from a script or a terminal.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 #include "sensorctl/Commands.h"
 #include "sensorctl/ExitCode.h"
 
@@ -29,6 +31,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    // A misspelt command reads as no command at all: name what was not understood.
+    const auto left = app.remaining();
+    if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
+      std::fprintf(stderr, "unknown command: %s (commands: ports, link, set, adjust, store, read, "
+                   "to-work, monitor, program)\nRun with --help for more information.\n",
+                   left.front().c_str());
+      return WrongUsage;
+    }
     // --help is a parse "error" that exits 0; every real one is wrong usage.
     return app.exit(error) == 0 ? Done : WrongUsage;
   }
