@@ -89,8 +89,10 @@ bool ModuleLine::Listen(std::chrono::steady_clock::duration length,
                         const std::function<bool()>& stop) {
   const auto end = Clock::now() + length;
   while (!stop()) {
+    // At the end, bytes already read but not yet taken are left: they came
+    // with the last report, at the very end.
     const int left = MillisecondsUntil(end);
-    if (left == 0 && pending_.empty()) return true;
+    if (left == 0) return true;
     const InputWait wait = Fill(std::min(left, ListenSliceMs));
     if (wait == InputWait::Gone) return false;
     if (wait == InputWait::Quiet) continue;

@@ -3,15 +3,17 @@ text, in each format, to standard output or a file; cut reports, Ctrl+C and
 the device vanishing."""
 
 import csv
+import datetime
 import io
 import json
 import os
 import re
 import signal
+import subprocess
 import time
 import unittest
 
-from toolharness import FAST_REPORTS, REPORT_PATTERN, ToolTest
+from toolharness import FAST_REPORTS, REPORT_PATTERN, SENSORCTL, ToolTest
 
 STAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)")
 
@@ -57,6 +59,24 @@ class Monitor(ToolTest):
         self.assertEqual(code, 0)
         for line in out.splitlines():
             self.assertRegex(line, STAMP.pattern + r"  [+-]?\d+\.\d+ C  [+-]\d\d\.\d\d C$")
+
+    def test_time_stamps_carry_the_local_offset(self):
+        sim = self.start(*FAST_REPORTS)
+        # POSIX TZ strings need no time zone database: UTC+05:30 and UTC-03:00.
+        for tz, offset in (("IST-5:30", "+05:30"), ("BRT3", "-03:00"), ("UTC0", "+00:00")):
+            with self.subTest(tz=tz):
+                before = datetime.datetime.now(datetime.timezone.utc)
+                done = subprocess.run(
+                    [SENSORCTL, "--port", self.device(sim), "--format", "json", "monitor",
+                     "--duration", "0.6"], env={**os.environ, "TZ": tz}, capture_output=True,
+                    timeout=10)
+                after = datetime.datetime.now(datetime.timezone.utc)
+                readings = self.json_of(done.stdout.decode())
+                self.assertTrue(readings)
+                for reading in readings:
+                    self.assertTrue(reading["time"].endswith(offset), reading["time"])
+                    when = datetime.datetime.fromisoformat(reading["time"])
+                    self.assertTrue(before - datetime.timedelta(seconds=1) <= when <= after)
 
     def test_windows_1251_text_reaches_the_output_as_utf8(self):
         sim = self.start(*FAST_REPORTS, "--report-suffix", " Ёж №5 °")
