@@ -1,5 +1,3 @@
-#include <map>
-
 #include "sensorctl/Commands.h"
 #include "sensorctl/ExitCode.h"
 
@@ -15,24 +13,38 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
                  "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check"
 #endif
                  )
+      ->type_name(
+#ifdef _WIN32
+          "COMn|auto"
+#else
+          "DEVICE|auto"
+#endif
+          )
       ->capture_default_str();
   app.add_option("--timeout", common.timing.answerTimeoutMs,
-                 "MS to wait for an answer after a command")
+                 "how long to wait for an answer after a command")
+      ->type_name("MS")
       ->check(CLI::Range(1, 60000))
       ->capture_default_str();
   app.add_option("--gap", common.timing.reportGapMs,
-                 "MS of quiet line that end a report's text")
+                 "a quiet line this long ends a report's text")
+      ->type_name("MS")
       ->check(CLI::Range(1, 10000))
       ->capture_default_str();
-  const std::map<std::string, Format> formats{
-      {"text", Format::Text}, {"json", Format::Json}, {"csv", Format::Csv}};
-  app.add_option("--format", common.format, "text (default), json (one object a line) or csv")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  app.add_option_function<std::string>(
+         "--format",
+         [&common](const std::string& name) {
+           common.format = name == "json" ? Format::Json : name == "csv" ? Format::Csv : Format::Text;
+         },
+         "text (the default), json (one object a line) or csv (a header line first)")
+      ->type_name("text|json|csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}).description(""));
 #ifndef _WIN32
   app.add_option("--scan", common.scanFolder,
-                 "DIR: auto and ports try the devices in this folder (a folder of links to "
+                 "auto and ports try the devices in this folder (a folder of links to "
                  "ptys, for instance) instead of the system's")
-      ->check(CLI::ExistingDirectory);
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,14 +16,31 @@ namespace cfg::cli {
 
 namespace {
 
+// Opens a sink when monitor starts: null with an error when it cannot be
+// opened, null without one when its options do not ask for it.
+using SinkOpener = std::function<std::unique_ptr<ReadingSink>(std::string& error)>;
+
 struct MonitorOptions {
   double durationSeconds = 0;  // 0: until Ctrl+C
   std::string output;          // empty or "-": standard output
   bool utc = false;
+  std::vector<SinkOpener> moreSinks;
 };
 
-// Where readings go. One more kind of sink: its options in AddMonitorCommand
-// and its opening here, pushed onto sinks.
+// One more kind of sink with options of its own (a broker, say): its options
+// join the monitor command and it opens with them when monitor starts.
+// Adding one is its header and one call in AddMonitorCommand:
+//   AddSink(*monitor, options, AddMqttOptions, OpenMqttSink);
+template <typename SinkOptions>
+void AddSink(CLI::App& monitor, MonitorOptions& options,
+             void (*addOptions)(CLI::App&, SinkOptions&),
+             std::unique_ptr<ReadingSink> (*open)(const SinkOptions&, std::string&)) {
+  auto sinkOptions = std::make_shared<SinkOptions>();
+  addOptions(monitor, *sinkOptions);
+  options.moreSinks.push_back(
+      [sinkOptions, open](std::string& error) { return open(*sinkOptions, error); });
+}
+
 bool OpenSinks(const CommonOptions& common, const MonitorOptions& options,
                std::vector<std::unique_ptr<ReadingSink>>& sinks, std::string& error) {
   if (options.output.empty() || options.output == "-") {
@@ -31,6 +49,13 @@ bool OpenSinks(const CommonOptions& common, const MonitorOptions& options,
     sinks.push_back(std::move(file));
   } else {
     return false;
+  }
+  for (const auto& open : options.moreSinks) {
+    if (auto sink = open(error)) {
+      sinks.push_back(std::move(sink));
+    } else if (!error.empty()) {
+      return false;
+    }
   }
   return true;
 }
