@@ -30,7 +30,7 @@ struct MonitorOptions {
 // One more kind of sink with options of its own (a broker, say): its options
 // join the monitor command and it opens with them when monitor starts.
 // Adding one is its header and one call in AddMonitorCommand:
-//   AddSink(*monitor, options, AddMqttOptions, OpenMqttSink);
+//   AddSink(*monitor, *options, AddMqttOptions, OpenMqttSink);
 template <typename SinkOptions>
 void AddSink(CLI::App& monitor, MonitorOptions& options,
              void (*addOptions)(CLI::App&, SinkOptions&),
@@ -98,13 +98,13 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   CLI::App* monitor = app.add_subcommand(
       "monitor", "Every temperature report with a time stamp, until --duration or Ctrl+C");
   monitor->footer(ExitCodesHelp);
-  static MonitorOptions options;
-  monitor->add_option("--duration", options.durationSeconds, "S: stop after this long (0: never)")
+  auto options = std::make_shared<MonitorOptions>();  // lives as long as the callback
+  monitor->add_option("--duration", options->durationSeconds, "S: stop after this long (0: never)")
       ->check(CLI::NonNegativeNumber);
-  monitor->add_option("--output", options.output,
+  monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
-  monitor->add_flag("--utc", options.utc, "time stamps in UTC (\"Z\") instead of local time");
-  monitor->callback([&common, &exitCode] { exitCode = RunMonitor(common, options); });
+  monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
+  monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
 }
 
 }  // namespace cfg::cli

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <string>
 
 #include "sensorctl/CommandResult.h"
@@ -93,17 +95,17 @@ void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   CLI::App* program = app.add_subcommand(
       "program", "The production-line pass: link, set, [store,] read back and compare, [to work]");
   program->footer(ExitCodesHelp);
-  static ProgramOptions options;
-  program->add_option("--channel", options.channel, "N: the radio channel")
+  auto options = std::make_shared<ProgramOptions>();  // lives as long as the callback
+  program->add_option("--channel", options->channel, "N: the radio channel")
       ->required()
       ->check(ChannelCheck());
-  program->add_option("--period", options.period, "S: the sending period")
+  program->add_option("--period", options->period, "S: the sending period")
       ->required()
       ->check(PeriodCheck());
-  program->add_flag("--store", options.store, "store the parameters in the sensor's EEPROM");
-  program->add_flag("--to-work", options.toWork, "at the end, take the sensor to operating mode");
-  program->add_flag("--yes,-y", options.yes, "do not ask before --to-work: for scripts");
-  program->callback([&common, &exitCode] { exitCode = RunProgram(common, options); });
+  program->add_flag("--store", options->store, "store the parameters in the sensor's EEPROM");
+  program->add_flag("--to-work", options->toWork, "at the end, take the sensor to operating mode");
+  program->add_flag("--yes,-y", options->yes, "do not ask before --to-work: for scripts");
+  program->callback([&common, &exitCode, options] { exitCode = RunProgram(common, *options); });
 }
 
 }  // namespace cfg::cli

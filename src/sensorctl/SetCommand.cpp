@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "sensorctl/CommandResult.h"
 #include "sensorctl/Commands.h"
 #include "sensorctl/ParameterChecks.h"
@@ -8,10 +10,19 @@ namespace cfg::cli {
 void AddSetCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
   CLI::App* set = app.add_subcommand("set", "Sends a channel and a sending period to the sensor");
   set->footer(ExitCodesHelp);
-  static int channel = 0, period = 0;
-  set->add_option("--channel", channel, "N: the radio channel")->required()->check(ChannelCheck());
-  set->add_option("--period", period, "S: the sending period")->required()->check(PeriodCheck());
-  set->callback([&common, &exitCode] {
+  // The values live as long as the callback, which the command owns.
+  struct Values {
+    int channel = 0, period = 0;
+  };
+  auto values = std::make_shared<Values>();
+  set->add_option("--channel", values->channel, "N: the radio channel")
+      ->required()
+      ->check(ChannelCheck());
+  set->add_option("--period", values->period, "S: the sending period")
+      ->required()
+      ->check(PeriodCheck());
+  set->callback([&common, &exitCode, values] {
+    const int channel = values->channel, period = values->period;
     Session session;
     Outcome outcome = OpenSession(common, session);
     if (outcome.Ok()) outcome = session.Sensor().SetParameters(channel, period);

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "sensorctl/CommandResult.h"
 #include "sensorctl/Commands.h"
 #include "sensorctl/Session.h"
@@ -9,11 +11,11 @@ void AddToWorkCommand(CLI::App& app, const CommonOptions& common, int& exitCode)
   CLI::App* toWork = app.add_subcommand(
       "to-work", "Takes the sensor out of programming mode into operating mode (asks first)");
   toWork->footer(ExitCodesHelp);
-  static bool yes = false;
-  toWork->add_flag("--yes,-y", yes, "do not ask: for scripts");
-  toWork->callback([&common, &exitCode] {
+  auto yes = std::make_shared<bool>(false);  // lives as long as the callback
+  toWork->add_flag("--yes,-y", *yes, "do not ask: for scripts");
+  toWork->callback([&common, &exitCode, yes] {
     // Asked before the port opens: nothing is sent unless the answer is yes.
-    const Outcome consent = ConfirmToWork(yes);
+    const Outcome consent = ConfirmToWork(*yes);
     if (!consent.Ok()) {
       exitCode = ShowResult(common, "to-work", common.port, consent, {}, "");
       return;

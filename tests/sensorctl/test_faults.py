@@ -2,7 +2,6 @@
 late answers, bytes of no meaning, reports that arrive while an answer is
 awaited, and failures in the middle of the production-line pass."""
 
-import subprocess
 import time
 import unittest
 
@@ -77,6 +76,17 @@ class Answers(ToolTest):
         out, err = tool.communicate(timeout=10)
         self.assertEqual(tool.returncode, 0, err)
         self.assertIn(b"stored", out)
+
+    def test_the_device_going_away_while_an_answer_is_awaited_gives_3(self):
+        sim = self.start(*QUIET, "--do", "delay COM5 E 2000")
+        tool = self.start_tool("--port", self.device(sim), "--timeout", "5000", "store")
+        self.assertEqual(sim.ask("take COM5 1 3000"), "45")
+        started = time.monotonic()
+        sim.ask("vanish COM5 now")
+        out, err = tool.communicate(timeout=10)
+        self.assertEqual(tool.returncode, 3)
+        self.assertIn(b"went away", err)
+        self.assertLess(time.monotonic() - started, 1.5)  # noticed, not the timeout waited out
 
 
 class ProgramFailures(ToolTest):
