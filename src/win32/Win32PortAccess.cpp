@@ -29,7 +29,11 @@ std::string OpenFailure(const std::string& name, DWORD error) {
 
 }  // namespace
 
-std::unique_ptr<WaitableChannel> OpenPort(const std::string& name, std::string& error) {
+std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string& error) {
+  // The port opens through "\\.\" in any case: a name given in that form is the same port.
+  const std::string prefix = "\\\\.\\";
+  const std::string name =
+      given.compare(0, prefix.size(), prefix) == 0 ? given.substr(prefix.size()) : given;
   // Waits sleep 1 ms at a time: raise the timer resolution once, as Pause does.
   static const bool resolutionRaised = [] {
     Win32SystemTimer().RaiseResolution();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # sensorctl.exe under Wine against the simulated module on pty-backed COM
-# ports: a read, the production-line pass found by auto, a Nak, silence, a
-# port that does not exist, and monitor until the device vanishes; the same
-# exit codes as the native tool.
+# ports: a read, the production-line pass found by auto, a port above COM20
+# (also in the \\.\ form), a Nak, silence, a port that does not exist, and
+# monitor until the device vanishes; the same exit codes as the native tool.
 # Usage: wine-smoke.sh SENSORCTL_EXE MODULE_SIM   (WINEPREFIX from tools/wine-ctest.sh)
 set -uo pipefail
 exe=$1 sim_py=$2
@@ -35,7 +35,7 @@ run() {
   [ "$code" = "$wanted" ] || fail "sensorctl $*: exit code $code, expected $wanted ($err)"
 }
 
-python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --port COM2=silent \
+python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --port COM2=silent --port COM21=module \
   --grace 0 --do "reports COM5 off" --seed 7 --log "$work/sim.log" \
   --control-file "$work/control" </dev/null >/dev/null 2>"$work/sim.err" &
 sim_pid=$!
@@ -51,6 +51,11 @@ run 0 --port auto --format json program --channel 3 --period 10 --store
   fail "program: $out"
 [[ $out == *'"read_channel":"3","read_period":"10"'* ]] || fail "program read-back: $out"
 ok "program by auto on COM5 (COM2 silent): $out"
+
+run 0 --port COM21 link
+run 0 --port '\\.\COM21' --format csv link
+[[ $out == *$'\nlink,\\\\.\\COM21,true,0,' ]] || fail "\\\\.\\COM21: $out"
+ok "COM21, also as \\\\.\\COM21"
 
 run 5 --port COM2 link
 [[ $err == *"no answer to the link check within 100 ms"* ]] || fail "silence: $err"
