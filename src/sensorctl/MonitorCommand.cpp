@@ -100,7 +100,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->footer(ExitCodesHelp);
   auto options = std::make_shared<MonitorOptions>();  // lives as long as the callback
   monitor->add_option("--duration", options->durationSeconds, "S: stop after this long (0: never)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0.0, 1.0e9));  // up to some 30 years: the clock holds that
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");

@@ -119,24 +119,30 @@ class Monitor(ToolTest):
                         self.assertRegex(reading["raw"], r"^[+-]\d\d$")
                         self.assertIsNone(reading["temperature"])
 
-    def test_ctrl_c_ends_it_cleanly_with_every_line_written(self):
-        sim = self.start(*FAST_REPORTS)
-        path = os.path.join(sim.folder, "readings.json")
-        tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor",
-                               "--output", path)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if os.path.exists(path):
-                with open(path) as text:
-                    if text.read().count("\n") >= 3:
-                        break
-            time.sleep(0.05)
-        tool.send_signal(signal.SIGINT)
-        _, err = tool.communicate(timeout=5)
-        self.assertEqual((tool.returncode, err), (0, b""))
-        with open(path, encoding="utf-8") as text:
-            readings = [json.loads(line) for line in text]
-        self.assert_all_received(sim, [r["raw"] for r in readings])
+    def test_ctrl_c_ends_it_cleanly_and_a_kill_loses_no_line_written(self):
+        # (signal, exit code): Ctrl+C is a clean end; a kill cannot be caught,
+        # but every line is flushed as it is written.
+        for signum, expected in ((signal.SIGINT, 0), (signal.SIGTERM, 0), (signal.SIGKILL, -9)):
+            with self.subTest(signal=signum):
+                sim = self.start(*FAST_REPORTS)
+                path = os.path.join(sim.folder, "readings.json")
+                tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor",
+                                       "--output", path)
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline:
+                    if os.path.exists(path):
+                        with open(path) as text:
+                            if text.read().count("\n") >= 3:
+                                break
+                    time.sleep(0.05)
+                tool.send_signal(signum)
+                _, err = tool.communicate(timeout=5)
+                self.assertEqual((tool.returncode, err), (expected, b""))
+                with open(path, encoding="utf-8") as text:
+                    content = text.read()
+                self.assertTrue(content.endswith("\n"))
+                readings = [json.loads(line) for line in content.splitlines()]
+                self.assert_all_received(sim, [r["raw"] for r in readings])
 
     def test_device_vanishing_ends_it_with_3_and_keeps_every_reading(self):
         sim = self.start(*FAST_REPORTS, "--do", "@1.2 vanish COM5")
