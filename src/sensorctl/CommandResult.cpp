@@ -5,7 +5,8 @@
 namespace cfg::cli {
 
 int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
-               const Outcome& outcome, const Fields& own, const std::string& successText) {
+               const Outcome& outcome, const Fields& own, const std::string& text,
+               FailureShown failure) {
   Fields fields{{"command", command},
                 {"port", port},
                 {"ok", outcome.Ok()},
@@ -13,9 +14,15 @@ int ShowResult(const CommonOptions& options, const std::string& command, const s
   fields.insert(fields.end(), own.begin(), own.end());
   fields.emplace_back("error", outcome.message);
 
-  if (!outcome.Ok()) std::fprintf(stderr, "sensorctl %s: %s\n", command.c_str(), outcome.message.c_str());
-  if (options.format != Format::Text || outcome.Ok())
-    RecordWriter(stdout, options.format).Write(fields, successText);
+  const std::string failureLine = "sensorctl " + command + ": " + outcome.message;
+  if (outcome.Ok()) {
+    RecordWriter(stdout, options.format).Write(fields, text);
+  } else if (failure == FailureShown::InTheSummary) {
+    RecordWriter(stdout, options.format).Write(fields, failureLine);
+  } else {
+    std::fprintf(stderr, "%s\n", failureLine.c_str());
+    if (options.format != Format::Text) RecordWriter(stdout, options.format).Write(fields, text);
+  }
   return outcome.code;
 }
 

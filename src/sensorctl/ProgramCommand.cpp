@@ -86,7 +86,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
                      {"read_period", pass.readBack.period},
                      {"temperature", temperature},
                      {"to_work", pass.toWork}},
-                    text);
+                    text, FailureShown::InTheSummary);
 }
 
 }  // namespace

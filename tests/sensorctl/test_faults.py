@@ -102,31 +102,37 @@ class ProgramFailures(ToolTest):
             (["answer COM5 R 4e"], ["--to-work", "--yes"], 4, "to-work"),
         ]
         for requests, extra, expected, step in cases:
-            with self.subTest(requests=requests):
-                options = [*QUIET]
-                for request in requests:
-                    options += ["--do", request]
-                sim = self.start(*options)
-                code, out, err = self.run_on(sim, "--format", "json", "program", "--channel", "3",
-                                             "--period", "10", *extra)
-                self.assertEqual(code, expected, err)
-                (summary,) = self.json_of(out)
-                self.assertEqual((summary["ok"], summary["failed_step"], summary["exit_code"]),
-                                 (False, step, expected))
-                self.assertIn("failed at %s" % step, err)
+            for form in ("json", "text"):
+                with self.subTest(requests=requests, format=form):
+                    options = [*QUIET]
+                    for request in requests:
+                        options += ["--do", request]
+                    sim = self.start(*options)
+                    code, out, err = self.run_on(sim, "--format", form, "program", "--channel",
+                                                 "3", "--period", "10", *extra)
+                    self.assertEqual((code, err), (expected, ""))  # the summary alone tells it
+                    self.assertEqual(len(out.splitlines()), 1)
+                    if form == "json":
+                        (summary,) = self.json_of(out)
+                        self.assertEqual(
+                            (summary["ok"], summary["failed_step"], summary["exit_code"]),
+                            (False, step, expected))
+                    else:
+                        self.assertTrue(out.startswith("sensorctl program: failed at %s: " % step),
+                                        out)
 
     def test_read_back_difference_names_both_values(self):
         sim = self.start(*QUIET, "--do", "answer COM5 D %s" % b"D5 30 +21.00 C".hex())
         code, out, err = self.run_on(sim, "program", "--channel", "3", "--period", "10")
-        self.assertEqual((code, out), (6, ""))
-        self.assertIn("set channel 3, period 10; the sensor holds channel \"5\", period \"30\"", err)
+        self.assertEqual((code, err), (6, ""))
+        self.assertIn("set channel 3, period 10; the sensor holds channel \"5\", period \"30\"", out)
 
     def test_a_port_that_cannot_be_opened_fails_the_pass_at_open(self):
         sim = self.start(*QUIET)
         code, out, err = self.run_tool("--port", sim.dosdevices + "/com8", "--format", "csv",
                                        "program", "--channel", "1", "--period", "1")
         self.assertEqual(code, 3)
-        self.assertIn("failed at open", err)
+        self.assertIn("failed at open", out)
         self.assertIn(",false,3,open,", out)
 
 
