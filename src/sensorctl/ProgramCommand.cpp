@@ -86,7 +86,10 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
                      {"read_period", pass.readBack.period},
                      {"temperature", temperature},
                      {"to_work", pass.toWork}},
-                    text, FailureShown::InTheSummary);
+                    text,
+                    // Wrong usage is no pass at all: it is told like every usage error.
+                    outcome.code == WrongUsage ? FailureShown::OnStandardError
+                                               : FailureShown::InTheSummary);
 }
 
 }  // namespace
