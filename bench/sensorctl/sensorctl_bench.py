@@ -52,12 +52,16 @@ def start_to_exit(tool, runs):
     sim = Simulator("--do", "reports COM5 off", "--drift", "0")
     try:
         device = sim.link("COM5")
-        # The process alone: start, parse, a port that does not open, exit.
-        startup = timed_runs([tool, "--port", os.path.join(sim.folder, "none"), "link"], runs)
         print("| case | runs | median ms | p10 ms | p90 ms | floor ms | median - floor ms |")
         print("|---|---|---|---|---|---|---|")
-        print("| start-up alone (no port: exit 3) | %d | %.2f | %.2f | %.2f | - | - |" % (
-            runs, statistics.median(startup), quantile(startup, 0.1), quantile(startup, 0.9)))
+        # Any process at all (the spawn from here), then sensorctl alone: start,
+        # parse, a port that does not open, exit.
+        for name, command in (("spawn alone (/bin/true)", ["true"]),
+                              ("start-up alone (no port: exit 3)",
+                               [tool, "--port", os.path.join(sim.folder, "none"), "link"])):
+            times = timed_runs(command, runs)
+            print("| %s | %d | %.2f | %.2f | %.2f | - | - |" % (
+                name, runs, statistics.median(times), quantile(times, 0.1), quantile(times, 0.9)))
         for name, args, line_bytes, delayed in CASES:
             times = timed_runs([tool, "--port", device, *args], runs)
             floor = line_bytes / LINE_BYTES_PER_S * 1000 + delayed * ANSWER_DELAY_MS
