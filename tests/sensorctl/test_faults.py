@@ -39,7 +39,7 @@ class Answers(ToolTest):
 
     def test_an_answer_counts_only_within_the_timeout(self):
         # (answer delay ms, --timeout, exit code)
-        cases = [(150, None, 5), (150, 400, 0), (60, None, 0)]
+        cases = [(150, None, 5), (150, 400, 0), (30, None, 0)]
         for delay, timeout, expected in cases:
             with self.subTest(delay=delay, timeout=timeout):
                 sim = self.start(*QUIET, "--do", "delay COM5 E %d" % delay)

@@ -102,11 +102,12 @@ class Monitor(ToolTest):
         self.assertGreaterEqual(len(lines), 1 + 4)
 
     def test_cut_reports_keep_their_text_and_have_no_number(self):
-        # (pause inside each report in ms, whole reports expected)
-        for pause, whole in ((60, False), (5, True)):
-            with self.subTest(pause=pause):
+        # (pause inside each report in ms, --gap of the tool, whole reports expected)
+        for pause, gap, whole in ((100, 20, False), (5, 80, True)):
+            with self.subTest(pause=pause, gap=gap):
                 sim = self.start(*FAST_REPORTS, "--do", "split-report COM5 %d" % pause)
-                code, out, _ = self.run_on(sim, "--format", "json", "monitor", "--duration", "1.2")
+                code, out, _ = self.run_on(sim, "--gap", str(gap), "--format", "json", "monitor",
+                                           "--duration", "1.5")
                 self.assertEqual(code, 0)
                 readings = self.json_of(out)
                 self.assertGreaterEqual(len(readings), 3)
