@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every benchmark of the project, for docs/benchmarks.md: the reader natively
-# against a memcpy floor, the long fuzz run, and the program under Wine.
+# against a memcpy floor, the long fuzz run, the program under Wine, and
+# sensorctl against the simulator, and its MQTT output against a local broker.
 # Measurements only: nothing here fails for a slow machine.
 # Usage: tools/bench.sh   (options of each script: run it alone)
 set -euo pipefail
@@ -13,3 +14,7 @@ echo "== the reader fuzzed, at least 10 million inputs"
 bash tools/fuzz-long.sh
 echo "== the program under Wine"
 bash tools/bench-wine.sh
+echo "== sensorctl against the simulated module"
+bash tools/bench-sensorctl.sh
+echo "== sensorctl's MQTT output against a local broker"
+bash tools/bench-mqtt.sh

@@ -3,7 +3,8 @@
 # the native toolchain with GoogleTest, the mingw-w64 i686 cross compilers,
 # Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
 # clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
-# libmosquitto, CLI11, nlohmann-json and a Mosquitto broker for sensorctl's MQTT output.
+# CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
+# for its MQTT output and the tests of it.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -13,9 +14,9 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
+  libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
   libbenchmark-dev          # tools/bench-reader.sh
-  libcli11-dev nlohmann-json3-dev  # sensorctl: its command line, its JSON
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
 )

@@ -1,0 +1,131 @@
+"""sensorctl against tools/module-sim.py, from start to exit: read and
+program beside their floor (the bytes' time on a 115200-baud 8N2 line plus
+the simulator's answer delays), and monitor's processor time under a
+line-rate flood beside a plain reader of the same flood (cat).
+
+Usage: sensorctl_bench.py SENSORCTL [--runs N] [--flood-seconds S]
+Prints Markdown tables for docs/benchmarks.md."""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sim"))
+from simharness import Simulator  # noqa: E402
+
+LINE_BYTES_PER_S = 115200 / 11  # start bit, 8 data bits, 2 stop bits
+ANSWER_DELAY_MS = 2.0           # the simulator's default, for every letter but "A"
+
+# (name, arguments, bytes on the line both ways, letters answered after the delay)
+CASES = [
+    ("read", ["read"], 1 + 14, 1),
+    ("read --gap 2", ["--gap", "2", "read"], 1 + 14, 1),
+    ("program --store", ["program", "--channel", "3", "--period", "10", "--store"],
+     (1 + 1) + (3 + 1) + (1 + 1) + (1 + 14), 3),
+    ("program --store --gap 2",
+     ["--gap", "2", "program", "--channel", "3", "--period", "10", "--store"],
+     (1 + 1) + (3 + 1) + (1 + 1) + (1 + 14), 3),
+]
+
+
+def timed_runs(command, runs):
+    times = []
+    for _ in range(runs):
+        started = time.perf_counter()
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+        times.append((time.perf_counter() - started) * 1000)
+        if done.returncode not in (0, 3):
+            raise SystemExit("%s: exit code %d: %s" % (command, done.returncode, done.stderr))
+    return times
+
+
+def quantile(values, q):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
+def start_to_exit(tool, runs):
+    sim = Simulator("--do", "reports COM5 off", "--drift", "0")
+    try:
+        device = sim.link("COM5")
+        print("| case | runs | median ms | p10 ms | p90 ms | floor ms | median - floor ms |")
+        print("|---|---|---|---|---|---|---|")
+        # Any process at all (the spawn from here), then sensorctl alone: start,
+        # parse, a port that does not open, exit.
+        for name, command in (("spawn alone (/bin/true)", ["true"]),
+                              ("start-up alone (no port: exit 3)",
+                               [tool, "--port", os.path.join(sim.folder, "none"), "link"])):
+            times = timed_runs(command, runs)
+            print("| %s | %d | %.2f | %.2f | %.2f | - | - |" % (
+                name, runs, statistics.median(times), quantile(times, 0.1), quantile(times, 0.9)))
+        for name, args, line_bytes, delayed in CASES:
+            times = timed_runs([tool, "--port", device, *args], runs)
+            floor = line_bytes / LINE_BYTES_PER_S * 1000 + delayed * ANSWER_DELAY_MS
+            median = statistics.median(times)
+            print("| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f |" % (
+                name, runs, median, quantile(times, 0.1), quantile(times, 0.9), floor,
+                median - floor))
+    finally:
+        sim.remove()
+
+
+def cpu_of(command, seconds=None):
+    """(user + system seconds, wall seconds) of one process to its end."""
+    started = time.perf_counter()
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - started
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode not in (0, 124):
+        raise SystemExit("%s: exit code %d: %s" % (command, process.returncode,
+                                                   process.stderr.read()))
+    return usage.ru_utime + usage.ru_stime, wall
+
+
+def flood(tool, seconds):
+    print("| reader | seconds | CPU s | fraction of a core | bytes sent | readings | bytes dropped |")
+    print("|---|---|---|---|---|---|---|")
+    for name in ("cat (floor)", "sensorctl monitor"):
+        sim = Simulator("--do", "flood COM5 on", "--grace", "0")
+        try:
+            device = sim.link("COM5")
+            out = os.path.join(sim.folder, "readings.json")
+            if name.startswith("cat"):
+                command = ["timeout", str(seconds), "cat", device]
+            else:
+                command = [tool, "--port", device, "--format", "json", "monitor",
+                           "--duration", str(seconds), "--output", out]
+            cpu, wall = cpu_of(command)
+            sim.ask("flood COM5 off")
+            events = sim.log()
+            sent = sum(len(d.split()) for _, p, k, d in events if k == "tx")
+            dropped = sum(int(d) for _, p, k, d in events if k == "drop")
+            readings = "-"
+            if os.path.exists(out):
+                with open(out) as text:
+                    readings = str(sum(1 for _ in text))
+            print("| %s | %.1f | %.2f | %.4f | %d | %s | %d |" % (
+                name, wall, cpu, cpu / wall, sent, readings, dropped))
+        finally:
+            sim.remove()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("sensorctl")
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--flood-seconds", type=float, default=60)
+    args = parser.parse_args()
+    tool = os.path.abspath(args.sensorctl)
+    start_to_exit(tool, args.runs)
+    print()
+    flood(tool, args.flood_seconds)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "sensorctl/CommonOptions.h"
+#include "sensorctl/ExitCode.h"
+
+namespace cfg::cli {
+
+// Each adds its subcommand to the program; its run sets exitCode.
+void AddPortsCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddLinkCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddSetCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddAdjustCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddStoreCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddToWorkCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+
+// The options every command takes, on the program (and after the command's name).
+void AddCommonOptions(CLI::App& app, CommonOptions& common);
+
+}  // namespace cfg::cli

@@ -1,0 +1,51 @@
+#include "sensorctl/Commands.h"
+#include "sensorctl/ExitCode.h"
+
+namespace cfg::cli {
+
+void AddCommonOptions(CLI::App& app, CommonOptions& common) {
+  app.add_option("--port", common.port,
+#ifdef _WIN32
+                 "COMn (COM1 ... COM20 and beyond), or auto: the first of COM1 ... COM20 "
+                 "that answers the link check"
+#else
+                 "DEVICE (/dev/ttyUSB0, /dev/ttyACM0, a pty), or auto: the first serial "
+                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check"
+#endif
+                 )
+      ->type_name(
+#ifdef _WIN32
+          "COMn|auto"
+#else
+          "DEVICE|auto"
+#endif
+          )
+      ->capture_default_str();
+  app.add_option("--timeout", common.timing.answerTimeoutMs,
+                 "how long to wait for an answer after a command")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 60000))
+      ->capture_default_str();
+  app.add_option("--gap", common.timing.reportGapMs,
+                 "a quiet line this long ends a report's text")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 10000))
+      ->capture_default_str();
+  app.add_option_function<std::string>(
+         "--format",
+         [&common](const std::string& name) {
+           common.format = name == "json" ? Format::Json : name == "csv" ? Format::Csv : Format::Text;
+         },
+         "text (the default), json (one object a line) or csv (a header line first)")
+      ->type_name("text|json|csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}).description(""));
+#ifndef _WIN32
+  app.add_option("--scan", common.scanFolder,
+                 "auto and ports try the devices in this folder (a folder of links to "
+                 "ptys, for instance) instead of the system's")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
+#endif
+}
+
+}  // namespace cfg::cli

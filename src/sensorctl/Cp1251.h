@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace cfg::cli {
+
+// The module's single-byte Windows-1251 text as UTF-8.
+std::string Utf8FromCp1251(const std::string& text);
+
+}  // namespace cfg::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sensorctl/ModuleLine.h"
+#include "sensorctl/Outcome.h"
+
+namespace cfg::cli {
+
+// What a DataReport says: its fields as the window reads them.
+struct SensorData {
+  std::string text;     // the whole report text, Windows-1251
+  std::string channel;  // "1".."6" as sent
+  std::string period;   // trimmed
+  std::string readout;  // the temperature text
+  std::optional<double> temperature;
+};
+
+// The sensor's commands as request and awaited answer, one call each.
+class Exchanges {
+ public:
+  Exchanges(ModuleLine& line, std::string port) : line_(line), port_(std::move(port)) {}
+
+  Outcome CheckLink();
+  Outcome SetParameters(int channel, int period);
+  Outcome Adjust(bool up);
+  Outcome Store();
+  Outcome ReadData(SensorData& data);
+  Outcome ReturnToWork();
+
+ private:
+  Outcome Exchange(const std::string& bytes, const std::string& answers, const std::string& what,
+                   Response& answer);
+
+  ModuleLine& line_;
+  std::string port_;
+};
+
+}  // namespace cfg::cli

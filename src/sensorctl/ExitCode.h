@@ -1,0 +1,24 @@
+#pragma once
+
+namespace cfg::cli {
+
+// The same on every system; scripts and production lines branch on them.
+enum ExitCode : int {
+  Done = 0,
+  WrongUsage = 2,
+  PortUnavailable = 3,  // cannot be opened, or went away
+  SensorRefused = 4,    // the sensor answered "N"
+  NoAnswer = 5,         // nothing in time
+  ReadBackDiffers = 6,  // the sensor holds other values than were set
+};
+
+inline constexpr char ExitCodesHelp[] =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  2  wrong usage\n"
+    "  3  the port cannot be opened or went away\n"
+    "  4  the sensor answered \"N\"\n"
+    "  5  no answer in time\n"
+    "  6  the sensor's read-back differs from what was set\n";
+
+}  // namespace cfg::cli

@@ -1,0 +1,48 @@
+// sensorctl: the sensor behind the radio module from a script or a terminal.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "sensorctl/Commands.h"
+#include "sensorctl/ConsoleOutput.h"
+#include "sensorctl/ExitCode.h"
+
+int main(int argc, char** argv) {
+  using namespace cfg::cli;
+  UseUtf8Console();
+  CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
+               "from a script or a terminal"};
+  app.footer(ExitCodesHelp);
+  app.require_subcommand(1, 1);
+  // The common options may also come after the command's name.
+  app.fallthrough();
+
+  CommonOptions common;
+  AddCommonOptions(app, common);
+  int exitCode = Done;
+  AddPortsCommand(app, common, exitCode);
+  AddLinkCommand(app, common, exitCode);
+  AddSetCommand(app, common, exitCode);
+  AddAdjustCommand(app, common, exitCode);
+  AddStoreCommand(app, common, exitCode);
+  AddReadCommand(app, common, exitCode);
+  AddToWorkCommand(app, common, exitCode);
+  AddMonitorCommand(app, common, exitCode);
+  AddProgramCommand(app, common, exitCode);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // A misspelt command reads as no command at all: name what was not understood.
+    const auto left = app.remaining();
+    if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
+      std::fprintf(stderr, "unknown command: %s (commands: ports, link, set, adjust, store, read, "
+                   "to-work, monitor, program)\nRun with --help for more information.\n",
+                   left.front().c_str());
+      return WrongUsage;
+    }
+    // --help is a parse "error" that exits 0; every real one is wrong usage.
+    return app.exit(error) == 0 ? Done : WrongUsage;
+  }
+  return exitCode;
+}

@@ -1,0 +1,105 @@
+#include "sensorctl/ModuleLine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Letters.h"
+#include "core/ReportFields.h"
+
+namespace cfg::cli {
+
+namespace {
+
+// Waits are cut into slices so that a stop request is seen soon.
+constexpr int ListenSliceMs = 200;
+
+bool IsReportLetter(char c) { return c == TemperatureReport[0] || c == DataReport[0]; }
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+bool ModuleLine::Send(const std::string& bytes) {
+  if (gone_) return false;
+  const auto count = static_cast<std::int32_t>(bytes.size());
+  const bool sent = channel_.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), count) == count;
+  if (!sent) gone_ = true;
+  return sent;
+}
+
+InputWait ModuleLine::Fill(int milliseconds) {
+  if (!pending_.empty()) return InputWait::Input;
+  if (gone_) return InputWait::Gone;
+  const InputWait wait = channel_.WaitForInput(milliseconds);
+  if (wait == InputWait::Gone) gone_ = true;
+  if (wait != InputWait::Input) return wait;
+  const std::int32_t waiting = channel_.AvailableInput();
+  if (waiting <= 0) return InputWait::Quiet;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(waiting));
+  const std::int32_t got = channel_.Read(bytes.data(), waiting);
+  pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + std::max(0, got));
+  return pending_.empty() ? InputWait::Quiet : InputWait::Input;
+}
+
+std::string ModuleLine::ReportText() {
+  std::vector<std::uint8_t> text;
+  while (text.size() < MaxReportLength) {
+    if (Fill(timing_.reportGapMs) != InputWait::Input) break;
+    const std::size_t take = std::min(pending_.size(), MaxReportLength - text.size());
+    text.insert(text.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
+  }
+  // A zero byte ends a report's text, as in the window.
+  return TextOfBytes(text.data(), text.size());
+}
+
+Response ModuleLine::Take() {
+  Response response;
+  response.arrived = std::chrono::system_clock::now();
+  response.letter = static_cast<char>(pending_.front());
+  pending_.pop_front();
+  if (IsReportLetter(response.letter)) response.text = ReportText();
+  return response;
+}
+
+Awaited ModuleLine::Await(const std::string& answers, Response& answer) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.answerTimeoutMs);
+  for (;;) {
+    // One more look once the time is up: what is waiting by then counts.
+    const InputWait wait = Fill(MillisecondsUntil(deadline));
+    if (wait == InputWait::Gone) return Awaited::Gone;
+    if (wait == InputWait::Quiet) {
+      if (Clock::now() >= deadline) return Awaited::NoAnswer;
+      continue;
+    }
+    Response response = Take();
+    if (answers.find(response.letter) != std::string::npos) {
+      answer = std::move(response);
+      return Awaited::Answer;
+    }
+    if (IsReportLetter(response.letter) && onReport_) onReport_(response);
+  }
+}
+
+bool ModuleLine::Listen(std::chrono::steady_clock::duration length,
+                        const std::function<bool()>& stop) {
+  const auto end = Clock::now() + length;
+  while (!stop()) {
+    // At the end, bytes already read but not yet taken are left: they came
+    // with the last report, at the very end.
+    const int left = MillisecondsUntil(end);
+    if (left == 0) return true;
+    const InputWait wait = Fill(std::min(left, ListenSliceMs));
+    if (wait == InputWait::Gone) return false;
+    if (wait == InputWait::Quiet) continue;
+    const Response response = Take();
+    if (IsReportLetter(response.letter) && onReport_) onReport_(response);
+  }
+  return true;
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "sensorctl/WaitableChannel.h"
+
+namespace cfg::cli {
+
+struct LineTiming {
+  int answerTimeoutMs;  // from the end of a command to its answer letter
+  int reportGapMs;      // a quiet line this long ends a report
+};
+
+// One response as it came off the line: its letter and, for the two
+// reports, the text behind it.
+struct Response {
+  char letter = 0;
+  std::string text;
+  std::chrono::system_clock::time_point arrived;
+};
+
+enum class Awaited { Answer, NoAnswer, Gone };
+
+// The module's line with answers awaited as they arrive. Every byte that is
+// read is one response: a report letter and its text up to a quiet gap, an
+// answer letter, or a byte of no meaning, skipped. Reports that arrive while
+// an answer is awaited go to the report handler, never taken for the answer.
+class ModuleLine {
+ public:
+  using ReportHandler = std::function<void(const Response&)>;
+  // Longer reports are cut here; the rest is read as responses of its own.
+  static constexpr std::size_t MaxReportLength = 4096;
+
+  ModuleLine(WaitableChannel& channel, LineTiming timing) : channel_(channel), timing_(timing) {}
+
+  void OnReport(ReportHandler handler) { onReport_ = std::move(handler); }
+  // Command letter and arguments in one write; false when it did not go out.
+  bool Send(const std::string& bytes);
+  // The first response whose letter is one of answers, within the timeout
+  // from now. A report letter among answers (the DataReport) comes with its text.
+  Awaited Await(const std::string& answers, Response& answer);
+  // Takes responses until the time is up or stop turns true; false when the
+  // device went away.
+  bool Listen(std::chrono::steady_clock::duration length, const std::function<bool()>& stop);
+
+  const LineTiming& Timing() const { return timing_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  InputWait Fill(int milliseconds);
+  Response Take();
+  std::string ReportText();
+
+  WaitableChannel& channel_;
+  LineTiming timing_;
+  ReportHandler onReport_;
+  std::deque<std::uint8_t> pending_;
+  bool gone_ = false;
+};
+
+}  // namespace cfg::cli

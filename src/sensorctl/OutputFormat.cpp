@@ -1,0 +1,50 @@
+#include "sensorctl/OutputFormat.h"
+
+namespace cfg::cli {
+
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string PlainValue(const nlohmann::ordered_json& value) {
+  if (value.is_null()) return {};
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+bool RecordWriter::Write(const Fields& fields, const std::string& text) {
+  std::string line;
+  switch (format_) {
+    case Format::Text:
+      line = text;
+      break;
+    case Format::Json: {
+      nlohmann::ordered_json object = nlohmann::ordered_json::object();
+      for (const auto& [name, value] : fields) object[name] = value;
+      line = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      break;
+    }
+    case Format::Csv: {
+      if (!headerWritten_) {
+        for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i].first;
+        line += "\n";
+        headerWritten_ = true;
+      }
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + CsvField(PlainValue(fields[i].second));
+      break;
+    }
+  }
+  line += "\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size();
+  return std::fflush(out_) == 0 && written;
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,29 @@
+#include "sensorctl/ParameterChecks.h"
+
+#include <algorithm>
+
+#include "core/ControlLayout.h"
+
+namespace cfg::cli {
+
+namespace {
+
+template <std::size_t N>
+CLI::Validator OneOf(const std::array<const char*, N>& allowed, const std::string& what) {
+  std::string list;
+  for (const char* value : allowed) list += (list.empty() ? "" : ", ") + std::string(value);
+  return CLI::Validator(
+      [allowed, what, list](std::string& value) -> std::string {
+        const bool ok = std::any_of(allowed.begin(), allowed.end(),
+                                    [&](const char* a) { return value == a; });
+        return ok ? std::string() : what + " " + value + " is not allowed; allowed: " + list;
+      },
+      "{" + list + "}", what);
+}
+
+}  // namespace
+
+CLI::Validator ChannelCheck() { return OneOf(ChannelItems, "channel"); }
+CLI::Validator PeriodCheck() { return OneOf(PeriodItems, "period"); }
+
+}  // namespace cfg::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace cfg::cli {
+
+// The channels and periods the window's lists offer; anything else is
+// refused before anything is sent, with the allowed values in the message.
+CLI::Validator ChannelCheck();
+CLI::Validator PeriodCheck();
+
+}  // namespace cfg::cli

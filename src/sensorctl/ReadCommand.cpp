@@ -1,0 +1,36 @@
+#include "sensorctl/CommandResult.h"
+#include "sensorctl/Commands.h"
+#include "sensorctl/Cp1251.h"
+#include "sensorctl/Session.h"
+
+namespace cfg::cli {
+
+namespace {
+
+nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* read = app.add_subcommand("read", "Reads the sensor's channel, period and temperature");
+  read->footer(ExitCodesHelp);
+  read->callback([&common, &exitCode] {
+    Session session;
+    SensorData data;
+    Outcome outcome = OpenSession(common, session);
+    if (outcome.Ok()) outcome = session.Sensor().ReadData(data);
+    const auto temperature = NumberOrNull(data.temperature);
+    const std::string raw = Utf8FromCp1251(data.text);
+    exitCode = ShowResult(
+        common, "read", session.port, outcome,
+        {{"channel", data.channel}, {"period", data.period}, {"temperature", temperature},
+         {"raw", raw}},
+        session.port + ": channel " + data.channel + ", period " + data.period +
+            ", temperature " + (data.temperature ? PlainValue(temperature) + " C" : "unknown") +
+            " (\"" + raw + "\")");
+  });
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,14 @@
+#include "sensorctl/ReadingOfReport.h"
+
+#include "core/TemperatureValue.h"
+#include "sensorctl/Cp1251.h"
+#include "sensorctl/Timestamp.h"
+
+namespace cfg::cli {
+
+Reading ReadingOfReport(const Response& report, bool utc) {
+  return Reading{IsoTimestamp(report.arrived, utc), TemperatureReportValue(report.text),
+                 Utf8FromCp1251(report.text)};
+}
+
+}  // namespace cfg::cli

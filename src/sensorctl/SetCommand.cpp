@@ -1,0 +1,36 @@
+#include <memory>
+
+#include "sensorctl/CommandResult.h"
+#include "sensorctl/Commands.h"
+#include "sensorctl/ParameterChecks.h"
+#include "sensorctl/Session.h"
+
+namespace cfg::cli {
+
+void AddSetCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* set = app.add_subcommand("set", "Sends a channel and a sending period to the sensor");
+  set->footer(ExitCodesHelp);
+  // The values live as long as the callback, which the command owns.
+  struct Values {
+    int channel = 0, period = 0;
+  };
+  auto values = std::make_shared<Values>();
+  set->add_option("--channel", values->channel, "N: the radio channel")
+      ->required()
+      ->check(ChannelCheck());
+  set->add_option("--period", values->period, "S: the sending period")
+      ->required()
+      ->check(PeriodCheck());
+  set->callback([&common, &exitCode, values] {
+    const int channel = values->channel, period = values->period;
+    Session session;
+    Outcome outcome = OpenSession(common, session);
+    if (outcome.Ok()) outcome = session.Sensor().SetParameters(channel, period);
+    exitCode = ShowResult(common, "set", session.port, outcome,
+                          {{"channel", channel}, {"period", period}},
+                          session.port + ": channel " + std::to_string(channel) + ", period " +
+                              std::to_string(period) + " sent; the sensor has them");
+  });
+}
+
+}  // namespace cfg::cli

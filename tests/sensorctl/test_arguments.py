@@ -1,0 +1,75 @@
+"""Wrong usage: each case its message and exit code 2, with nothing sent to
+the module; --help of every command lists the exit codes."""
+
+import os
+import unittest
+
+from toolharness import QUIET, ToolTest
+
+EXIT_CODES = ["0  done", "2  wrong usage", "3  the port cannot be opened or went away",
+              "4  the sensor answered \"N\"", "5  no answer in time",
+              "6  the sensor's read-back differs from what was set"]
+
+
+class Arguments(ToolTest):
+    def test_wrong_usage_is_refused_before_anything_is_sent(self):
+        # (arguments after --port, part of the message)
+        cases = [
+            ([], "A subcommand is required"),
+            (["bogus"], "unknown command: bogus"),
+            (["set", "--channel", "7", "--period", "10"],
+             "channel 7 is not allowed; allowed: 1, 2, 3, 4, 5, 6"),
+            (["set", "--channel", "0", "--period", "10"], "allowed: 1, 2, 3, 4, 5, 6"),
+            (["set", "--channel", "3", "--period", "3"],
+             "period 3 is not allowed; allowed: 1, 2, 5, 10, 15, 20, 30, 60"),
+            (["set", "--channel", "3", "--period", "600"], "allowed: 1, 2, 5, 10, 15, 20, 30, 60"),
+            (["set", "--channel", "x", "--period", "10"], "--channel"),
+            (["set", "--period", "10"], "--channel is required"),
+            (["program", "--channel", "3"], "--period is required"),
+            (["program", "--channel", "9", "--period", "10"], "allowed: 1, 2, 3, 4, 5, 6"),
+            (["adjust"], "direction is required"),
+            (["adjust", "sideways"], "sideways"),
+            (["adjust", "up", "--steps", "0"], "--steps"),
+            (["--timeout", "0", "link"], "--timeout"),
+            (["--timeout", "soon", "link"], "--timeout"),
+            (["--gap", "-5", "link"], "--gap"),
+            (["--format", "xml", "read"], "xml"),
+            (["monitor", "--duration", "-1"], "--duration"),
+            (["monitor", "--output", "/nonexistent-folder/readings.txt"], "cannot be written"),
+            (["link", "store"], "store"),
+            (["to-work"], "to-work needs --yes when standard input is not a terminal"),
+            (["program", "--channel", "3", "--period", "10", "--to-work"],
+             "needs --yes when standard input is not a terminal"),
+            (["read", "--scan", "/nonexistent-folder"], "--scan"),
+        ]
+        sim = self.start(*QUIET)
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = self.run_on(sim, *args)
+                self.assertEqual(code, 2, err)
+                self.assertIn(message, err)
+                self.assertEqual(self.rx(sim), b"")
+
+    def test_common_options_go_before_or_after_the_command(self):
+        sim = self.start(*QUIET)
+        code, out, _ = self.run_tool("read", "--port", self.device(sim), "--format", "json")
+        self.assertEqual(code, 0)
+        self.assertEqual(self.json_of(out)[0]["command"], "read")
+
+    def test_help_of_every_command_lists_the_exit_codes(self):
+        for command in ([], ["ports"], ["link"], ["set"], ["adjust"], ["store"], ["read"],
+                        ["to-work"], ["monitor"], ["program"]):
+            with self.subTest(command=command):
+                code, out, _ = self.run_tool(*command, "--help")
+                self.assertEqual(code, 0)
+                for line in EXIT_CODES:
+                    self.assertIn(line, out)
+        _, out, _ = self.run_tool("--help")
+        for name in ("--port", "--timeout", "--gap", "--format"):
+            self.assertIn(name, out)
+        self.assertIn("100", out)  # the defaults are shown
+        self.assertIn("20", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

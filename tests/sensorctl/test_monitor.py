@@ -1,0 +1,180 @@
+"""monitor: every temperature report with its time stamp, number and raw
+text, in each format, to standard output or a file; cut reports, Ctrl+C and
+the device vanishing."""
+
+import csv
+import datetime
+import io
+import json
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+from toolharness import FAST_REPORTS, REPORT_PATTERN, SENSORCTL, ToolTest
+
+STAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)")
+
+
+class Monitor(ToolTest):
+    def reports_sent(self, sim):
+        """The text of every TemperatureReport the module sent, in order."""
+        return [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")]
+
+    def assert_all_received(self, sim, raws):
+        sent = self.reports_sent(sim)
+        # Every report sent while the tool listened, in order; the last one
+        # may have gone out as the tool stopped.
+        self.assertEqual(raws, sent[:len(raws)])
+        self.assertGreaterEqual(len(raws), len(sent) - 1)
+        self.assertGreaterEqual(len(raws), 3)
+
+    def test_json_lines_carry_time_number_and_raw_text(self):
+        sim = self.start(*FAST_REPORTS)
+        code, out, err = self.run_on(sim, "--format", "json", "monitor", "--duration", "1.2")
+        self.assertEqual((code, err), (0, ""))
+        readings = self.json_of(out)
+        for reading in readings:
+            self.assertEqual(list(reading), ["time", "temperature", "raw"])
+            self.assertRegex(reading["time"], STAMP)
+            self.assertNotEqual(reading["time"][-1], "Z")
+            self.assertAlmostEqual(reading["temperature"], float(reading["raw"][:6]))
+        self.assert_all_received(sim, [r["raw"] for r in readings])
+
+    def test_csv_and_text_and_utc(self):
+        sim = self.start(*FAST_REPORTS)
+        code, out, _ = self.run_on(sim, "--format", "csv", "monitor", "--duration", "0.9", "--utc")
+        self.assertEqual(code, 0)
+        self.assertEqual(out.splitlines()[0], "time,temperature,raw")
+        rows = list(csv.DictReader(io.StringIO(out)))
+        self.assertTrue(rows)
+        for row in rows:
+            self.assertRegex(row["time"], STAMP)
+            self.assertTrue(row["time"].endswith("Z"))
+            self.assertAlmostEqual(float(row["temperature"]), float(row["raw"][:6]))
+
+        code, out, _ = self.run_on(sim, "monitor", "--duration", "0.9")
+        self.assertEqual(code, 0)
+        for line in out.splitlines():
+            self.assertRegex(line, STAMP.pattern + r"  [+-]?\d+\.\d+ C  [+-]\d\d\.\d\d C$")
+
+    def test_time_stamps_carry_the_local_offset(self):
+        sim = self.start(*FAST_REPORTS)
+        # POSIX TZ strings need no time zone database: UTC+05:30 and UTC-03:00.
+        for tz, offset in (("IST-5:30", "+05:30"), ("BRT3", "-03:00"), ("UTC0", "+00:00")):
+            with self.subTest(tz=tz):
+                before = datetime.datetime.now(datetime.timezone.utc)
+                done = subprocess.run(
+                    [SENSORCTL, "--port", self.device(sim), "--format", "json", "monitor",
+                     "--duration", "0.6"], env={**os.environ, "TZ": tz}, capture_output=True,
+                    timeout=10)
+                after = datetime.datetime.now(datetime.timezone.utc)
+                readings = self.json_of(done.stdout.decode())
+                self.assertTrue(readings)
+                for reading in readings:
+                    self.assertTrue(reading["time"].endswith(offset), reading["time"])
+                    when = datetime.datetime.fromisoformat(reading["time"])
+                    self.assertTrue(before - datetime.timedelta(seconds=1) <= when <= after)
+
+    def test_windows_1251_text_reaches_the_output_as_utf8(self):
+        sim = self.start(*FAST_REPORTS, "--report-suffix", " Ёж №5 °")
+        code, out, _ = self.run_on(sim, "--format", "json", "monitor", "--duration", "0.8")
+        self.assertEqual(code, 0)
+        readings = self.json_of(out)
+        self.assertTrue(readings)
+        for reading in readings:
+            self.assertTrue(reading["raw"].endswith(" C Ёж №5 °"), reading["raw"])
+            self.assertIsNotNone(reading["temperature"])  # the readout is the first 8 characters
+
+    def test_a_file_is_appended_with_one_csv_header(self):
+        sim = self.start(*FAST_REPORTS)
+        path = os.path.join(sim.folder, "readings.csv")
+        for _ in range(2):
+            code, out, _ = self.run_on(sim, "--format", "csv", "monitor", "--duration", "0.7",
+                                       "--output", path)
+            self.assertEqual((code, out), (0, ""))
+        with open(path, encoding="utf-8") as text:
+            lines = text.read().splitlines()
+        self.assertEqual(lines.count("time,temperature,raw"), 1)
+        self.assertEqual(lines[0], "time,temperature,raw")
+        self.assertGreaterEqual(len(lines), 1 + 4)
+
+    def test_cut_reports_keep_their_text_and_have_no_number(self):
+        # (pause inside each report in ms, --gap of the tool, whole reports expected)
+        for pause, gap, whole in ((100, 20, False), (5, 80, True)):
+            with self.subTest(pause=pause, gap=gap):
+                sim = self.start(*FAST_REPORTS, "--do", "split-report COM5 %d" % pause)
+                code, out, _ = self.run_on(sim, "--gap", str(gap), "--format", "json", "monitor",
+                                           "--duration", "1.5")
+                self.assertEqual(code, 0)
+                readings = self.json_of(out)
+                self.assertGreaterEqual(len(readings), 3)
+                for reading in readings:
+                    if whole:
+                        self.assertRegex("T" + reading["raw"], REPORT_PATTERN.decode())
+                        self.assertIsNotNone(reading["temperature"])
+                    else:
+                        # The first half only; its tail holds no response letter.
+                        self.assertRegex(reading["raw"], r"^[+-]\d\d$")
+                        self.assertIsNone(reading["temperature"])
+
+    def test_ctrl_c_ends_it_cleanly_and_a_kill_loses_no_line_written(self):
+        # (signal, exit code): Ctrl+C is a clean end; a kill cannot be caught,
+        # but every line is flushed as it is written.
+        for signum, expected in ((signal.SIGINT, 0), (signal.SIGTERM, 0), (signal.SIGKILL, -9)):
+            with self.subTest(signal=signum):
+                sim = self.start(*FAST_REPORTS)
+                path = os.path.join(sim.folder, "readings.json")
+                tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor",
+                                       "--output", path)
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline:
+                    if os.path.exists(path):
+                        with open(path) as text:
+                            if text.read().count("\n") >= 3:
+                                break
+                    time.sleep(0.05)
+                tool.send_signal(signum)
+                _, err = tool.communicate(timeout=5)
+                self.assertEqual((tool.returncode, err), (expected, b""))
+                with open(path, encoding="utf-8") as text:
+                    content = text.read()
+                self.assertTrue(content.endswith("\n"))
+                readings = [json.loads(line) for line in content.splitlines()]
+                self.assert_all_received(sim, [r["raw"] for r in readings])
+
+    def test_device_vanishing_ends_it_with_3_and_keeps_every_reading(self):
+        sim = self.start(*FAST_REPORTS, "--do", "@1.2 vanish COM5")
+        path = os.path.join(sim.folder, "readings.json")
+        started = time.monotonic()
+        code, out, err = self.run_on(sim, "--format", "json", "monitor", "--output", path,
+                                     timeout=15)
+        self.assertEqual(code, 3)
+        self.assertIn("went away", err)
+        self.assertIn(self.device(sim), err)
+        self.assertLess(time.monotonic() - started, 5)  # noticed, not waited out
+        with open(path, encoding="utf-8") as text:
+            raws = [json.loads(line)["raw"] for line in text]
+        # vanish waits until the host has taken what was sent: all of it is here.
+        self.assertEqual(raws, self.reports_sent(sim))
+        self.assertGreaterEqual(len(raws), 3)
+
+    def test_a_second_tool_cannot_share_the_port(self):
+        sim = self.start(*FAST_REPORTS)
+        tool = self.start_tool("--port", self.device(sim), "monitor", "--duration", "3")
+        deadline = time.monotonic() + 5
+        while "holders=1" not in sim.ask("state COM5") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        code, _, err = self.run_on(sim, "link")
+        self.assertEqual(code, 3)
+        self.assertIn("busy", err)
+        self.assertEqual(self.rx(sim), b"")
+        tool.send_signal(signal.SIGINT)
+        tool.communicate(timeout=5)
+        self.assertEqual(tool.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,47 @@
+"""Runs the native sensorctl against tools/module-sim.py: the simulator's
+pty-backed ports are linked in a throwaway prefix folder, and the tool opens
+PREFIX/dosdevices/com5 as its device path. The simulator's own harness
+(tests/sim/simharness.py) starts and talks to the simulator."""
+
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sim"))
+from simharness import REPORT_PATTERN, Simulator, SimulatorTest  # noqa: E402,F401
+
+SENSORCTL = os.environ.get("SENSORCTL") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "build", "native", "bin", "sensorctl")
+
+# The simulator's reports at a pace that keeps the tests short; no reports
+# until asked for where a test reads the wire.
+FAST_REPORTS = ("--period", "0.2", "--grace", "0", "--gap", "50")
+QUIET = ("--do", "reports COM5 off")
+
+
+class ToolTest(SimulatorTest):
+    def device(self, sim, name="COM5"):
+        return sim.link(name)
+
+    def run_tool(self, *args, timeout=30, stdin=subprocess.DEVNULL):
+        """sensorctl with these arguments: (exit code, stdout, stderr)."""
+        done = subprocess.run([SENSORCTL, *args], stdin=stdin, capture_output=True,
+                              timeout=timeout)
+        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+    def run_on(self, sim, *args, port="COM5", **kwargs):
+        return self.run_tool("--port", self.device(sim, port), *args, **kwargs)
+
+    def start_tool(self, *args):
+        process = subprocess.Popen([SENSORCTL, *args], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def json_of(self, text):
+        return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+    def rx(self, sim, port="COM5"):
+        """Every byte the tool wrote to the module so far."""
+        return bytes.fromhex(sim.ask("rx %s" % port))

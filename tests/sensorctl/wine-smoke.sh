@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# sensorctl.exe under Wine against the simulated module on pty-backed COM
+# ports: a read, the production-line pass found by auto, a port above COM20
+# (also in the \\.\ form), a Nak, silence, a port that does not exist, and
+# monitor until the device vanishes; the same exit codes as the native tool.
+# Usage: wine-smoke.sh SENSORCTL_EXE MODULE_SIM   (WINEPREFIX from tools/wine-ctest.sh)
+set -uo pipefail
+exe=$1 sim_py=$2
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; tail -n 20 "$work/sim.log" >&2; exit 1; }
+ok() { echo "ok: $*"; }
+
+sim() {
+  local reply
+  exec 9<>"/dev/tcp/127.0.0.1/$(cat "$work/control")" || fail "no simulator control"
+  printf '%s\n' "$*" >&9
+  IFS= read -r -t 10 reply <&9 || fail "no reply to: $*"
+  exec 9>&-
+  [[ $reply == ok* ]] || fail "simulator: $* -> $reply"
+}
+
+# run WANTED_CODE ARGS...: sensorctl.exe's output (CR dropped) in $out, its errors in $err.
+run() {
+  local wanted=$1 code=0
+  shift
+  wine "$exe" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
+  out=$(tr -d '\r' <"$work/out")
+  err=$(tr -d '\r' <"$work/err")
+  [ "$code" = "$wanted" ] || fail "sensorctl $*: exit code $code, expected $wanted ($err)"
+}
+
+python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --port COM2=silent --port COM21=module \
+  --grace 0 --do "reports COM5 off" --seed 7 --log "$work/sim.log" \
+  --control-file "$work/control" </dev/null >/dev/null 2>"$work/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do [ -s "$work/control" ] && break; sleep 0.05; done
+[ -s "$work/control" ] || fail "the simulator did not come up: $(cat "$work/sim.err")"
+
+run 0 --port COM5 read
+[[ $out == "COM5: channel 1, period 1, temperature "*' C ("1  1 +'*' C")' ]] || fail "read: $out"
+ok "read: $out"
+
+run 0 --port auto --format json program --channel 3 --period 10 --store
+[[ $out == '{"command":"program","port":"COM5","ok":true,"exit_code":0,"failed_step":""'* ]] ||
+  fail "program: $out"
+[[ $out == *'"read_channel":"3","read_period":"10"'* ]] || fail "program read-back: $out"
+ok "program by auto on COM5 (COM2 silent): $out"
+
+run 0 --port COM21 link
+run 0 --port '\\.\COM21' --format csv link
+[[ $out == *$'\nlink,\\\\.\\COM21,true,0,' ]] || fail "\\\\.\\COM21: $out"
+ok "COM21, also as \\\\.\\COM21"
+
+run 5 --port COM2 link
+[[ $err == *"no answer to the link check within 100 ms"* ]] || fail "silence: $err"
+ok "silence: exit code 5"
+
+run 3 --port COM9 link
+[[ $err == *"COM9: not found"* ]] || fail "no such port: $err"
+ok "no such port: exit code 3"
+
+sim "nak COM5 on"
+run 4 --port COM5 set --channel 2 --period 5
+sim "nak COM5 off"
+ok "Nak: exit code 4"
+
+# monitor until the device vanishes: exit code 3, every reading in the file.
+sim "period COM5 0.3"
+sim "reports COM5 on"
+wine "$exe" --port COM5 --format csv monitor --output 'C:\readings.csv' </dev/null \
+  >/dev/null 2>"$work/monitor.err" &
+monitor_pid=$!
+sleep 2
+sim "vanish COM5"
+code=0
+wait "$monitor_pid" || code=$?
+[ "$code" = 3 ] || fail "monitor after vanish: exit code $code ($(cat "$work/monitor.err"))"
+grep -q "COM5: went away" "$work/monitor.err" || fail "monitor: $(cat "$work/monitor.err")"
+file="$WINEPREFIX/drive_c/readings.csv"
+lines=$(($(wc -l <"$file") - 1))
+sent=$(grep -c ' COM5 tx 54 ' "$work/sim.log")
+[ "$(head -n1 "$file")" = "time,temperature,raw" ] || fail "no CSV header"
+[ "$lines" -ge 3 ] && [ "$lines" = "$sent" ] || fail "monitor: $lines readings in the file, $sent reports sent"
+rm -f "$file"
+ok "monitor: $lines readings, then exit code 3 when COM5 vanished"
