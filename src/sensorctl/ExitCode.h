@@ -10,6 +10,7 @@ enum ExitCode : int {
   SensorRefused = 4,    // the sensor answered "N"
   NoAnswer = 5,         // nothing in time
   ReadBackDiffers = 6,  // the sensor holds other values than were set
+  BrokerUnavailable = 7,  // monitor --mqtt: the broker cannot be used at start
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -19,6 +20,7 @@ inline constexpr char ExitCodesHelp[] =
     "  3  the port cannot be opened or went away\n"
     "  4  the sensor answered \"N\"\n"
     "  5  no answer in time\n"
-    "  6  the sensor's read-back differs from what was set\n";
+    "  6  the sensor's read-back differs from what was set\n"
+    "  7  monitor --mqtt: the MQTT broker cannot be used\n";
 
 }  // namespace cfg::cli

@@ -11,6 +11,7 @@
 #include "sensorctl/Session.h"
 #include "sensorctl/StopSignal.h"
 #include "sensorctl/StreamSink.h"
+#include "sensorctl/mqtt/MqttSink.h"
 
 namespace cfg::cli {
 
@@ -20,52 +21,66 @@ namespace {
 // opened, null without one when its options do not ask for it.
 using SinkOpener = std::function<std::unique_ptr<ReadingSink>(std::string& error)>;
 
+// A sink opened with options of its own, and the exit code when it cannot be.
+struct MoreSink {
+  SinkOpener open;
+  int failureCode;
+};
+
 struct MonitorOptions {
   double durationSeconds = 0;  // 0: until Ctrl+C
   std::string output;          // empty or "-": standard output
   bool utc = false;
-  std::vector<SinkOpener> moreSinks;
+  std::vector<MoreSink> moreSinks;
 };
 
 // One more kind of sink with options of its own (a broker, say): its options
 // join the monitor command and it opens with them when monitor starts.
-// Adding one is its header and one call in AddMonitorCommand:
-//   AddSink(*monitor, *options, AddMqttOptions, OpenMqttSink);
+// Adding one is its header and one call in AddMonitorCommand.
 template <typename SinkOptions>
 void AddSink(CLI::App& monitor, MonitorOptions& options,
              void (*addOptions)(CLI::App&, SinkOptions&),
-             std::unique_ptr<ReadingSink> (*open)(const SinkOptions&, std::string&)) {
+             std::function<std::unique_ptr<ReadingSink>(const SinkOptions&, std::string&)> open,
+             int failureCode) {
   auto sinkOptions = std::make_shared<SinkOptions>();
   addOptions(monitor, *sinkOptions);
   options.moreSinks.push_back(
-      [sinkOptions, open](std::string& error) { return open(*sinkOptions, error); });
+      {[sinkOptions, open](std::string& error) { return open(*sinkOptions, error); },
+       failureCode});
 }
 
-bool OpenSinks(const CommonOptions& common, const MonitorOptions& options,
-               std::vector<std::unique_ptr<ReadingSink>>& sinks, std::string& error) {
+// --mqtt URL asks for the broker; without it there is no MQTT sink.
+std::unique_ptr<ReadingSink> OpenMqttSinkIfAsked(const MqttOptions& options, std::string& error) {
+  if (options.url.empty()) return nullptr;
+  return OpenMqttSink(options, error);
+}
+
+// Done, or the exit code of the sink that could not be opened.
+int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
+              std::vector<std::unique_ptr<ReadingSink>>& sinks, std::string& error) {
   if (options.output.empty() || options.output == "-") {
     sinks.push_back(StreamSink::ToStandardOutput(common.format));
   } else if (auto file = StreamSink::ToFile(options.output, common.format, error)) {
     sinks.push_back(std::move(file));
   } else {
-    return false;
+    return WrongUsage;
   }
-  for (const auto& open : options.moreSinks) {
-    if (auto sink = open(error)) {
+  for (const auto& more : options.moreSinks) {
+    if (auto sink = more.open(error)) {
       sinks.push_back(std::move(sink));
     } else if (!error.empty()) {
-      return false;
+      return more.failureCode;
     }
   }
-  return true;
+  return Done;
 }
 
 int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   std::vector<std::unique_ptr<ReadingSink>> sinks;
   std::string error;
-  if (!OpenSinks(common, options, sinks, error)) {
+  if (const int code = OpenSinks(common, options, sinks, error); code != Done) {
     std::fprintf(stderr, "sensorctl monitor: %s\n", error.c_str());
-    return WrongUsage;
+    return code;
   }
   Session session;
   const Outcome opened = OpenSession(common, session);
@@ -104,6 +119,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
+  AddSink<MqttOptions>(*monitor, *options, AddMqttOptions, OpenMqttSinkIfAsked, BrokerUnavailable);
   monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
 }
 

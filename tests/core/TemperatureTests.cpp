@@ -23,7 +23,9 @@ TEST_P(Readout, GivesTheNumberOrNone) {
   const auto& c = GetParam();
   const auto value = TemperatureOfReadout(c.readout);
   ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.readout;
-  if (value) EXPECT_NEAR(*value, *c.expected, 1e-9) << c.readout;
+  if (value) {
+    EXPECT_NEAR(*value, *c.expected, 1e-9) << c.readout;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
