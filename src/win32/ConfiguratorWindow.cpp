@@ -65,13 +65,14 @@ bool ConfiguratorWindow::Create() {
     return false;
   }
   controls_ = std::make_unique<ControlRegistry>(instance_, window_, events_, brushes_, styles_);
-  ShowWindow(window_, SW_SHOWNORMAL);
 
   ACCEL keys[] = {{FVIRTKEY | FNOINVERT, VK_TAB, TabForwardCommand},
                   {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, TabBackwardCommand}};
   accelerators_.reset(CreateAcceleratorTableA(keys, 2));
   return true;
 }
+
+void ConfiguratorWindow::Show() { ShowWindow(window_, SW_SHOWNORMAL); }
 
 LRESULT CALLBACK ConfiguratorWindow::Procedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {

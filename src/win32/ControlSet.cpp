@@ -39,6 +39,10 @@ AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& disp
   }
   Fill(display, ChannelCombo, ChannelItems);
   Fill(display, PeriodCombo, PeriodItems);
+  // Shown only now: every creation, font and list message above would cost
+  // a redraw of a visible window. No message is dispatched before the main
+  // loop, so the user sees the same window at the same moment.
+  window.Show();
   return assigned;
 }
 
