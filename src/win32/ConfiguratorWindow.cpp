@@ -104,6 +104,10 @@ LRESULT ConfiguratorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: return OnControlColor(message, wParam, lParam);
     case WM_SYSCOLORCHANGE: return OnSysColorChange(wParam, lParam);
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_DESTROY && controls_)
+        controls_->ControlDestroyed(reinterpret_cast<HWND>(lParam));
+      break;
     case WM_NCDESTROY:
       SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
       break;

@@ -35,6 +35,7 @@ struct ControlRecord {
   HBRUSH brush = nullptr;  // static text and edit: the shared brush of the background
   RECT frameInsets{};      // rich edit: the themed frame's insets
   ControlRegistry* registry;
+  bool destroyed = false;  // being destroyed: no longer found by identifier
 };
 
 // The window's controls: creation by kind, the record of each, the colors
@@ -65,6 +66,9 @@ class ControlRegistry {
   std::optional<LRESULT> AnswerColor(UINT message, HWND control, HDC dc);
   // WM_COMMAND from a control: the event it raises, if any.
   void RouteCommand(HWND control, WORD code);
+  // WM_PARENTNOTIFY(WM_DESTROY): a control without a subclass is being
+  // destroyed; its brush and its waiting events go.
+  void ControlDestroyed(HWND control);
 
   EventQueue& Events() { return events_; }
   BrushTable& Brushes() { return brushes_; }
