@@ -64,21 +64,21 @@ ControlRegistry::~ControlRegistry() {
 }
 
 ControlId ControlRegistry::Create(ControlKind kind, ControlId fixedId, int x, int y, int width,
-                                  int height, const char* text) {
+                                  int height, const char* text, HFONT font) {
   if (kind == ControlKind::ReadOnlyRichEdit) {
     // Nothing the rich edit sends while it is built is an event of the user's.
     SuppressedEvents quiet(events_);
     HWND handle = CreateWindowOfKind(kind, x, y, width, height, text);
     if (!handle) return 0;
     const ControlId id = fixedId ? fixedId : nextAssignedId_++;
-    Register(handle, kind, id);  // first, so the frame and font pass through the subclass
+    Register(handle, kind, id, font);  // first, so the frame and font pass through the subclass
     PrepareRichEdit(handle);
     return id;
   }
   HWND handle = CreateWindowOfKind(kind, x, y, width, height, text);
   if (!handle) return 0;
   const ControlId id = fixedId ? fixedId : nextAssignedId_++;
-  Register(handle, kind, id);
+  Register(handle, kind, id, font);
   if (kind == ControlKind::DropDownList) FitDropDownHeight(handle, height);
   return id;
 }
@@ -130,12 +130,14 @@ void ControlRegistry::PrepareRichEdit(HWND edit) {
   SendMessageA(edit, EM_SETEVENTMASK, 0, mask | ENM_CHANGE);
 }
 
-void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id) {
+// One WM_SETFONT, with the control's own font: a control drawn first in
+// DEFAULT_GUI_FONT and then in its own would do the work twice.
+void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id, HFONT font) {
   records_.push_back(std::make_unique<ControlRecord>(ControlRecord{id, handle, kind, NoColor, NoColor, nullptr, {}, this}));
   ControlRecord* record = records_.back().get();
   if (HasFocusHook(kind)) SetWindowSubclass(handle, Subclass, 0, reinterpret_cast<DWORD_PTR>(record));
   SetWindowLongA(handle, GWL_ID, id);
-  SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void ControlRegistry::ControlDestroyed(HWND control) {

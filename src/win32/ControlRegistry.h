@@ -50,10 +50,11 @@ class ControlRegistry {
   ControlRegistry(const ControlRegistry&) = delete;
   ControlRegistry& operator=(const ControlRegistry&) = delete;
 
-  // Creates and registers a control; fixedId 0 asks for an assigned identifier.
-  // Returns the identifier, or 0 when the control cannot be created.
+  // Creates and registers a control with its font (a font that could not be
+  // made, null, leaves it the system font); fixedId 0 asks for an assigned
+  // identifier. Returns the identifier, or 0 when the control cannot be created.
   ControlId Create(ControlKind kind, ControlId fixedId, int x, int y, int width, int height,
-                   const char* text);
+                   const char* text, HFONT font);
 
   ControlRecord* Find(ControlId id);
   ControlRecord* Find(HWND handle);
@@ -81,7 +82,7 @@ class ControlRegistry {
                           const char* text);
   void FitDropDownHeight(HWND list, int height);
   void PrepareRichEdit(HWND edit);
-  void Register(HWND handle, ControlKind kind, ControlId id);
+  void Register(HWND handle, ControlKind kind, ControlId id, HFONT font);
   void Forget(ControlRecord* record);
   void RaiseControlEvent(ControlId id, std::int32_t type);
   void ApplyRichEditTextColor(const ControlRecord& record);

@@ -30,10 +30,9 @@ AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& disp
   ControlRegistry& controls = window.Controls();
   for (const ControlRow& row : ControlTable) {
     const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
-                                         row.height, row.text);
+                                         row.height, row.text, fonts.For(row.font));
     Remember(assigned, row.role, id);
     if (!id) continue;
-    if (row.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(row.font));
     if (row.background != NoColor) display.SetColor(id, ColorKind::Background, row.background);
     if (row.tooltip) window.Tips().Set(controls.Find(id)->handle, row.tooltip);
   }
