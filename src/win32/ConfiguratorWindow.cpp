@@ -196,9 +196,12 @@ void ConfiguratorWindow::MoveFocus(bool forward) {
   if (next) SetFocus(next);
 }
 
+bool ConfiguratorWindow::KeyboardCuesHidden() const {
+  return (SendMessageA(window_, WM_QUERYUISTATE, 0, 0) & BothCues) != 0;
+}
+
 void ConfiguratorWindow::ShowKeyboardCues() {
-  const LRESULT hidden = SendMessageA(window_, WM_QUERYUISTATE, 0, 0);
-  if (hidden & BothCues) SendMessageA(window_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, BothCues), 0);
+  if (KeyboardCuesHidden()) SendMessageA(window_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, BothCues), 0);
 }
 
 void ConfiguratorWindow::HideKeyboardCues() {

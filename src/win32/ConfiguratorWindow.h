@@ -45,6 +45,8 @@ class ConfiguratorWindow {
   void MoveFocus(bool forward);
   void ShowKeyboardCues();
   void HideKeyboardCues();
+  // Either cue hidden (WM_QUERYUISTATE, answered in the process).
+  bool KeyboardCuesHidden() const;
   std::vector<HWND> TabStops() const;
 
  private:
