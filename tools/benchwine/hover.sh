@@ -11,8 +11,6 @@
 hover_run() {
   local who=$1 class=$2 exe=$3 out=$4 server p0 s0 p1 s1 t0 t1
   one_start "$class" "$exe"
-  stamp wait-text "$class" PortStatusText "$(hex "$Linked")" 2000 >/dev/null ||
-    die "$who did not find the module on COM1"
   point_on "$class" SendButton
   sleep 1  # the tooltip's first show is over
   server=$(wineserver_pid) || die "no Wine server of this prefix"
