@@ -15,6 +15,8 @@
 //   move X Y                          moved NS: the pointer sent there (SendInput)
 //   press                             press NS: a left press and release at the
 //                                     pointer in one SendInput, NS read just before
+//   hide-cues CLASS                   hidden NS: the window's focus and accelerator
+//                                     cues hidden, as a deactivation leaves them
 //   quit
 // CONTROL is a name of the configurator's control table or #N, the Nth
 // direct child in creation order. A failure answers "fail REASON".
@@ -191,6 +193,17 @@ void Press() {
   Answer("press " + std::to_string(at));
 }
 
+void HideCues(std::istringstream& in) {
+  std::string className;
+  in >> className;
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(RequireWindow(className), WM_UPDATEUISTATE,
+                           MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0,
+                           SMTO_ABORTIFHUNG, 2000, &result))
+    throw Failure{"the window did not answer"};
+  Answer("hidden " + std::to_string(WallClockNs()));
+}
+
 void Close(std::istringstream& in) {
   std::string className;
   DWORD ms = 5000;
@@ -220,6 +233,7 @@ int main() {
       else if (command == "close") Close(in);
       else if (command == "move") Move(in);
       else if (command == "press") Press();
+      else if (command == "hide-cues") HideCues(in);
       else if (command == "quit") break;
       else if (!command.empty()) Answer("fail unknown command " + command);
     } catch (const Failure& failure) {
