@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Benchmarks of the configurator under Wine, each figure beside a floor
-# measured in the same run: start-up, scan cost, click to wire and reply to
-# screen, the log over a long session, processor time idle and under a flood.
+# measured in the same run: start-up and a click against bench-floor (the
+# same fixed work in straight-line code, run in turn with the configurator),
+# scan cost, reply to screen, the log over a long session, processor time
+# idle, with the pointer on a button, and under a flood; the cost of single
+# Wine calls.
 # They report figures and never fail for a slow machine.
 #
 #   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
 #                       [--log-wide-lines N] [--log-wide-chars N]
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
-#                       [--only startup,scan,click,log,cpu] [--build DIR]
+#                       [--hover-runs N] [--hover-seconds S]
+#                       [--only startup,scan,click,hover,calls,log,cpu] [--build DIR]
 #
 # Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
 # prefix and Xvfb display of its own (tools/wine-env.sh) against the
@@ -18,7 +22,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 only=startup,scan,click,log,cpu
+RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 HOVER_RUNS=7 HOVER_SECONDS=10
+only=startup,scan,click,hover,calls,log,cpu
 build=build/bench-wine
 while [ $# -gt 0 ]; do
   case $1 in
@@ -31,15 +36,17 @@ while [ $# -gt 0 ]; do
     --cpu-runs) CPU_RUNS=$2; shift 2 ;;
     --flood-runs) FLOOD_RUNS=$2; shift 2 ;;
     --flood-seconds) FLOOD_SECONDS=$2; shift 2 ;;
+    --hover-runs) HOVER_RUNS=$2; shift 2 ;;
+    --hover-seconds) HOVER_SECONDS=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench-wine.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 
 if [ ! -f "$build/build.ninja" ]; then cmake --preset windows -B "$build" >/dev/null; fi
-cmake --build "$build" --target configurator window-probe bare-window bench-stamp bench-log >/dev/null
+cmake --build "$build" --target configurator window-probe bare-window bench-floor bench-stamp bench-log bench-calls >/dev/null
 
 BIN="$root/$build/bin"
 SIM="$root/tools/module-sim.py"
@@ -53,6 +60,8 @@ source tests/e2e/texts.sh
 source tools/benchwine/lib.sh
 source tools/benchwine/startup.sh
 source tools/benchwine/click.sh
+source tools/benchwine/hover.sh
+source tools/benchwine/calls.sh
 source tools/benchwine/log.sh
 source tools/benchwine/cpu.sh
 
@@ -65,7 +74,7 @@ source tools/wine-env.sh "$build" 2>/dev/null
 start_stamp
 for section in ${only//,/ }; do
   case $section in
-    startup|scan|click|log|cpu) "bench_$section" ;;
+    startup|scan|click|hover|calls|log|cpu) "bench_$section" ;;
     *) die "no section $section" ;;
   esac
 done

@@ -12,6 +12,11 @@
 //   wait-text CLASS CONTROL HEX MS    text NS: WM_GETTEXT gives the UTF-8 text in HEX
 //   cursor-at X Y MS                  cursor NS: the system knows the pointer there
 //   close CLASS MS                    closed NS: WM_CLOSE posted, the window gone
+//   move X Y                          moved NS: the pointer sent there (SendInput)
+//   press                             press NS: a left press and release at the
+//                                     pointer in one SendInput, NS read just before
+//   hide-cues CLASS                   hidden NS: the window's focus and accelerator
+//                                     cues hidden, as a deactivation leaves them
 //   quit
 // CONTROL is a name of the configurator's control table or #N, the Nth
 // direct child in creation order. A failure answers "fail REASON".
@@ -154,6 +159,51 @@ void CursorAt(std::istringstream& in) {
   Answer("cursor " + std::to_string(WallClockNs()));
 }
 
+// Absolute mouse coordinates run from 0 to 65535 across the screen; rounded
+// up so that scaling back lands on the pixel itself.
+LONG Normalised(LONG pixel, int screenSize) {
+  return static_cast<LONG>((static_cast<long long>(pixel) * 65536 + screenSize - 1) / screenSize);
+}
+
+INPUT Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = dx;
+  input.mi.dy = dy;
+  input.mi.dwFlags = flags;
+  return input;
+}
+
+void Move(std::istringstream& in) {
+  LONG x = 0, y = 0;
+  in >> x >> y;
+  INPUT move = Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                     Normalised(x, GetSystemMetrics(SM_CXSCREEN)),
+                     Normalised(y, GetSystemMetrics(SM_CYSCREEN)));
+  if (SendInput(1, &move, sizeof move) != 1) throw Failure{"SendInput refused the move"};
+  Answer("moved " + std::to_string(WallClockNs()));
+}
+
+// One injector for every click of a run, so no process start lies between
+// the stamp and the input.
+void Press() {
+  INPUT click[] = {Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)};
+  const auto at = WallClockNs();
+  if (SendInput(2, click, sizeof click[0]) != 2) throw Failure{"SendInput refused the click"};
+  Answer("press " + std::to_string(at));
+}
+
+void HideCues(std::istringstream& in) {
+  std::string className;
+  in >> className;
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(RequireWindow(className), WM_UPDATEUISTATE,
+                           MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0,
+                           SMTO_ABORTIFHUNG, 2000, &result))
+    throw Failure{"the window did not answer"};
+  Answer("hidden " + std::to_string(WallClockNs()));
+}
+
 void Close(std::istringstream& in) {
   std::string className;
   DWORD ms = 5000;
@@ -181,6 +231,9 @@ int main() {
       else if (command == "wait-text") WaitText(in);
       else if (command == "cursor-at") CursorAt(in);
       else if (command == "close") Close(in);
+      else if (command == "move") Move(in);
+      else if (command == "press") Press();
+      else if (command == "hide-cues") HideCues(in);
       else if (command == "quit") break;
       else if (!command.empty()) Answer("fail unknown command " + command);
     } catch (const Failure& failure) {

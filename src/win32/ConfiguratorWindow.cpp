@@ -65,13 +65,14 @@ bool ConfiguratorWindow::Create() {
     return false;
   }
   controls_ = std::make_unique<ControlRegistry>(instance_, window_, events_, brushes_, styles_);
-  ShowWindow(window_, SW_SHOWNORMAL);
 
   ACCEL keys[] = {{FVIRTKEY | FNOINVERT, VK_TAB, TabForwardCommand},
                   {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, TabBackwardCommand}};
   accelerators_.reset(CreateAcceleratorTableA(keys, 2));
   return true;
 }
+
+void ConfiguratorWindow::Show() { ShowWindow(window_, SW_SHOWNORMAL); }
 
 LRESULT CALLBACK ConfiguratorWindow::Procedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
@@ -103,6 +104,10 @@ LRESULT ConfiguratorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: return OnControlColor(message, wParam, lParam);
     case WM_SYSCOLORCHANGE: return OnSysColorChange(wParam, lParam);
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_DESTROY && controls_)
+        controls_->ControlDestroyed(reinterpret_cast<HWND>(lParam));
+      break;
     case WM_NCDESTROY:
       SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
       break;
@@ -191,9 +196,12 @@ void ConfiguratorWindow::MoveFocus(bool forward) {
   if (next) SetFocus(next);
 }
 
+bool ConfiguratorWindow::KeyboardCuesHidden() const {
+  return (SendMessageA(window_, WM_QUERYUISTATE, 0, 0) & BothCues) != 0;
+}
+
 void ConfiguratorWindow::ShowKeyboardCues() {
-  const LRESULT hidden = SendMessageA(window_, WM_QUERYUISTATE, 0, 0);
-  if (hidden & BothCues) SendMessageA(window_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, BothCues), 0);
+  if (KeyboardCuesHidden()) SendMessageA(window_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, BothCues), 0);
 }
 
 void ConfiguratorWindow::HideKeyboardCues() {

@@ -29,8 +29,11 @@ class ConfiguratorWindow {
   ConfiguratorWindow(const ConfiguratorWindow&) = delete;
   ConfiguratorWindow& operator=(const ConfiguratorWindow&) = delete;
 
-  // Registers the class, creates and shows the window; false when it cannot.
+  // Registers the class and creates the window, not yet shown; false when
+  // it cannot.
   bool Create();
+  // Shows the window, once its controls exist.
+  void Show();
 
   HWND Handle() const { return window_; }
   HACCEL Accelerators() const { return accelerators_.get(); }
@@ -42,6 +45,8 @@ class ConfiguratorWindow {
   void MoveFocus(bool forward);
   void ShowKeyboardCues();
   void HideKeyboardCues();
+  // Either cue hidden (WM_QUERYUISTATE, answered in the process).
+  bool KeyboardCuesHidden() const;
   std::vector<HWND> TabStops() const;
 
  private:

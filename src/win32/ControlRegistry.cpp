@@ -37,6 +37,9 @@ constexpr int DropDownFieldHeight = 15;
 constexpr int UnthemedDropDownHeight = 350;
 constexpr int ThemedDropDownExtra = 30;
 
+// The readout and the log are the only controls with a subclass of ours:
+// every message to a subclassed control passes the common controls' chain,
+// which costs a window-property lookup (a Wine server call) per message.
 bool HasFocusHook(ControlKind kind) {
   return kind == ControlKind::ReadOnlyEdit || kind == ControlKind::ReadOnlyRichEdit;
 }
@@ -54,27 +57,28 @@ ControlRegistry::~ControlRegistry() {
   // Controls still alive lose their subclass first, so their destruction
   // later never reaches a registry that is gone.
   for (auto& record : records_) {
-    RemoveWindowSubclass(record->handle, Subclass, 0);
+    if (HasFocusHook(record->kind) && !record->destroyed)
+      RemoveWindowSubclass(record->handle, Subclass, 0);
     if (record->brush) brushes_.Release(record->background);
   }
 }
 
 ControlId ControlRegistry::Create(ControlKind kind, ControlId fixedId, int x, int y, int width,
-                                  int height, const char* text) {
+                                  int height, const char* text, HFONT font) {
   if (kind == ControlKind::ReadOnlyRichEdit) {
     // Nothing the rich edit sends while it is built is an event of the user's.
     SuppressedEvents quiet(events_);
     HWND handle = CreateWindowOfKind(kind, x, y, width, height, text);
     if (!handle) return 0;
     const ControlId id = fixedId ? fixedId : nextAssignedId_++;
-    Register(handle, kind, id);  // first, so the frame and font pass through the subclass
+    Register(handle, kind, id, font);  // first, so the frame and font pass through the subclass
     PrepareRichEdit(handle);
     return id;
   }
   HWND handle = CreateWindowOfKind(kind, x, y, width, height, text);
   if (!handle) return 0;
   const ControlId id = fixedId ? fixedId : nextAssignedId_++;
-  Register(handle, kind, id);
+  Register(handle, kind, id, font);
   if (kind == ControlKind::DropDownList) FitDropDownHeight(handle, height);
   return id;
 }
@@ -126,12 +130,26 @@ void ControlRegistry::PrepareRichEdit(HWND edit) {
   SendMessageA(edit, EM_SETEVENTMASK, 0, mask | ENM_CHANGE);
 }
 
-void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id) {
+// One WM_SETFONT, with the control's own font: a control drawn first in
+// DEFAULT_GUI_FONT and then in its own would do the work twice.
+void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id, HFONT font) {
   records_.push_back(std::make_unique<ControlRecord>(ControlRecord{id, handle, kind, NoColor, NoColor, nullptr, {}, this}));
   ControlRecord* record = records_.back().get();
-  SetWindowSubclass(handle, Subclass, 0, reinterpret_cast<DWORD_PTR>(record));
+  if (HasFocusHook(kind)) SetWindowSubclass(handle, Subclass, 0, reinterpret_cast<DWORD_PTR>(record));
   SetWindowLongA(handle, GWL_ID, id);
-  SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void ControlRegistry::ControlDestroyed(HWND control) {
+  ControlRecord* record = Find(control);
+  // A subclassed control is forgotten at its WM_NCDESTROY.
+  if (!record || record->destroyed || HasFocusHook(record->kind)) return;
+  if (record->brush) brushes_.Release(record->background);
+  record->brush = nullptr;
+  events_.DiscardControlEvents(record->id);
+  // The record stays, marked, so that what the control still sends while
+  // it goes (a list losing the focus) raises nothing.
+  record->destroyed = true;
 }
 
 void ControlRegistry::Forget(ControlRecord* record) {
@@ -145,7 +163,7 @@ void ControlRegistry::Forget(ControlRecord* record) {
 ControlRecord* ControlRegistry::Find(ControlId id) {
   if (id == 0) return nullptr;
   for (auto& record : records_)
-    if (record->id == id) return record.get();
+    if (record->id == id && !record->destroyed) return record.get();
   return nullptr;
 }
 
@@ -157,7 +175,8 @@ ControlRecord* ControlRegistry::Find(HWND handle) {
 
 std::vector<HWND> ControlRegistry::Handles() const {
   std::vector<HWND> handles;
-  for (const auto& record : records_) handles.push_back(record->handle);
+  for (const auto& record : records_)
+    if (!record->destroyed) handles.push_back(record->handle);
   return handles;
 }
 
@@ -172,6 +191,7 @@ void ControlRegistry::RaiseControlEvent(ControlId id, std::int32_t type) {
 
 void ControlRegistry::RouteCommand(HWND control, WORD code) {
   ControlRecord* record = Find(control);
+  if (record && record->destroyed) return;
   if (record && record->kind == ControlKind::DropDownList) {
     // A list raises only the user's selection changes; focus and opening do not count.
     if (code == CBN_SELCHANGE) RaiseControlEvent(record->id, ListSelectionEvent);

@@ -35,6 +35,7 @@ struct ControlRecord {
   HBRUSH brush = nullptr;  // static text and edit: the shared brush of the background
   RECT frameInsets{};      // rich edit: the themed frame's insets
   ControlRegistry* registry;
+  bool destroyed = false;  // being destroyed: no longer found by identifier
 };
 
 // The window's controls: creation by kind, the record of each, the colors
@@ -49,10 +50,11 @@ class ControlRegistry {
   ControlRegistry(const ControlRegistry&) = delete;
   ControlRegistry& operator=(const ControlRegistry&) = delete;
 
-  // Creates and registers a control; fixedId 0 asks for an assigned identifier.
-  // Returns the identifier, or 0 when the control cannot be created.
+  // Creates and registers a control with its font (a font that could not be
+  // made, null, leaves it the system font); fixedId 0 asks for an assigned
+  // identifier. Returns the identifier, or 0 when the control cannot be created.
   ControlId Create(ControlKind kind, ControlId fixedId, int x, int y, int width, int height,
-                   const char* text);
+                   const char* text, HFONT font);
 
   ControlRecord* Find(ControlId id);
   ControlRecord* Find(HWND handle);
@@ -65,6 +67,9 @@ class ControlRegistry {
   std::optional<LRESULT> AnswerColor(UINT message, HWND control, HDC dc);
   // WM_COMMAND from a control: the event it raises, if any.
   void RouteCommand(HWND control, WORD code);
+  // WM_PARENTNOTIFY(WM_DESTROY): a control without a subclass is being
+  // destroyed; its brush and its waiting events go.
+  void ControlDestroyed(HWND control);
 
   EventQueue& Events() { return events_; }
   BrushTable& Brushes() { return brushes_; }
@@ -77,7 +82,7 @@ class ControlRegistry {
                           const char* text);
   void FitDropDownHeight(HWND list, int height);
   void PrepareRichEdit(HWND edit);
-  void Register(HWND handle, ControlKind kind, ControlId id);
+  void Register(HWND handle, ControlKind kind, ControlId id, HFONT font);
   void Forget(ControlRecord* record);
   void RaiseControlEvent(ControlId id, std::int32_t type);
   void ApplyRichEditTextColor(const ControlRecord& record);

@@ -30,15 +30,18 @@ AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& disp
   ControlRegistry& controls = window.Controls();
   for (const ControlRow& row : ControlTable) {
     const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
-                                         row.height, row.text);
+                                         row.height, row.text, fonts.For(row.font));
     Remember(assigned, row.role, id);
     if (!id) continue;
-    if (row.font != ControlFont::DefaultGui) controls.SetFont(id, fonts.For(row.font));
     if (row.background != NoColor) display.SetColor(id, ColorKind::Background, row.background);
     if (row.tooltip) window.Tips().Set(controls.Find(id)->handle, row.tooltip);
   }
   Fill(display, ChannelCombo, ChannelItems);
   Fill(display, PeriodCombo, PeriodItems);
+  // Shown only now: every creation, font and list message above would cost
+  // a redraw of a visible window. No message is dispatched before the main
+  // loop, so the user sees the same window at the same moment.
+  window.Show();
   return assigned;
 }
 

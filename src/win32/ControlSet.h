@@ -7,9 +7,10 @@
 
 namespace cfg {
 
-// Creates the fifteen controls in table order, each followed at once by its
-// font, color and tooltip, then fills the channel and period lists and
-// selects their first items. Returns the identifiers assigned at creation.
+// Creates the fifteen controls in table order, each with its font and
+// followed at once by its color and tooltip, then fills the channel and
+// period lists, selects their first items and shows the window. Returns the
+// identifiers assigned at creation.
 AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& display,
                                   const WindowFonts& fonts);
 

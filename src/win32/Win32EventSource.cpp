@@ -6,8 +6,22 @@ namespace cfg {
 
 namespace {
 
+// Each key-state or active-window query is a Wine server call (about as
+// dear as the rest of a wake-up), so the loop asks only when the answer can
+// matter: the modifiers while the cues are hidden, the accelerators for the
+// messages they can translate.
+
+// The thread's key state as GetKeyState reports it, for all three at once.
 bool ModifierHeld() {
-  return (GetKeyState(VK_CONTROL) | GetKeyState(VK_SHIFT) | GetKeyState(VK_MENU)) & 0x8000;
+  BYTE keys[256] = {};
+  if (!GetKeyboardState(keys)) return false;
+  return (keys[VK_CONTROL] | keys[VK_SHIFT] | keys[VK_MENU]) & 0x80;
+}
+
+// The messages TranslateAcceleratorA can act on; it passes over every other.
+bool MayBeAccelerator(UINT message) {
+  return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
+         message == WM_SYSCHAR;
 }
 
 }  // namespace
@@ -18,8 +32,9 @@ LoopWake Win32EventSource::WaitForEvent() {
   MSG message{};
   GetMessageA(&message, nullptr, 0, 0);  // blocks; no time-out, no timer
   HWND ours = window_.Handle();
-  if (ModifierHeld()) window_.ShowKeyboardCues();
-  if (GetActiveWindow() == ours && TranslateAcceleratorA(ours, window_.Accelerators(), &message)) {
+  if (window_.KeyboardCuesHidden() && ModifierHeld()) window_.ShowKeyboardCues();
+  if (MayBeAccelerator(message.message) && GetActiveWindow() == ours &&
+      TranslateAcceleratorA(ours, window_.Accelerators(), &message)) {
     window_.ShowKeyboardCues();
   } else {
     TranslateMessage(&message);

@@ -105,6 +105,35 @@ TEST_F(Colors, DestroyingAControlReleasesItsBrushAndEvents) {
   EXPECT_EQ(brushes().References(ReadoutColor), 0);
 }
 
+// Controls without a subclass of the window layer's own are forgotten
+// through their parent's WM_PARENTNOTIFY.
+TEST_F(Colors, DestroyingALabelReleasesItsBrushAndEvents) {
+  SendMessageA(Handle(SendButton), BM_CLICK, 0, 0);
+  events.Add({EventKind::ControlEvent, assigned.channelLabel, 0, 0});
+  DestroyWindow(Handle(assigned.channelLabel));
+  EXPECT_EQ(brushes().References(PendingColor), 1);  // the period label's
+  const auto left = ControlEvents();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].data, SendButton);
+  display->SetColor(assigned.channelLabel, ColorKind::Background, PendingColor);
+  display->SetText(assigned.channelLabel, "x");
+  EXPECT_EQ(display->GetText(assigned.channelLabel), "");
+  EXPECT_EQ(brushes().References(PendingColor), 1);
+  // The window's other controls still count.
+  EXPECT_EQ(window->Controls().Handles().size(), 14u);
+}
+
+TEST_F(Colors, AFocusedListThatIsDestroyedRaisesNothing) {
+  SetFocus(Handle(ChannelCombo));
+  ASSERT_EQ(GetFocus(), Handle(ChannelCombo));
+  Pump();
+  Drain();
+  DestroyWindow(Handle(ChannelCombo));  // it loses the focus on the way
+  Pump();
+  EXPECT_TRUE(ControlEvents().empty());
+  EXPECT_EQ(display->GetText(ChannelCombo), "");
+}
+
 TEST_F(Colors, LogBackgroundGoesToTheRichEdit) {
   HWND log = Handle(LogBox);
   // EM_SETBKGNDCOLOR answers the color it replaces.

@@ -1,37 +1,30 @@
 # Click to wire, and a module reply to the screen; sourced by
 # tools/bench-wine.sh (needs lib.sh and startup.sh).
 
-# point_at CLASS CONTROL: moves the pointer to the control's middle (xdotool:
-# the virtual desktop lies at the X screen's origin, which is checked); sets
-# point_x and point_y.
-point_at() {
-  local at
+# point_on CLASS CONTROL: the pointer to the control's middle, by the stamp
+# helper's SendInput, and there once the system says so.
+point_on() {
+  local at x y
   at=$(stamp centre "$1" "$2") || die "no control $2 in the window of class $1"
-  read -r point_x point_y <<<"$at"
-  xdotool mousemove "$point_x" "$point_y"
-  stamp cursor-at "$point_x" "$point_y" 2000 >/dev/null ||
-    die "the pointer did not arrive at $point_x,$point_y: the desktop is not at the screen's origin"
+  read -r x y <<<"$at"
+  stamp move "$x" "$y" >/dev/null || die "the pointer cannot be moved"
+  stamp cursor-at "$x" "$y" 2000 >/dev/null || die "the pointer did not arrive at $x,$y"
 }
 
-# clicks PORT COUNT OUT: RUNS clicks at the pointer, each timed from the
-# injection to the first of the COUNT bytes it sends on PORT, at the
-# simulator. Lines of OUT: "BEFORE AFTER" in ns from the clock reading just
-# before xdotool to the byte, and from just after.
+# clicks WHO COUNT OUT: COUNT clicks at the pointer (the first only brings
+# the window to the front and is not counted), each timed from just before
+# the stamp helper's SendInput to the first byte the click writes on COM1,
+# at the wire. Appends "WHO NS" lines to OUT.
 clicks() {
-  local port=$1 count=$2 out=$3 i mark a b wire
-  : >"$out"
-  sim take "$port" 100000 0 >/dev/null  # what the scan wrote
-  for i in $(seq 0 "$RUNS"); do
+  local who=$1 count=$2 out=$3 i mark at wire
+  for i in $(seq 0 "$count"); do
     sleep 0.6  # longer than the double-click time, and the 50 ms after an action
-    mark=$(sim_mark)
-    now a
-    xdotool mousedown 1 mouseup 1  # no pause: "click" sleeps 100 ms after it
-    now b
-    sim take "$port" "$count" 2000 >/dev/null
-    wire=$(sim_first_after "$mark" " $port rx ")
-    [ -n "$wire" ] || die "no byte on $port after a click"
-    [ "$i" = 0 ] && continue  # the first click also activates the window
-    echo "$((wire - a)) $((wire - b))" >>"$out"
+    mark=$(wire_mark)
+    at=$(stamp press) || die "the click was not sent"
+    wire=$(wire_first_after "$mark" COM1)
+    [ -n "$wire" ] || die "no byte on COM1 after a click ($who)"
+    [ "$i" = 0 ] && continue
+    echo "$who $((wire - at))" >>"$out"
   done
 }
 
@@ -65,31 +58,46 @@ replies() {
   done
 }
 
+# Press to the first byte "42" on the wire: rounds of clicks on SendButton,
+# the configurator's and bench-floor's in turn (the floor's button reads the
+# two lists and writes "B" and their values, as the action does); then the
+# module's replies to the screen, on the configurator against the simulator.
 bench_click() {
-  note "click: $RUNS clicks on SendButton and on bare-window's button; $RUNS replies"
-  start_sim COM5=module COM98=silent COM99=silent -- --do "reports COM5 off"
-  local conf="$WORK/click-conf.txt" bare="$WORK/click-bare.txt" reply="$WORK/reply.txt"
+  local rounds=$(( (RUNS + 1) / 2 )) per=8
+  note "click: $rounds rounds of $per clicks on SendButton, configurator and bench-floor in turn; $RUNS replies"
+  local conf="$WORK/click.txt" reply="$WORK/reply.txt" r who class exe
+  : >"$conf"
+  start_wire COM1
+  for r in $(seq "$rounds"); do
+    for who in conf floor; do
+      if [ "$who" = conf ]; then class=$ConfClass exe=$BIN/configurator.exe
+      else class=$FloorClass exe=$BIN/bench-floor.exe; fi
+      # A scan that missed the wire's answer (a loaded machine) still leaves
+      # COM1 listed and open: the click writes to it all the same.
+      one_start "$class" "$exe"
+      point_on "$class" SendButton
+      clicks "$who" "$per" "$conf"
+      close_program "$class"
+    done
+  done
+  stop_wire
+
+  start_sim COM5=module COM99=silent -- --do "reports COM5 off"
   one_start "$ConfClass" "$BIN/configurator.exe"
   stamp wait-text "$ConfClass" PortStatusText "$(hex "$Linked")" 2000 >/dev/null ||
     die "the configurator did not find the module on COM5"
-  point_at "$ConfClass" SendButton
-  clicks COM5 3 "$conf"
   sleep 0.3
   replies "$reply"
   close_program "$ConfClass"
-  one_start "$BareClass" "$BIN/bare-window.exe" --button COM98
-  point_at "$BareClass" '#0'
-  clicks COM98 1 "$bare"
-  close_program "$BareClass"
   stop_sim
 
-  local c cb f fb x r w k
-  c=$(awk '{ print $1 }' "$conf" | median); cb=$(awk '{ print $2 }' "$conf" | median)
-  f=$(awk '{ print $1 }' "$bare" | median); fb=$(awk '{ print $2 }' "$bare" | median)
-  result click "click to first byte 42 (from before xdotool)" "$(ms "$c")" "$(ms "$f")" "$(ratio "$c" "$f")" ms
-  result click "click to first byte 42 (from after xdotool)" "$(ms "$cb")" "$(ms "$fb")" "$(ratio "$cb" "$fb")" ms
-  x=$(calc "$c - $cb")
-  result click "xdotool press and release itself (before - after)" "$(ms "$x")" - - ms
+  local c f r w k
+  c=$(awk '$1 == "conf" { print $2 }' "$conf" | median)
+  f=$(awk '$1 == "floor" { print $2 }' "$conf" | median)
+  result click "press to first byte 42 on the wire ($(grep -c '^conf' "$conf") clicks each)" \
+    "$(ms "$c")" "$(ms "$f")" "$(ratio "$c" "$f")" ms
+  result click "  quartiles, configurator / floor" "$(awk '$1 == "conf" { print $2 }' "$conf" | spread)" \
+    "$(awk '$1 == "floor" { print $2 }' "$conf" | spread)" - ms
   r=$(awk '{ print $1 }' "$reply" | median)
   w=$(awk '{ print $2 }' "$reply" | median)
   k=$(awk '{ print $3 }' "$reply" | median)

@@ -5,8 +5,9 @@
 
 readonly ConfClass=Configurator24L01Window
 readonly BareClass=BareWindow
+readonly FloorClass=SameWorkFloor
 
-sim_pid="" sim_control="" sim_log="" stamp_pid="" stamp_in="" stamp_out="" program_pid=""
+sim_pid="" sim_control="" sim_log="" wire_pid="" wire_log="" stamp_pid="" stamp_in="" stamp_out="" program_pid=""
 
 note() { printf '  %s\n' "$*" >&2; }
 die() { echo "bench-wine: $*" >&2; exit 1; }
@@ -19,6 +20,16 @@ now() {
 
 # ms NS: a duration in ns as milliseconds with two decimals.
 ms() { awk -v n="$1" 'BEGIN { printf "%.2f", n / 1e6 }'; }
+
+# spread: "LOW-HIGH" of the numbers (ns) on stdin as ms: the first and the
+# third quartile (nearest rank), so one run disturbed by the machine's other
+# load moves neither end.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "-"; exit }
+    lo = int((NR + 3) / 4); hi = NR + 1 - lo
+    printf "%.2f-%.2f\n", v[lo] / 1e6, v[hi] / 1e6 }'
+}
 
 # median: the median of the numbers on stdin, rounded to an integer (the mean
 # of the middle two for an even count); "nan" when there are none.
@@ -109,6 +120,45 @@ sim_first_after() {
   echo $(( $(sim_ns "${line%% *}") + sim_offset ))
 }
 
+# -- the wire (tools/benchwine/wire.py): ports timed in ns --
+
+# start_wire PORT...: the ports exist once it returns.
+start_wire() {
+  wire_log="$WORK/wire-$(date +%s%N).log"
+  rm -f "$WORK/wire.ready"
+  python3 "$root/tools/benchwine/wire.py" --prefix "$WINEPREFIX" --log "$wire_log" \
+    --ready "$WORK/wire.ready" "$@" </dev/null >/dev/null 2>"$WORK/wire.err" &
+  wire_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$WORK/wire.ready" ] && return 0
+    kill -0 "$wire_pid" 2>/dev/null || die "the wire ended: $(cat "$WORK/wire.err")"
+    sleep 0.05
+  done
+  die "the wire did not come up"
+}
+
+stop_wire() {
+  [ -n "$wire_pid" ] || return 0
+  kill "$wire_pid" 2>/dev/null || true
+  wait "$wire_pid" 2>/dev/null || true
+  wire_pid=""
+}
+
+wire_mark() { wc -l <"$wire_log"; }
+
+# wire_first_after MARK PORT [SECONDS]: the time (ns) of the first byte the
+# host wrote to PORT past line MARK of the wire's log, waiting for it up to
+# SECONDS (2); nothing when none came.
+wire_first_after() {
+  local line end=$(( ${EPOCHSECONDS} + ${3:-2} ))
+  while :; do
+    line=$(tail -n +"$(( $1 + 1 ))" "$wire_log" | grep -m1 " $2 rx ") && break
+    [ "$EPOCHSECONDS" -le "$end" ] || return 0
+    sleep 0.01
+  done
+  echo "${line%% *}"
+}
+
 # -- the stamp helper (bench-stamp.exe), one for the whole run --
 
 start_stamp() {
@@ -172,6 +222,10 @@ close_program() {
 # cpu_ticks PID: utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# cpu_ns PID: processor time of every thread of a process in ns, from the
+# scheduler's own account (/proc/PID/task/*/schedstat), not the 10 ms tick.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
+
 # rss_kb PID: VmRSS in kB.
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
@@ -192,5 +246,6 @@ cleanup_all() {
   [ -n "${mover_pid:-}" ] && kill "$mover_pid" 2>/dev/null
   if [ -n "$stamp_pid" ]; then kill "$stamp_pid" 2>/dev/null; fi
   stop_sim
+  stop_wire
   true
 }

@@ -7,43 +7,55 @@ one_start() {
   local class=$1 shown idle; shift
   stamp_send shown "$class" 20000
   sleep 0.2  # the helper is polling before the program starts
-  start_mark=$(sim_mark)
+  start_mark=0
+  [ -n "$sim_pid" ] && start_mark=$(sim_mark)
   launch start_t0 "$@"
   shown=$(stamp_read) || die "no window of class $class"
   idle=$(stamp_read) || die "the program of class $class never waited for input"
   start_shown=$((shown - start_t0)) start_idle=$((idle - start_t0))
 }
 
-# Process start to window shown, to the scan's link check on COM5, and to
-# idle; COM1 to COM4 absent. The floor: bare-window, started and watched alike.
+# Process start to the first byte on COM1 (the scan's link check "A") and to
+# waiting for input once the scan is over, with the module on COM1 and no
+# other port. The floor: bench-floor, the same fixed work in straight-line
+# code, started and watched alike, in turn with the configurator.
 bench_startup() {
-  note "start-up: $RUNS runs each after one warm-up, configurator and bare-window in turn"
-  start_sim COM5=module COM99=silent
-  local raw="$WORK/startup.txt" i wire found=0 ok
+  note "start-up: $RUNS runs each after one warm-up, configurator and bench-floor in turn"
+  start_wire COM1
+  local raw="$WORK/startup.txt" i who class exe wire found=0 ok mark
   : >"$raw"
   for i in $(seq 0 "$RUNS"); do
-    one_start "$ConfClass" "$BIN/configurator.exe"
-    wire=$(sim_first_after "$start_mark" ' COM5 rx 41')
-    ok=0
-    stamp wait-text "$ConfClass" PortStatusText "$(hex "$Linked")" 2000 >/dev/null && ok=1
-    close_program "$ConfClass"
-    [ "$i" = 0 ] && continue
-    found=$((found + ok))
-    echo "conf $start_shown $start_idle $(( ${wire:-0} ? wire - start_t0 : -1 ))" >>"$raw"
-    one_start "$BareClass" "$BIN/bare-window.exe"
-    close_program "$BareClass"
-    echo "bare $start_shown $start_idle" >>"$raw"
+    for who in conf floor; do
+      if [ "$who" = conf ]; then class=$ConfClass exe=$BIN/configurator.exe
+      else class=$FloorClass exe=$BIN/bench-floor.exe; fi
+      mark=$(wire_mark)
+      one_start "$class" "$exe"
+      wire=$(wire_first_after "$mark" COM1)
+      ok=0
+      stamp wait-text "$class" PortStatusText "$(hex "$Linked")" 2000 >/dev/null && ok=1
+      close_program "$class"
+      [ "$i" = 0 ] && continue
+      [ "$who" = conf ] && found=$((found + ok))
+      echo "$who $start_shown $start_idle $(( ${wire:-0} ? wire - start_t0 : -1 ))" >>"$raw"
+    done
   done
-  stop_sim
-  local cs ci cw bs bi
+  stop_wire
+  local cs ci cw fs fidle fw
   cs=$(awk '$1 == "conf" { print $2 }' "$raw" | median)
   ci=$(awk '$1 == "conf" { print $3 }' "$raw" | median)
   cw=$(awk '$1 == "conf" && $4 >= 0 { print $4 }' "$raw" | median)
-  bs=$(awk '$1 == "bare" { print $2 }' "$raw" | median)
-  bi=$(awk '$1 == "bare" { print $3 }' "$raw" | median)
-  result startup "launch to window shown" "$(ms "$cs")" "$(ms "$bs")" "$(ratio "$cs" "$bs")" ms
-  result startup "launch to link check 41 on COM5" "$(ms "$cw")" "$(ms "$bs")" "$(ratio "$cw" "$bs")" ms
-  result startup "launch to waiting for input" "$(ms "$ci")" "$(ms "$bi")" "$(ratio "$ci" "$bi")" ms
+  fs=$(awk '$1 == "floor" { print $2 }' "$raw" | median)
+  fidle=$(awk '$1 == "floor" { print $3 }' "$raw" | median)
+  fw=$(awk '$1 == "floor" && $4 >= 0 { print $4 }' "$raw" | median)
+  result startup "launch to first byte on COM1 (41)" "$(ms "$cw")" "$(ms "$fw")" "$(ratio "$cw" "$fw")" ms
+  result startup "  quartiles, configurator / floor" \
+    "$(awk '$1 == "conf" && $4 >= 0 { print $4 }' "$raw" | spread)" \
+    "$(awk '$1 == "floor" && $4 >= 0 { print $4 }' "$raw" | spread)" - ms
+  result startup "launch to waiting for input (scan over)" "$(ms "$ci")" "$(ms "$fidle")" "$(ratio "$ci" "$fidle")" ms
+  result startup "  quartiles, configurator / floor" \
+    "$(awk '$1 == "conf" { print $3 }' "$raw" | spread)" \
+    "$(awk '$1 == "floor" { print $3 }' "$raw" | spread)" - ms
+  result startup "launch to window shown" "$(ms "$cs")" "$(ms "$fs")" "$(ratio "$cs" "$fs")" ms
   result startup "module found (PortStatusText linked)" "$found of $RUNS" - - runs
 }
 

@@ -1,6 +1,7 @@
 // bare-window: the least a Win32 window program does, as the floor that the
-// configurator's start-up, idle and wake-up costs are measured against
-// (tools/bench-wine.sh). It registers a class, creates and shows a window of
+// configurator's idle and wake-up costs are measured against (the cpu
+// section of tools/bench-wine.sh; start-up, a click and the pointer on a
+// button have bench-floor, the same work as the configurator's). It registers a class, creates and shows a window of
 // the configurator's client size at the same place, writes nothing and ends
 // on WM_CLOSE.
 //
