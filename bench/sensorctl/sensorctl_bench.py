@@ -1,13 +1,17 @@
 """sensorctl against tools/module-sim.py, from start to exit: read and
 program beside their floor (the bytes' time on a 115200-baud 8N2 line plus
 the simulator's answer delays), and monitor's processor time under a
-line-rate flood beside a plain reader of the same flood (cat).
+line-rate flood beside a plain reader of the same flood (cat), with and
+without MQTT (a Mosquitto broker of its own on 127.0.0.1).
 
 Usage: sensorctl_bench.py SENSORCTL [--runs N] [--flood-seconds S]
 Prints Markdown tables for docs/benchmarks.md."""
 
 import argparse
 import os
+import shutil
+import socket
+import tempfile
 import statistics
 import subprocess
 import sys
@@ -87,20 +91,52 @@ def cpu_of(command, seconds=None):
     return usage.ru_utime + usage.ru_stime, wall
 
 
+class LocalBroker:
+    """Mosquitto on 127.0.0.1 on a free port, for as long as the with-block."""
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="bench-broker-")
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            self.port = s.getsockname()[1]
+        config = os.path.join(self.folder, "mosquitto.conf")
+        with open(config, "w") as f:
+            f.write("listener %d 127.0.0.1\nallow_anonymous true\n" % self.port)
+        broker = shutil.which("mosquitto") or "/usr/sbin/mosquitto"
+        self.process = subprocess.Popen([broker, "-c", config], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return self
+            except OSError:
+                time.sleep(0.05)
+        raise SystemExit("the benchmark's broker did not start")
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(10)
+        shutil.rmtree(self.folder, True)
+
+
 def flood(tool, seconds):
     print("| reader | seconds | CPU s | fraction of a core | bytes sent | readings | bytes dropped |")
     print("|---|---|---|---|---|---|---|")
-    for name in ("cat (floor)", "sensorctl monitor"):
+    for name in ("cat (floor)", "sensorctl monitor", "sensorctl monitor --mqtt"):
         sim = Simulator("--do", "flood COM5 on", "--grace", "0")
         try:
             device = sim.link("COM5")
             out = os.path.join(sim.folder, "readings.json")
+            command = [tool, "--port", device, "--format", "json", "monitor",
+                       "--duration", str(seconds), "--output", out]
             if name.startswith("cat"):
                 command = ["timeout", str(seconds), "cat", device]
+            if name.endswith("--mqtt"):
+                with LocalBroker() as broker:
+                    command += ["--mqtt", "mqtt://127.0.0.1:%d" % broker.port, "--name", "bench"]
+                    cpu, wall = cpu_of(command)
             else:
-                command = [tool, "--port", device, "--format", "json", "monitor",
-                           "--duration", str(seconds), "--output", out]
-            cpu, wall = cpu_of(command)
+                cpu, wall = cpu_of(command)
             sim.ask("flood COM5 off")
             events = sim.log()
             sent = sum(len(d.split()) for _, p, k, d in events if k == "tx")
