@@ -24,8 +24,8 @@ void PortDiscovery::ScanPorts() {
       // over and a silent port is never taken for the module.
       if (reader_.LastResponse() == Linked) break;
     }
-    display_.SetText(PortStatusText, ModuleNotFoundText);
     display_.SetColor(PortStatusText, ColorKind::Text, ErrorColor);
+    display_.SetText(PortStatusText, ModuleNotFoundText);
   }
   display_.SelectItem(PortCombo, listedIndex);
   ReopenSelectedPort();

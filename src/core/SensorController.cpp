@@ -42,8 +42,8 @@ void SensorController::ChangePort() {
   sender_.SendCommand(LinkCheck);
   reader_.PollResponses();
   if (reader_.LastResponse() == Linked) {
-    display_.SetText(controls_.linkStatusText, LinkEstablishedText);
     display_.SetColor(controls_.linkStatusText, ColorKind::Text, LinkedColor);
+    display_.SetText(controls_.linkStatusText, LinkEstablishedText);
   }
 }
 
