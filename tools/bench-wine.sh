@@ -2,14 +2,14 @@
 # Benchmarks of the configurator under Wine, each figure beside a floor
 # measured in the same run: start-up, scan cost, click to wire and reply to
 # screen, the log over a long session, processor time idle and under a flood,
-# and a long flood that the log's bound must survive.
+# a day of readings in the bounded log, and a long flood it must survive.
 # They report figures and never fail for a slow machine.
 #
 #   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
 #                       [--log-wide-lines N] [--log-wide-chars N]
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
-#                       [--long-flood-seconds S] [--flood-click-every S]
-#                       [--only startup,scan,click,log,cpu,flood] [--build DIR]
+#                       [--day-lines N] [--long-flood-seconds S] [--flood-click-every S]
+#                       [--only startup,scan,click,log,cpu,day,flood] [--build DIR]
 #
 # Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
 # prefix and Xvfb display of its own (tools/wine-env.sh) against the
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 LONG_FLOOD_SECONDS=1800 FLOOD_CLICK_EVERY=60
-only=startup,scan,click,log,cpu,flood
+DAY_LINES=101000 only=startup,scan,click,log,cpu,day,flood
 build=build/bench-wine
 while [ $# -gt 0 ]; do
   case $1 in
@@ -36,6 +36,7 @@ while [ $# -gt 0 ]; do
     --flood-seconds) FLOOD_SECONDS=$2; shift 2 ;;
     --long-flood-seconds) LONG_FLOOD_SECONDS=$2; shift 2 ;;
     --flood-click-every) FLOOD_CLICK_EVERY=$2; shift 2 ;;
+    --day-lines) DAY_LINES=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -60,6 +61,7 @@ source tools/benchwine/startup.sh
 source tools/benchwine/click.sh
 source tools/benchwine/log.sh
 source tools/benchwine/cpu.sh
+source tools/benchwine/day.sh
 source tools/benchwine/flood.sh
 
 wine_env_stop() { true; }
@@ -71,7 +73,7 @@ source tools/wine-env.sh "$build" 2>/dev/null
 start_stamp
 for section in ${only//,/ }; do
   case $section in
-    startup|scan|click|log|cpu|flood) "bench_$section" ;;
+    startup|scan|click|log|cpu|day|flood) "bench_$section" ;;
     *) die "no section $section" ;;
   esac
 done
