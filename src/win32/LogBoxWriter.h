@@ -15,13 +15,13 @@ struct LogBound {
   long batchLines;
 };
 
-// Under Wine a log character costs the rich edit about 550 bytes and a line
-// about 1.2 KB more, so 900,000 characters stay well inside a 32-bit
+// Under Wine the rich edit takes about 550 bytes per character of short
+// lines, so 900,000 characters (some 550 MB) stay well inside a 32-bit
 // process; they hold a day of readings at one a second (86,400 lines of 9)
 // with room to spare. The line limit covers lines so short that their
 // characters never add up. Removing a line costs Wine's rich edit time in
-// proportion to the lines it holds, so the batch is small: a fraction of a
-// second at the limits.
+// proportion to the lines it holds, so the batch is small: under a second
+// at the limits.
 inline constexpr LogBound DefaultLogBound{900'000, 120'000, 100};
 static_assert(DefaultLogBound.characters - DefaultLogBound.batchLines * 9 >= 86'400L * 9 &&
               DefaultLogBound.lines - DefaultLogBound.batchLines >= 86'400L);
