@@ -8,7 +8,7 @@
 #   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
 #                       [--log-wide-lines N] [--log-wide-chars N]
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
-#                       [--day-lines N] [--long-flood-seconds S] [--flood-click-every S]
+#                       [--day-lines N] [--day-window hidden|shown] [--long-flood-seconds S] [--flood-click-every S]
 #                       [--only startup,scan,click,log,cpu,day,flood] [--build DIR]
 #
 # Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 LONG_FLOOD_SECONDS=1800 FLOOD_CLICK_EVERY=60
-DAY_LINES=101000 only=startup,scan,click,log,cpu,day,flood
+DAY_LINES=101000 DAY_WINDOW=hidden only=startup,scan,click,log,cpu,day,flood
 build=build/bench-wine
 while [ $# -gt 0 ]; do
   case $1 in
@@ -37,6 +37,7 @@ while [ $# -gt 0 ]; do
     --long-flood-seconds) LONG_FLOOD_SECONDS=$2; shift 2 ;;
     --flood-click-every) FLOOD_CLICK_EVERY=$2; shift 2 ;;
     --day-lines) DAY_LINES=$2; shift 2 ;;
+    --day-window) DAY_WINDOW=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;

@@ -2,14 +2,16 @@
 # tools/bench-wine.sh (needs lib.sh and log.sh).
 
 bench_day() {
-  note "day: $DAY_LINES readings into the real LogBox with its bound, window hidden (bench-log.exe)"
+  note "day: $DAY_LINES readings into the real LogBox with its bound, window $DAY_WINDOW (bench-log.exe)"
   local raw="$WORK/log-day.txt" trims fewest slowest kept chars newest rss0 rss1 floor
-  run_log_bench "$raw" "$DAY_LINES" hidden
+  if [ "$DAY_WINDOW" = hidden ]; then run_log_bench "$raw" "$DAY_LINES" hidden
+  else run_log_bench "$raw" "$DAY_LINES"; fi
   trims=$(awk '$1 == "trim"' "$raw" | wc -l)
   fewest=$(awk '$1 == "trim" { if (n == "" || $3 < n) n = $3 } END { print n + 0 }' "$raw")
   slowest=$(awk '$1 == "trim" && $5 > m { m = $5 } END { print m + 0 }' "$raw")
   read -r _ _ kept chars newest < <(awk '$1 == "kept"' "$raw")
   floor=$(awk '$1 == "insert" && $3 == 150 { print $4 }' "$raw")
+  result day "window while the readings were added" "$DAY_WINDOW" - - -
   result day "readings added, one line each" "$DAY_LINES" 86400 "$(ratio "$DAY_LINES" 86400)" lines
   result day "lines kept at the end (floor: a day at one a second)" "$kept" 86400 "$(ratio "$kept" 86400)" lines
   result day "fewest lines left by a trim" "$fewest" 86400 "$(ratio "$fewest" 86400)" lines
