@@ -235,6 +235,18 @@ close_from_list() {
 # log_view: the LogBox's first visible line, "INDEX<tab>TEXT".
 log_view() { probe log-view | paste -s -d '\t'; }
 log_count() { probe log | wc -l; }
+# snapshot: snap_view and snap_count of one moment; a report read in
+# between is tried again.
+snapshot() {
+  local recount
+  for _ in 1 2 3 4 5; do
+    snap_count=$(log_count)
+    snap_view=$(log_view)
+    recount=$(log_count)
+    [ "$recount" = "$snap_count" ] && return 0
+  done
+  fail "the log kept growing while it was read"
+}
 
 # Reading older lines while reports arrive: scrolled away from the top, the
 # first visible line stays the one the user reads; back at the top, the
@@ -255,13 +267,12 @@ log_scrolled_back() {
   # timer wakes the program, so reports are read with no other input.
   probe click LogBox || fail "clicking LogBox"
   probe wheel LogBox -3 || fail "turning the wheel over LogBox"
-  local before index text
-  before=$(log_view)
+  local before index text lines_before lines_after after
+  snapshot
+  before=$snap_view lines_before=$snap_count
   index=${before%%$'\t'*} text=${before#*$'\t'}
   [ "$index" -gt 0 ] || fail "the wheel did not scroll the log: first visible line $index"
   ok "scrolled to line $index: [$text]"
-  local lines_before lines_after after
-  lines_before=$(log_count)
   sim reports COM5 on >/dev/null
   for _ in $(seq 50); do
     sleep 0.2
@@ -269,9 +280,9 @@ log_scrolled_back() {
   done
   sim reports COM5 off >/dev/null
   sleep 0.6
-  lines_after=$(log_count)
+  snapshot
+  after=$snap_view lines_after=$snap_count
   [ "$lines_after" -ge $((lines_before + 4)) ] || fail "only $((lines_after - lines_before)) reports arrived"
-  after=$(log_view)
   [ "$after" = "$((index + lines_after - lines_before))"$'\t'"$text" ] ||
     fail "the view moved: [$before] became [$after] with $((lines_after - lines_before)) new lines"
   ok "$((lines_after - lines_before)) new lines above, the same line [$text] still first visible"
