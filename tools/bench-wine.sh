@@ -4,14 +4,16 @@
 # same fixed work in straight-line code, run in turn with the configurator),
 # scan cost, reply to screen, the log over a long session, processor time
 # idle, with the pointer on a button, and under a flood; the cost of single
-# Wine calls.
+# Wine calls; a day of readings in the bounded log, and a long flood it must
+# survive.
 # They report figures and never fail for a slow machine.
 #
 #   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
 #                       [--log-wide-lines N] [--log-wide-chars N]
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
 #                       [--hover-runs N] [--hover-seconds S]
-#                       [--only startup,scan,click,hover,calls,log,cpu] [--build DIR]
+#                       [--day-lines N] [--day-window hidden|shown] [--long-flood-seconds S] [--flood-click-every S]
+#                       [--only startup,scan,click,hover,calls,log,cpu,day,flood] [--build DIR]
 #
 # Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
 # prefix and Xvfb display of its own (tools/wine-env.sh) against the
@@ -23,7 +25,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 HOVER_RUNS=7 HOVER_SECONDS=10
-only=startup,scan,click,hover,calls,log,cpu
+LONG_FLOOD_SECONDS=1800 FLOOD_CLICK_EVERY=60 DAY_LINES=101000 DAY_WINDOW=hidden
+only=startup,scan,click,hover,calls,log,cpu,day,flood
 build=build/bench-wine
 while [ $# -gt 0 ]; do
   case $1 in
@@ -38,9 +41,13 @@ while [ $# -gt 0 ]; do
     --flood-seconds) FLOOD_SECONDS=$2; shift 2 ;;
     --hover-runs) HOVER_RUNS=$2; shift 2 ;;
     --hover-seconds) HOVER_SECONDS=$2; shift 2 ;;
+    --long-flood-seconds) LONG_FLOOD_SECONDS=$2; shift 2 ;;
+    --flood-click-every) FLOOD_CLICK_EVERY=$2; shift 2 ;;
+    --day-lines) DAY_LINES=$2; shift 2 ;;
+    --day-window) DAY_WINDOW=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench-wine.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -64,6 +71,8 @@ source tools/benchwine/hover.sh
 source tools/benchwine/calls.sh
 source tools/benchwine/log.sh
 source tools/benchwine/cpu.sh
+source tools/benchwine/day.sh
+source tools/benchwine/flood.sh
 
 wine_env_stop() { true; }
 trap 'cleanup_all; wine_env_stop' EXIT
@@ -74,7 +83,7 @@ source tools/wine-env.sh "$build" 2>/dev/null
 start_stamp
 for section in ${only//,/ }; do
   case $section in
-    startup|scan|click|hover|calls|log|cpu) "bench_$section" ;;
+    startup|scan|click|hover|calls|log|cpu|day|flood) "bench_$section" ;;
     *) die "no section $section" ;;
   esac
 done

@@ -14,6 +14,12 @@
 //   elapsed LINES SECONDS      wall time so far, after each insert/pump pair
 //   total LINES SECONDS        wall time of all insertions and pumps
 //   text LINES CHARS           the log's length (WM_GETTEXTLENGTH) at the end
+//   trim LINE KEPT CHARS NS    an insertion that trimmed the log: the line's
+//                              number, the lines and characters (a line's end
+//                              counting one) left, and the insertion's time
+//   kept LINES KEPT CHARS NEWEST  at the end: the lines and characters the
+//                              log holds, and 1 when its first line is the
+//                              last one added
 //   step FROM TO NAME MEDIAN_NS with "steps": the median time of each message
 //                              of the insertion over insertions FROM..TO
 // Usage: bench-log.exe OUT [LINES=100000] [hidden] [steps] [bare] [chars=N]
@@ -233,6 +239,14 @@ int main(int argc, char** argv) {
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
 
+  // The log's length in the rich edit's positions: a drop is a trim.
+  const auto length = [log] {
+    GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
+    return static_cast<long>(SendMessageA(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
+  };
+  const auto lineCount = [log] { return static_cast<long>(SendMessageA(log, EM_GETLINECOUNT, 0, 0)) - 1; };
+  long characters = 0;
+
   Checkpoint(0);
   std::vector<double> insert(static_cast<std::size_t>(lines)), pump(insert.size());
   std::vector<std::vector<double>> stepTimes(kSteps, std::vector<double>(insert.size()));
@@ -256,6 +270,12 @@ int main(int argc, char** argv) {
     pump[static_cast<std::size_t>(i)] = Ticks() - added;
     while (events.Take()) {
     }
+    if (!steps) {
+      const long now = length();
+      if (now < characters)
+        Emit("trim %d %ld %ld %.0f\n", i + 1, lineCount(), now, insert[static_cast<std::size_t>(i)]);
+      characters = now;
+    }
     if (next < ends.size() && i + 1 == ends[next]) {
       const auto to = insert.begin() + i + 1, from = to - 100;
       const auto pumpTo = pump.begin() + i + 1, pumpFrom = pumpTo - 100;
@@ -273,6 +293,14 @@ int main(int argc, char** argv) {
   Checkpoint(lines);
 
   Emit("text %d %ld\n", lines, static_cast<long>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)));
+  {
+    char first[64] = {};
+    *reinterpret_cast<WORD*>(first) = sizeof first - 1;
+    const LRESULT got = SendMessageA(log, EM_GETLINE, 0, reinterpret_cast<LPARAM>(first));
+    std::string newest(first, static_cast<std::size_t>(got));
+    while (!newest.empty() && (newest.back() == '\r' || newest.back() == '\n')) newest.pop_back();
+    Emit("kept %d %ld %ld %d\n", lines, lineCount(), length(), newest == Readings(lines - 1, chars) ? 1 : 0);
+  }
   Emit("done %d\n", lines);
   std::fclose(out);
   return 0;

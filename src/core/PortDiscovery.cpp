@@ -43,8 +43,8 @@ void PortDiscovery::ShowUncheckedPortStatus() {
 }
 
 void PortDiscovery::ShowModuleNotFound() {
-  display_.SetText(PortStatusText, ModuleNotFoundText);
   display_.SetColor(PortStatusText, ColorKind::Text, ErrorColor);
+  display_.SetText(PortStatusText, ModuleNotFoundText);
 }
 
 }  // namespace cfg

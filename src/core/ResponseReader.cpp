@@ -62,16 +62,16 @@ ResponseReader::PollOutcome ResponseReader::Poll() {
   };
 
   if (lastResponse_ == Linked) {
-    display_.SetText(PortStatusText, LinkEstablishedText);
     display_.SetColor(PortStatusText, ColorKind::Text, PortLinkedColor);
+    display_.SetText(PortStatusText, LinkEstablishedText);
   } else if (lastResponse_ == TemperatureReport) {
     if (readReportText()) ShowTemperatureReport();
   } else if (lastResponse_ == Ack) {
-    display_.SetText(controls_.linkStatusText, PacketDeliveredText);
     display_.SetColor(controls_.linkStatusText, ColorKind::Text, DeliveredColor);
+    display_.SetText(controls_.linkStatusText, PacketDeliveredText);
   } else if (lastResponse_ == Nak) {
-    display_.SetText(controls_.linkStatusText, PacketFailedText);
     display_.SetColor(controls_.linkStatusText, ColorKind::Text, ErrorColor);
+    display_.SetText(controls_.linkStatusText, PacketFailedText);
   } else if (lastResponse_ == DataReport) {
     if (readReportText()) ShowDataReport();
   }

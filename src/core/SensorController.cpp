@@ -44,8 +44,8 @@ void SensorController::ChangePort() {
   sender_.SendCommand(LinkCheck);
   reader_.PollResponses();
   if (reader_.LastLetter() == Linked) {
-    display_.SetText(controls_.linkStatusText, LinkEstablishedText);
     display_.SetColor(controls_.linkStatusText, ColorKind::Text, LinkedColor);
+    display_.SetText(controls_.linkStatusText, LinkEstablishedText);
   }
 }
 

@@ -40,15 +40,6 @@ void SelectItemByText(HWND list, const std::string& text) {
   if (found != CB_ERR) SendMessageA(list, CB_SETCURSEL, found, 0);
 }
 
-void InsertFirstLogLine(HWND log, const std::string& text) {
-  const LRESULT start = SendMessageA(log, EM_LINEINDEX, 0, 0);
-  SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
-  SendMessageA(log, EM_SETSEL, start, start);
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\n"));  // a paragraph end
-  SendMessageA(log, EM_HIDESELECTION, FALSE, 0);
-}
-
 }  // namespace
 
 void Win32Display::SetText(ControlId control, const std::string& text) {
@@ -59,6 +50,7 @@ void Win32Display::SetText(ControlId control, const std::string& text) {
     SelectItemByText(record->handle, text);
   else
     SetWindowTextA(record->handle, text.c_str());
+  if (record->kind == ControlKind::ReadOnlyRichEdit) log_.Forget();
 }
 
 std::string Win32Display::GetText(ControlId control) {
@@ -76,7 +68,7 @@ void Win32Display::AddItem(ControlId control, int position, const std::string& t
     SendMessageA(record->handle, CB_INSERTSTRING, static_cast<WPARAM>(position),
                  reinterpret_cast<LPARAM>(text.c_str()));
   else if (record->kind == ControlKind::ReadOnlyRichEdit && position == 0)
-    InsertFirstLogLine(record->handle, text);
+    log_.InsertFirstLine(record->handle, text);
 }
 
 void Win32Display::ClearItems(ControlId control) {

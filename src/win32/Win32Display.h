@@ -3,6 +3,7 @@
 #include "core/Display.h"
 #include "core/EventQueue.h"
 #include "win32/ControlRegistry.h"
+#include "win32/LogBoxWriter.h"
 
 namespace cfg {
 
@@ -10,7 +11,8 @@ namespace cfg {
 // run with event recording suppressed, so none comes back as a control event.
 class Win32Display : public Display {
  public:
-  explicit Win32Display(ControlRegistry& controls) : controls_(controls) {}
+  explicit Win32Display(ControlRegistry& controls, LogBound logBound = DefaultLogBound)
+      : controls_(controls), log_(logBound) {}
 
   void SetText(ControlId control, const std::string& text) override;
   std::string GetText(ControlId control) override;
@@ -21,6 +23,7 @@ class Win32Display : public Display {
 
  private:
   ControlRegistry& controls_;
+  LogBoxWriter log_;
 };
 
 }  // namespace cfg

@@ -24,6 +24,11 @@ bool MayBeAccelerator(UINT message) {
          message == WM_SYSCHAR;
 }
 
+// Alt+F4 down: the Alt bit (29) of a system key.
+bool IsCloseKey(const MSG& message) {
+  return message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 && (message.lParam & (1 << 29));
+}
+
 }  // namespace
 
 LoopWake Win32EventSource::WaitForEvent() {
@@ -33,8 +38,12 @@ LoopWake Win32EventSource::WaitForEvent() {
   GetMessageA(&message, nullptr, 0, 0);  // blocks; no time-out, no timer
   HWND ours = window_.Handle();
   if (window_.KeyboardCuesHidden() && ModifierHeld()) window_.ShowKeyboardCues();
-  if (MayBeAccelerator(message.message) && GetActiveWindow() == ours &&
-      TranslateAcceleratorA(ours, window_.Accelerators(), &message)) {
+  if (IsCloseKey(message) && (message.hwnd == ours || IsChild(ours, message.hwnd))) {
+    // The window's close, whichever control has the focus: a drop-down list
+    // would keep the key for itself (Wine's does).
+    SendMessageA(ours, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (MayBeAccelerator(message.message) && GetActiveWindow() == ours &&
+             TranslateAcceleratorA(ours, window_.Accelerators(), &message)) {
     window_.ShowKeyboardCues();
   } else {
     TranslateMessage(&message);

@@ -7,7 +7,8 @@
 namespace cfg {
 
 // A queued event at once; otherwise blocks for the thread's next message,
-// translates Tab and Shift+Tab for the window, and dispatches the rest.
+// turns Alt+F4 into the window's close, translates Tab and Shift+Tab for the
+// window, and dispatches the rest.
 class Win32EventSource : public EventSource {
  public:
   Win32EventSource(EventQueue& events, ConfiguratorWindow& window)

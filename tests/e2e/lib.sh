@@ -124,8 +124,7 @@ wake() {
 wakes() { for _ in $(seq "$1"); do wake; sleep 0.05; done; }
 
 # close_program HOW: the caption button (button, the default) or Alt+F4 (keys);
-# exit code 0. Wine's drop-down list keeps Alt+F4 for itself while it has the
-# focus, so Alt+F4 is for scenarios whose last click was on a button.
+# exit code 0.
 close_program() {
   probe close "${1:-button}" 5000 || fail "the window did not close"
   for _ in $(seq 100); do

@@ -322,6 +322,93 @@ device_vanishes() {
   close_program
 }
 
+# close_from_list LIST ITEM: Alt+F4 right after a choice in a drop-down list,
+# the focus still in the list: the window closes with exit code 0 and
+# nothing goes to the module on the way out.
+close_from_list() {
+  local list=$1 item=$2
+  start_sim COM1=silent COM5=module -- --do "reports COM5 off"
+  start_program
+  expect_rx COM1 "41"
+  expect_rx COM5 "41"
+  probe select "$list" "$item" || fail "choosing $item in $list"
+  expect "the focus in $list" "$list" focused
+  # Choosing a port reconnects and checks the link there.
+  if [ "$list" = PortCombo ]; then expect_rx "$item" "41"; fi
+  close_program keys
+  expect_no_rx COM5 300
+  expect_no_rx COM1 300
+}
+
+# log_view: the LogBox's first visible line, "INDEX<tab>TEXT".
+log_view() { probe log-view | paste -s -d '\t'; }
+log_count() { probe log | wc -l; }
+# snapshot: snap_view and snap_count of one moment; a report read in
+# between is tried again.
+snapshot() {
+  local recount
+  for _ in 1 2 3 4 5; do
+    snap_count=$(log_count)
+    snap_view=$(log_view)
+    recount=$(log_count)
+    [ "$recount" = "$snap_count" ] && return 0
+  done
+  fail "the log kept growing while it was read"
+}
+
+# Reading older lines while reports arrive: scrolled away from the top, the
+# first visible line stays the one the user reads; back at the top, the
+# newest line is the first visible one.
+log_scrolled_back() {
+  start_sim COM5=module -- --period 0.2
+  start_program
+  local count=0
+  for _ in $(seq 100); do
+    wake
+    count=$(log_count)
+    [ "$count" -ge 15 ] && break
+  done
+  [ "$count" -ge 15 ] || fail "only $count lines in the log"
+  sim reports COM5 off >/dev/null
+  wakes 5
+  # The focus in the log: the wheel's messages go there, and its caret's
+  # timer wakes the program, so reports are read with no other input.
+  probe click LogBox || fail "clicking LogBox"
+  probe wheel LogBox -3 || fail "turning the wheel over LogBox"
+  local before index text lines_before lines_after after
+  snapshot
+  before=$snap_view lines_before=$snap_count
+  index=${before%%$'\t'*} text=${before#*$'\t'}
+  [ "$index" -gt 0 ] || fail "the wheel did not scroll the log: first visible line $index"
+  ok "scrolled to line $index: [$text]"
+  sim reports COM5 on >/dev/null
+  for _ in $(seq 50); do
+    sleep 0.2
+    [ "$(log_count)" -ge $((lines_before + 4)) ] && break
+  done
+  sim reports COM5 off >/dev/null
+  sleep 0.6
+  snapshot
+  after=$snap_view lines_after=$snap_count
+  [ "$lines_after" -ge $((lines_before + 4)) ] || fail "only $((lines_after - lines_before)) reports arrived"
+  [ "$after" = "$((index + lines_after - lines_before))"$'\t'"$text" ] ||
+    fail "the view moved: [$before] became [$after] with $((lines_after - lines_before)) new lines"
+  ok "$((lines_after - lines_before)) new lines above, the same line [$text] still first visible"
+  # Back at the top, a new line shows there.
+  probe wheel LogBox 20 || fail "turning the wheel back"
+  before=$(log_view)
+  [ "${before%%$'\t'*}" = 0 ] || fail "the wheel did not bring the log back to the top: [$before]"
+  sim send COM5 "$(printf 'T+55.55 C' | od -An -tx1 -v | tr -d '\n')" >/dev/null
+  for _ in $(seq 30); do
+    sleep 0.2
+    after=$(log_view)
+    [ "$after" = "0"$'\t'"+55.55 C" ] && break
+  done
+  [ "$after" = "0"$'\t'"+55.55 C" ] || fail "at the top the first visible line is [$after], not the new one"
+  ok "at the top the new line [+55.55 C] is the first visible"
+  close_program
+}
+
 # -- faults the program must survive: no crash, no hang, a window that still
 # answers the user, and exit code 0 when it is closed --
 
@@ -423,5 +510,9 @@ case "$scenario" in
   fault-cut-report) fault_report_cut_across_polls ;;
   fault-zero-bytes) fault_zero_bytes ;;
   fault-long-report) fault_long_report ;;
+  close-alt-f4-channel) close_from_list ChannelCombo 3 ;;
+  close-alt-f4-period) close_from_list PeriodCombo 30 ;;
+  close-alt-f4-port) close_from_list PortCombo COM1 ;;
+  log-scrolled-back) log_scrolled_back ;;
   *) fail "no scenario $scenario" ;;
 esac

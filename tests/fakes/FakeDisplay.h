@@ -39,7 +39,10 @@ class FakeDisplay : public Display {
       list->SelectText(text);
       return;
     }
-    if (auto it = texts_.find(control); it != texts_.end()) it->second = text;
+    if (auto it = texts_.find(control); it != texts_.end()) {
+      it->second = text;
+      textsShown.push_back({control, text, TextColor(control)});
+    }
   }
 
   std::string GetText(ControlId control) override {
@@ -88,8 +91,16 @@ class FakeDisplay : public Display {
     Color color;
   };
 
+  // A static text paints as soon as its text changes, in the colour it has then.
+  struct TextShown {
+    ControlId control;
+    std::string text;
+    Color textColor;
+  };
+
   std::deque<std::string> log;  // newest line first
   std::vector<ColorChange> colorChanges;
+  std::vector<TextShown> textsShown;
   int operations = 0;  // every changing operation, for "nothing changed" checks
 
  private:

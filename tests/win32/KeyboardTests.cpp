@@ -1,5 +1,7 @@
-// Tab and Shift+Tab through the controls, and the focus kept across deactivation.
+// Tab and Shift+Tab through the controls, the focus kept across deactivation,
+// and Alt+F4 from any control.
 #include "WindowFixture.h"
+#include "win32/Win32EventSource.h"
 
 namespace cfg::test {
 namespace {
@@ -10,6 +12,10 @@ class Keyboard : public WindowFixture {
   ControlId Focused() {
     HWND focus = GetFocus();
     return focus ? GetWindowLongA(focus, GWL_ID) : 0;
+  }
+  static bool MessageWaits() {
+    MSG message;
+    return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
   }
 };
 
@@ -87,6 +93,55 @@ TEST_F(Keyboard, CloseRequestBecomesTheCloseEventAndKeepsTheWindow) {
   EXPECT_EQ(raised[0].kind, EventKind::CloseEvent);
   EXPECT_TRUE(IsWindow(window->Handle()));
 }
+
+struct CloseKeyCase {
+  const char* name;
+  ControlId control;
+};
+
+void PrintTo(const CloseKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseKey : public Keyboard, public ::testing::WithParamInterface<CloseKeyCase> {};
+
+// Through the main loop's own wake-up: Alt+F4 reaches the window as its
+// close however the focused control treats system keys.
+TEST_P(CloseKey, AltF4FromTheFocusedControlIsTheCloseEvent) {
+  SetFocus(Handle(GetParam().control));
+  ASSERT_EQ(GetFocus(), Handle(GetParam().control));
+  Pump();
+  Drain();
+  Win32EventSource source(events, *window);
+  // WM_SYSKEYDOWN as the keyboard makes it: F4 with Alt down (bit 29).
+  PostMessageA(Handle(GetParam().control), WM_SYSKEYDOWN, VK_F4, 0x203E0001);
+  std::vector<EventKind> kinds;
+  for (int wakes = 0; wakes < 10 && MessageWaits(); ++wakes) {
+    const LoopWake wake = source.WaitForEvent();
+    ASSERT_TRUE(std::holds_alternative<PlainWakeUp>(wake));
+    for (const auto& e : Drain()) kinds.push_back(e.kind);
+  }
+  EXPECT_EQ(kinds, std::vector<EventKind>{EventKind::CloseEvent});
+  EXPECT_TRUE(IsWindow(window->Handle()));
+}
+
+TEST_F(Keyboard, F4WithoutAltClosesNothing) {
+  SetFocus(Handle(ChannelCombo));
+  Pump();
+  Drain();
+  Win32EventSource source(events, *window);
+  PostMessageA(Handle(ChannelCombo), WM_SYSKEYDOWN, VK_F4, 0x003E0001);
+  for (int wakes = 0; wakes < 10 && MessageWaits(); ++wakes) {
+    source.WaitForEvent();
+    for (const auto& e : Drain()) EXPECT_NE(e.kind, EventKind::CloseEvent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, CloseKey,
+                         ::testing::Values(CloseKeyCase{"ChannelCombo", ChannelCombo},
+                                           CloseKeyCase{"PeriodCombo", PeriodCombo},
+                                           CloseKeyCase{"PortCombo", PortCombo},
+                                           CloseKeyCase{"SendButton", SendButton},
+                                           CloseKeyCase{"LogBox", cfg::LogBox}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cfg::test

@@ -1,6 +1,8 @@
 // What the controls show: texts, list items, the log's lines, colors.
 #include <windows.h>
 
+#include <vector>
+
 #include "Commands.h"
 #include "Output.h"
 #include "ProbeFailure.h"
@@ -59,9 +61,9 @@ void Items(const Words& arguments) {
 
 // The whole text in one WM_GETTEXT, split at the paragraph ends. The break
 // that ends the last line starts no further, empty line.
-void Log(const Words&) {
-  const NamedControl log = Named("LogBox");
-  const std::wstring text = TextOf(log.handle);
+std::vector<std::wstring> LogLines(HWND log) {
+  const std::wstring text = TextOf(log);
+  std::vector<std::wstring> lines;
   std::wstring line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != L'\r' && text[i] != L'\n') {
@@ -69,10 +71,25 @@ void Log(const Words&) {
       continue;
     }
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-    PrintLine(ToUtf8(line));
+    lines.push_back(line);
     line.clear();
   }
-  if (!line.empty()) PrintLine(ToUtf8(line));
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void Log(const Words&) {
+  for (const std::wstring& line : LogLines(Named("LogBox").handle)) PrintLine(ToUtf8(line));
+}
+
+// The rich edit's own first visible line, then that line's text.
+void LogView(const Words&) {
+  const HWND log = Named("LogBox").handle;
+  const LRESULT first = Ask(log, EM_GETFIRSTVISIBLELINE);
+  const std::vector<std::wstring> lines = LogLines(log);
+  PrintLine(std::to_string(first));
+  PrintLine(first >= 0 && static_cast<std::size_t>(first) < lines.size()
+                ? ToUtf8(lines[static_cast<std::size_t>(first)]) : std::string());
 }
 
 void Pixel(const Words& arguments) {
@@ -97,6 +114,7 @@ void AddControlCommands(std::vector<Command>& commands) {
   commands.push_back({"wait-text", "<control> <text> [ms]", 2, 3, WaitText});
   commands.push_back({"items", "<list>", 1, 1, Items});
   commands.push_back({"log", "", 0, 0, Log});
+  commands.push_back({"log-view", "", 0, 0, LogView});
   commands.push_back({"pixel", "<control> <x> <y>", 3, 3, Pixel});
   commands.push_back({"colour", "<control>", 1, 1, Color});
   commands.push_back({"ink", "<control>", 1, 1, Ink});

@@ -80,6 +80,19 @@ void Select(const Words& arguments) {
                        "\") after the click");
 }
 
+// The pointer to the control's middle, then the wheel; the wheel's messages
+// go to the window with the focus.
+void Wheel(const Words& arguments) {
+  const TargetWindow target = TargetWindow::Require();
+  HWND control = target.Control(RowNamed(arguments[0]));
+  BringProcessToFront(target.Handle(), target.Process());
+  RECT bounds{};
+  if (!GetWindowRect(control, &bounds)) throw ProbeFailure(arguments[0] + " is gone");
+  const int notches = Number(arguments[1]);
+  if (notches == 0) throw UsageError("a wheel turn of 0 notches");
+  WheelAt({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2}, notches);
+}
+
 void Key(const Words& arguments) {
   const TargetWindow target = TargetWindow::Require();
   BringProcessToFront(target.Handle(), target.Process());
@@ -94,6 +107,7 @@ void Key(const Words& arguments) {
 void AddInputCommands(std::vector<Command>& commands) {
   commands.push_back({"click", "<control>", 1, 1, Click});
   commands.push_back({"select", "<list> <item text> [ms]", 2, 3, Select});
+  commands.push_back({"wheel", "<control> <notches>", 2, 2, Wheel});
   commands.push_back({"key", "<chord> [chord...]", 1, 100, Key});
 }
 

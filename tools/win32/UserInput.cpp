@@ -99,22 +99,47 @@ void BringProcessToFront(HWND window, DWORD process) {
     throw ProbeFailure("the configurator could not be brought to the foreground");
 }
 
-void ClickAt(POINT screen) {
-  const LONG dx = Normalised(screen.x, GetSystemMetrics(SM_CXSCREEN));
-  const LONG dy = Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN));
-  // Under Wine the pointer reaches its place a moment after SendInput
-  // returns; the press and release carry the place too, so neither can land
-  // where the pointer was before.
-  constexpr DWORD At = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  Send(Mouse(At, dx, dy));
+namespace {
+
+// Under Wine the pointer reaches its place a moment after SendInput
+// returns; what follows carries the place too, so it cannot land where the
+// pointer was before.
+constexpr DWORD At = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+
+POINT Normalised(POINT screen) {
+  return {Normalised(screen.x, GetSystemMetrics(SM_CXSCREEN)),
+          Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN))};
+}
+
+void MoveTo(POINT screen) {
+  const POINT d = Normalised(screen);
+  Send(Mouse(At, d.x, d.y));
   POINT now{};
   if (!WaitUntil([&] { return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y; },
                  PointerTimeoutMs, 5))
     throw ProbeFailure("the pointer stayed at " + std::to_string(now.x) + "," +
                        std::to_string(now.y) + " instead of going to " +
                        std::to_string(screen.x) + "," + std::to_string(screen.y));
-  Send(Mouse(At | MOUSEEVENTF_LEFTDOWN, dx, dy));
-  Send(Mouse(At | MOUSEEVENTF_LEFTUP, dx, dy));
+}
+
+}  // namespace
+
+void ClickAt(POINT screen) {
+  MoveTo(screen);
+  const POINT d = Normalised(screen);
+  Send(Mouse(At | MOUSEEVENTF_LEFTDOWN, d.x, d.y));
+  Send(Mouse(At | MOUSEEVENTF_LEFTUP, d.x, d.y));
+}
+
+void WheelAt(POINT screen, int notches) {
+  MoveTo(screen);
+  const POINT d = Normalised(screen);
+  const int step = notches > 0 ? 1 : -1;
+  for (int turned = 0; turned != notches; turned += step) {
+    INPUT wheel = Mouse(At | MOUSEEVENTF_WHEEL, d.x, d.y);
+    wheel.mi.mouseData = static_cast<DWORD>(step * WHEEL_DELTA);
+    Send(wheel);
+  }
 }
 
 void ClickMiddle(HWND window) {

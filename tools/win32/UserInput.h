@@ -20,6 +20,10 @@ void ClickAt(POINT screen);
 // ClickAt the middle of the window.
 void ClickMiddle(HWND window);
 
+// Moves the pointer to the screen point and turns the wheel by whole
+// notches: positive away from the user (a view moves up), negative towards.
+void WheelAt(POINT screen, int notches);
+
 // A chord such as "Tab", "Shift+Tab", "Alt+F4", "Enter", "Down", "A", "0x41":
 // modifiers down, the key down and up, modifiers up.
 void PressChord(const std::string& chord);

@@ -1,0 +1,173 @@
+// The LogBox over a long session: the oldest lines trimmed in batches at
+// the bottom, and a view scrolled away from the top left where it is.
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+
+namespace cfg::test {
+namespace {
+
+class LogBox : public WindowFixture {
+ protected:
+  HWND Log() { return Handle(cfg::LogBox); }
+
+  // In the rich edit's positions, a line's end counting one.
+  long Characters() {
+    GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
+    return static_cast<long>(SendMessageA(Log(), EM_GETTEXTLENGTHEX,
+                                          reinterpret_cast<WPARAM>(&how), 0));
+  }
+
+  // Every line, newest first; the empty paragraph after the last is left out.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageA(Log(), EM_GETLINECOUNT, 0, 0);
+    for (LRESULT i = 0; i + 1 < count; ++i) lines.push_back(Line(i));
+    return lines;
+  }
+
+  std::string Line(LRESULT index) {
+    char buffer[1024] = {};
+    *reinterpret_cast<WORD*>(buffer) = sizeof buffer - 1;
+    const LRESULT length = SendMessageA(Log(), EM_GETLINE, index, reinterpret_cast<LPARAM>(buffer));
+    std::string text(buffer, static_cast<std::size_t>(length));
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+  }
+
+  long LineCount() { return static_cast<long>(SendMessageA(Log(), EM_GETLINECOUNT, 0, 0)) - 1; }
+
+  LRESULT FirstVisible() { return SendMessageA(Log(), EM_GETFIRSTVISIBLELINE, 0, 0); }
+
+  // As the scroll bar's arrows do.
+  void ScrollDown(int lines) {
+    for (int i = 0; i < lines; ++i) SendMessageA(Log(), WM_VSCROLL, SB_LINEDOWN, 0);
+    Pump();
+  }
+  void ScrollToTop() {
+    SendMessageA(Log(), WM_VSCROLL, SB_TOP, 0);
+    Pump();
+  }
+
+  void Add(const std::string& text) {
+    display->AddItem(cfg::LogBox, 0, text);
+    Pump();
+  }
+};
+
+std::string Reading(int n) { return "+" + std::to_string(10 + n % 90) + "." + std::to_string(n % 10) + std::to_string(n / 10 % 10) + " C#" + std::to_string(n); }
+
+struct TrimCase {
+  const char* name;
+  LogBound bound;
+  std::string (*text)(int n);
+};
+
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
+
+class LogBoxTrim : public LogBox, public ::testing::WithParamInterface<TrimCase> {};
+
+// Past a limit the oldest lines go, a batch at least and no more than it
+// takes to be within both limits again; the newest lines stay, in order.
+TEST_P(LogBoxTrim, KeepsTheNewestLinesWithinItsBoundAndTrimsInBatches) {
+  const TrimCase& c = GetParam();
+  display = std::make_unique<Win32Display>(window->Controls(), c.bound);
+  const int added = 300;
+  int trims = 0;
+  long linesBefore = 0;
+  for (int n = 0; n < added; ++n) {
+    Add(c.text(n));
+    const long characters = Characters();
+    const long lines = LineCount();
+    ASSERT_LE(characters, c.bound.characters) << "after line " << n;
+    ASSERT_LE(lines, c.bound.lines) << "after line " << n;
+    ASSERT_EQ(Line(0), c.text(n)) << "the newest line on top";
+    const long removed = linesBefore + 1 - lines;
+    if (removed > 0) {
+      ++trims;
+      EXPECT_TRUE(removed >= c.bound.batchLines || lines == 1) << "after line " << n;
+      // One line more, the next older one, would have broken a limit.
+      const long nextOlder = static_cast<long>(c.text(n - static_cast<int>(lines)).size()) + 1;
+      EXPECT_TRUE(removed == c.bound.batchLines || lines + 1 > c.bound.lines ||
+                  characters + nextOlder > c.bound.characters)
+          << "trimmed too far after line " << n << ": " << removed << " removed, " << lines
+          << " lines of " << characters << " characters left";
+    }
+    linesBefore = lines;
+  }
+  EXPECT_GE(trims, 2);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], c.text(added - 1 - static_cast<int>(i))) << "line " << i;
+  EXPECT_EQ(SendMessageA(Log(), EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(lines.size()) + 1)
+      << "an empty last paragraph, as before any trim";
+  EXPECT_TRUE(ControlEvents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, LogBoxTrim,
+    ::testing::Values(
+        // Readings: the characters decide.
+        TrimCase{"ByCharacters", {600, 10'000, 5}, Reading},
+        // Empty lines never add up to many characters: the lines decide.
+        TrimCase{"ByLines", {100'000, 60, 10}, [](int) { return std::string(); }},
+        // Lines of different lengths, whichever limit comes first.
+        TrimCase{"Mixed", {900, 80, 5},
+                 [](int n) { return n % 3 ? std::string() : std::string(static_cast<std::size_t>(n % 50), 'x'); }},
+        // Long lines: one batch is not always enough.
+        TrimCase{"LongLines", {1'000, 1'000, 1},
+                 [](int n) { return std::string(static_cast<std::size_t>(100 + n * 37 % 300), 'y'); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogBox, AtTheTopANewLineIsTheFirstVisible) {
+  for (int n = 0; n < 30; ++n) Add(Reading(n));
+  EXPECT_EQ(FirstVisible(), 0);
+  Add("+30.00 C");
+  EXPECT_EQ(FirstVisible(), 0);
+  EXPECT_EQ(Line(0), "+30.00 C");
+}
+
+TEST_F(LogBox, ScrolledAwayTheViewStaysOnItsLinesUntilBackAtTheTop) {
+  for (int n = 0; n < 30; ++n) Add(Reading(n));
+  ScrollDown(10);
+  const LRESULT first = FirstVisible();
+  ASSERT_GT(first, 0);
+  const std::string looked = Line(first);
+  for (int n = 30; n < 35; ++n) {
+    Add(Reading(n));
+    EXPECT_EQ(FirstVisible(), first + (n - 29)) << "after line " << n;
+    EXPECT_EQ(Line(FirstVisible()), looked);
+  }
+  EXPECT_EQ(Line(0), Reading(34)) << "new lines still go on top";
+  ScrollToTop();
+  Add("+40.00 C");
+  EXPECT_EQ(FirstVisible(), 0);
+  EXPECT_EQ(Line(0), "+40.00 C");
+}
+
+TEST_F(LogBox, ScrolledAwayTheViewStaysThroughATrim) {
+  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5});
+  for (int n = 0; n < 40; ++n) Add(Reading(n));
+  ScrollDown(5);
+  const LRESULT first = FirstVisible();
+  ASSERT_GT(first, 0);
+  const std::string looked = Line(first);
+  const long lines = LineCount();
+  for (int n = 40; n < 60; ++n) Add(Reading(n));
+  ASSERT_LT(LineCount(), lines + 20) << "no trim happened";
+  EXPECT_EQ(Line(FirstVisible()), looked);
+  EXPECT_EQ(FirstVisible(), first + 20);
+}
+
+TEST_F(LogBox, AtTheTopATrimLeavesTheViewAtTheTop) {
+  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5});
+  for (int n = 0; n < 120; ++n) {
+    Add(Reading(n));
+    ASSERT_EQ(FirstVisible(), 0) << "after line " << n;
+  }
+}
+
+}  // namespace
+}  // namespace cfg::test
