@@ -122,7 +122,7 @@ void ControlRegistry::FitDropDownHeight(HWND list, int height) {
 }
 
 void ControlRegistry::PrepareRichEdit(HWND edit) {
-  SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(-1), 0);  // the log grows for the window's life
+  SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(-1), 0);  // no limit of the control's own: the log keeps its own bound (LogBoxWriter)
   SetWindowPos(edit, nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN | RDW_FRAME);
