@@ -55,6 +55,10 @@ seconds since start:
   13.000 COM5 drop 9           bytes that did not fit into the host's queue
   13.100 COM5 mode operating   (or programming)
   14.000 COM5 vanish | restart
+   0.001 - scheduling fifo     the lowest real-time priority, so that answers
+                               stay as prompt as a module's on a busy machine
+                               ("normal" where the system does not permit it)
+   0.002 - ready control=40123 every port exists; the control port
 
 Control: a TCP server on 127.0.0.1 (--control-port, 0 = any), its port number
 written to --control-file once every port exists. One request per line, one

@@ -16,8 +16,21 @@ wine_prefix_use() {
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts on the first boot
 }
 
+# How many COM ports Wine's serial driver links by itself at each boot: one
+# per host device it finds (/dev/ttyS0, ttyS1, ... while they exist, then
+# ttyUSB and ttyACM alike), as com1, com2, ... in that order.
+wine_prefix_host_ports() {
+  local base i count=0
+  for base in /dev/ttyS /dev/ttyUSB /dev/ttyACM; do
+    i=0
+    while [ -e "$base$i" ]; do i=$((i + 1)); done
+    count=$((count + i))
+  done
+  echo $((count < 256 ? count : 256))
+}
+
 wine_prefix_boot() {
-  local desktop=$1
+  local desktop=$1 ports
   # A server left running from an earlier run would never let "wineserver -w" return.
   wineserver -k >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -33,10 +46,21 @@ wine_prefix_boot() {
     wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1 || true
   fi
   wineserver -w
+  # None left from before, so that a link after the boot is the driver's own.
+  rm -f "$WINEPREFIX"/dosdevices/com*
   # Started before any program, with no pipe of ours: Wine's helper
   # processes would otherwise inherit the first program's output.
   wineserver -p </dev/null >/dev/null 2>&1
   wineboot </dev/null >/dev/null 2>&1 || true
-  # Only the ports we link: Wine links com1 to /dev/ttyS0 and so on by itself.
+  # Only the ports we link. Wine's serial driver links com1 to /dev/ttyS0 and
+  # so on while the prefix boots, at times after wineboot has returned: a
+  # link removed before it is done comes back. Its last link shows that it is.
+  ports=$(wine_prefix_host_ports)
+  if [ "$ports" -gt 0 ]; then
+    for _ in $(seq 300); do
+      [ -L "$WINEPREFIX/dosdevices/com$ports" ] && break
+      sleep 0.1
+    done
+  fi
   rm -f "$WINEPREFIX"/dosdevices/com*
 }

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <future>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "core/LinkSettings.h"
 #include "PtyComPorts.h"
@@ -138,18 +133,6 @@ DCB CommState(HANDLE handle) {
   dcb.DCBlength = sizeof dcb;
   EXPECT_TRUE(GetCommState(handle, &dcb));
   return dcb;
-}
-
-// The result of `call` if it returns within `ms`. A call that blocks is left
-// behind on its thread (the process ends it), so the test fails instead of hanging.
-template <typename Result>
-std::optional<Result> Within(int ms, std::function<Result()> call) {
-  auto promise = std::make_shared<std::promise<Result>>();
-  auto result = promise->get_future();
-  std::thread([promise, call] { promise->set_value(call()); }).detach();
-  if (result.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
-    return std::nullopt;
-  return result.get();
 }
 
 class Win32SerialPortsTest : public ::testing::Test {
@@ -339,15 +322,13 @@ TEST_F(Win32SerialPortsTest, AVanishedDeviceOffersNothingAndRefusesWritesAtOnce)
   ASSERT_TRUE(device_.Vanish(port_));
 
   // Reads have no time-out, and under Wine a read of a vanished port blocks
-  // for ever: what AvailableInput reports is all that may be read.
-  auto* port = channel.get();
-  for (int poll = 0; poll < 2; ++poll)
-    EXPECT_EQ(Within<std::int32_t>(2000, [port] { return port->AvailableInput(); }), 0);
-  const auto written = Within<std::int32_t>(2000, [port] {
-    const std::uint8_t byte = 'A';
-    return port->Write(&byte, 1);
-  });
-  EXPECT_EQ(written, 0);
+  // for ever: what AvailableInput reports is all that may be read. The calls
+  // run on this thread, not on one started per call (on a busy machine Wine
+  // at times never ran such a thread); one that blocks ends as a failure at
+  // the pty helper's time limit.
+  for (int poll = 0; poll < 2; ++poll) EXPECT_EQ(channel->AvailableInput(), 0);
+  const std::uint8_t byte = 'A';
+  EXPECT_EQ(channel->Write(&byte, 1), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ from modulesim.control import Connection, Control, Deferred
 from modulesim.eventlog import Log
 from modulesim.hostwatch import HostWatch
 from modulesim.module import ModulePort
+from modulesim.priority import answer_promptly
 from modulesim.timers import Timers
 from ptycom import links
 
@@ -67,6 +68,7 @@ class Simulator:
             with open(partial, "w") as out:
                 out.write("%d\n" % self.listener.getsockname()[1])
             os.replace(partial, self.args.control_file)
+        self.log.event("-", "scheduling", answer_promptly())
         self.log.event("-", "ready", "control=%d" % self.listener.getsockname()[1])
 
     def run_request(self, words, strict=False):
