@@ -4,18 +4,10 @@
 # three images (type 3) in language 1033.
 set -euo pipefail
 exe=$1
-dump=$(i686-w64-mingw32-objdump -p "$exe")
-fail() { echo "$*" >&2; exit 1; }
-
-grep -q "^Magic.*(PE32)" <<<"$dump" || fail "not a 32-bit executable"
-grep -q "^Subsystem.*(Windows GUI)" <<<"$dump" || fail "not a GUI executable"
-
-system_dlls="advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 uxtheme winmm"
-while read -r dll; do
-  name=$(tr '[:upper:]' '[:lower:]' <<<"${dll%.*}")
-  grep -qw "$name" <<<"$system_dlls" || fail "imports a DLL that Windows does not ship: $dll"
-  echo "imports $dll"
-done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
+# shellcheck source=tests/win32/pe-imports.sh
+source "$(dirname "$0")/pe-imports.sh"
+check_pe_imports "$exe" GUI \
+  "advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 uxtheme winmm"
 
 # The resource tree: type entries, then for each its names, then languages.
 resources=$(sed -n '/The .rsrc Resource Directory section/,/^$/p' <<<"$dump")
