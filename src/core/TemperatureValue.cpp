@@ -10,8 +10,6 @@ namespace cfg {
 namespace {
 
 constexpr char DegreeSign = '\xB0';  // Windows-1251
-// Channel, one character, two of period: what a DataReport holds before its readout.
-constexpr std::size_t DataReportFrontLength = 4;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -51,7 +49,7 @@ std::optional<double> TemperatureReportValue(const std::string& text) {
 }
 
 std::optional<double> DataReportValue(const std::string& text) {
-  if (text.size() < DataReportFrontLength + DataReportReadoutLength) return std::nullopt;
+  if (text.size() < DataReportWholeLength) return std::nullopt;
   return TemperatureOfReadout(DataReportReadout(text));
 }
 
