@@ -2,9 +2,9 @@
 
 // A display for benchmarks that still does each operation's work: texts are
 // stored, lists select by whole text ignoring case, colors are kept, and
-// every log line is copied in. The real log keeps every line; this one keeps
-// the newest LogCapacity in reused slots, so that millions of polls copy
-// each line without letting memory grow.
+// every log line is copied in. The real log keeps its newest lines within
+// its bound; this one keeps the newest LogCapacity in reused slots, so that
+// millions of polls copy each line without letting memory grow.
 
 #include <array>
 #include <cstddef>

@@ -40,7 +40,7 @@ constexpr int ThemedDropDownExtra = 30;
 // The readout and the log are the only controls with a subclass of ours:
 // every message to a subclassed control passes the common controls' chain,
 // which costs a window-property lookup (a Wine server call) per message.
-bool HasFocusHook(ControlKind kind) {
+bool IsSubclassed(ControlKind kind) {
   return kind == ControlKind::ReadOnlyEdit || kind == ControlKind::ReadOnlyRichEdit;
 }
 
@@ -57,7 +57,7 @@ ControlRegistry::~ControlRegistry() {
   // Controls still alive lose their subclass first, so their destruction
   // later never reaches a registry that is gone.
   for (auto& record : records_) {
-    if (HasFocusHook(record->kind) && !record->destroyed)
+    if (IsSubclassed(record->kind) && !record->destroyed)
       RemoveWindowSubclass(record->handle, Subclass, 0);
     if (record->brush) brushes_.Release(record->background);
   }
@@ -133,9 +133,9 @@ void ControlRegistry::PrepareRichEdit(HWND edit) {
 // One WM_SETFONT, with the control's own font: a control drawn first in
 // DEFAULT_GUI_FONT and then in its own would do the work twice.
 void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id, HFONT font) {
-  records_.push_back(std::make_unique<ControlRecord>(ControlRecord{id, handle, kind, NoColor, NoColor, nullptr, {}, this}));
+  records_.push_back(std::make_unique<ControlRecord>(ControlRecord{id, handle, kind, NoColor, NoColor, nullptr, this}));
   ControlRecord* record = records_.back().get();
-  if (HasFocusHook(kind)) SetWindowSubclass(handle, Subclass, 0, reinterpret_cast<DWORD_PTR>(record));
+  if (IsSubclassed(kind)) SetWindowSubclass(handle, Subclass, 0, reinterpret_cast<DWORD_PTR>(record));
   SetWindowLongA(handle, GWL_ID, id);
   SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
@@ -143,7 +143,7 @@ void ControlRegistry::Register(HWND handle, ControlKind kind, ControlId id, HFON
 void ControlRegistry::ControlDestroyed(HWND control) {
   ControlRecord* record = Find(control);
   // A subclassed control is forgotten at its WM_NCDESTROY.
-  if (!record || record->destroyed || HasFocusHook(record->kind)) return;
+  if (!record || record->destroyed || IsSubclassed(record->kind)) return;
   if (record->brush) brushes_.Release(record->background);
   record->brush = nullptr;
   events_.DiscardControlEvents(record->id);
@@ -180,11 +180,6 @@ std::vector<HWND> ControlRegistry::Handles() const {
   return handles;
 }
 
-void ControlRegistry::SetFont(ControlId id, HFONT font) {
-  if (ControlRecord* record = Find(id))
-    SendMessageA(record->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
 void ControlRegistry::RaiseControlEvent(ControlId id, std::int32_t type) {
   events_.Add({EventKind::ControlEvent, id, reinterpret_cast<std::uintptr_t>(parent_), type});
 }
@@ -211,10 +206,10 @@ LRESULT CALLBACK ControlRegistry::Subclass(HWND window, UINT message, WPARAM wPa
   ControlRegistry& registry = *record->registry;
   switch (message) {
     case WM_SETFOCUS:
-      if (HasFocusHook(record->kind)) registry.RaiseControlEvent(record->id, FocusGainedEvent);
+      registry.RaiseControlEvent(record->id, FocusGainedEvent);
       break;
     case WM_KILLFOCUS:
-      if (HasFocusHook(record->kind)) registry.RaiseControlEvent(record->id, FocusLostEvent);
+      registry.RaiseControlEvent(record->id, FocusLostEvent);
       break;
     case WM_SETFONT:
       if (record->kind == ControlKind::ReadOnlyRichEdit) {
@@ -327,8 +322,6 @@ LRESULT ControlRegistry::ThemedFrameCalcSize(ControlRecord& record, WPARAM wPara
   if (SUCCEEDED(theme.GetThemeBackgroundContentRect(data, dc, EP_EDITTEXT, ETS_NORMAL, &proposed,
                                                     &content))) {
     InflateRect(&content, -1, -1);
-    record.frameInsets = {content.left - proposed.left, content.top - proposed.top,
-                          proposed.right - content.right, proposed.bottom - content.bottom};
     params->rgrc[0] = content;
   }
   ReleaseDC(record.handle, dc);

@@ -33,7 +33,6 @@ struct ControlRecord {
   Color textColor = NoColor;
   Color background = NoColor;
   HBRUSH brush = nullptr;  // static text and edit: the shared brush of the background
-  RECT frameInsets{};      // rich edit: the themed frame's insets
   ControlRegistry* registry;
   bool destroyed = false;  // being destroyed: no longer found by identifier
 };
@@ -60,7 +59,6 @@ class ControlRegistry {
   ControlRecord* Find(HWND handle);
   std::vector<HWND> Handles() const;
 
-  void SetFont(ControlId id, HFONT font);
   void SetColor(ControlRecord& record, ColorKind kind, Color color);
   // WM_CTLCOLORSTATIC / WM_CTLCOLOREDIT: the brush to answer with, or none
   // for the default processing.

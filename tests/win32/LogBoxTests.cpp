@@ -101,7 +101,7 @@ TEST_P(LogBoxTrim, KeepsTheNewestLinesWithinItsBoundAndTrimsInBatches) {
   ASSERT_FALSE(lines.empty());
   for (std::size_t i = 0; i < lines.size(); ++i)
     ASSERT_EQ(lines[i], c.text(added - 1 - static_cast<int>(i))) << "line " << i;
-  EXPECT_EQ(SendMessageA(Log(), EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(lines.size()) + 1)
+  EXPECT_EQ(Line(static_cast<LRESULT>(lines.size())), "")
       << "an empty last paragraph, as before any trim";
   EXPECT_TRUE(ControlEvents().empty());
 }

@@ -323,9 +323,9 @@ TEST_F(Win32SerialPortsTest, AVanishedDeviceOffersNothingAndRefusesWritesAtOnce)
 
   // Reads have no time-out, and under Wine a read of a vanished port blocks
   // for ever: what AvailableInput reports is all that may be read. The calls
-  // run on this thread, not on one started per call (on a busy machine Wine
-  // at times never ran such a thread); one that blocks ends as a failure at
-  // the pty helper's time limit.
+  // run on this thread (under Wine a thread started per call at times never
+  // runs on a busy machine); one that blocks ends as a failure at the pty
+  // helper's time limit.
   for (int poll = 0; poll < 2; ++poll) EXPECT_EQ(channel->AvailableInput(), 0);
   const std::uint8_t byte = 'A';
   EXPECT_EQ(channel->Write(&byte, 1), 0);
