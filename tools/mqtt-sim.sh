@@ -3,12 +3,12 @@
 # Mosquitto broker of its own on 127.0.0.1 (a free port), the simulated
 # module, `sensorctl monitor --mqtt` between them, and mosquitto_sub showing
 # what arrives at the broker. Everything it starts is stopped when it ends.
-# Usage: tools/mqtt-sim.sh [SECONDS]   (default 10; a report every second)
+# Usage: tools/mqtt-sim.sh [SECONDS]   (default 10; a report every second;
+#   tools/install-deps.sh brings mosquitto)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 
-bash tools/install-deps.sh
 folder=$(mktemp -d)
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$port" > "$folder/mosquitto.conf"

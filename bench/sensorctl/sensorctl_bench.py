@@ -9,15 +9,14 @@ Prints Markdown tables for docs/benchmarks.md."""
 
 import argparse
 import os
-import shutil
-import socket
-import tempfile
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sim"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sensorctl"))
+from localbroker import Broker  # noqa: E402
 from simharness import Simulator  # noqa: E402
 
 LINE_BYTES_PER_S = 115200 / 11  # start bit, 8 data bits, 2 stop bits
@@ -91,34 +90,6 @@ def cpu_of(command, seconds=None):
     return usage.ru_utime + usage.ru_stime, wall
 
 
-class LocalBroker:
-    """Mosquitto on 127.0.0.1 on a free port, for as long as the with-block."""
-
-    def __enter__(self):
-        self.folder = tempfile.mkdtemp(prefix="bench-broker-")
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
-        config = os.path.join(self.folder, "mosquitto.conf")
-        with open(config, "w") as f:
-            f.write("listener %d 127.0.0.1\nallow_anonymous true\n" % self.port)
-        broker = shutil.which("mosquitto") or "/usr/sbin/mosquitto"
-        self.process = subprocess.Popen([broker, "-c", config], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
-                return self
-            except OSError:
-                time.sleep(0.05)
-        raise SystemExit("the benchmark's broker did not start")
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait(10)
-        shutil.rmtree(self.folder, True)
-
-
 def flood(tool, seconds):
     print("| reader | seconds | CPU s | fraction of a core | bytes sent | readings | bytes dropped |")
     print("|---|---|---|---|---|---|---|")
@@ -132,7 +103,7 @@ def flood(tool, seconds):
             if name.startswith("cat"):
                 command = ["timeout", str(seconds), "cat", device]
             if name.endswith("--mqtt"):
-                with LocalBroker() as broker:
+                with Broker() as broker:
                     command += ["--mqtt", "mqtt://127.0.0.1:%d" % broker.port, "--name", "bench"]
                     cpu, wall = cpu_of(command)
             else:

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
 #include "sensorctl/Commands.h"
 #include "sensorctl/ConsoleOutput.h"
@@ -36,9 +37,11 @@ int main(int argc, char** argv) {
     // A misspelt command reads as no command at all: name what was not understood.
     const auto left = app.remaining();
     if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
-      std::fprintf(stderr, "unknown command: %s (commands: ports, link, set, adjust, store, read, "
-                   "to-work, monitor, program)\nRun with --help for more information.\n",
-                   left.front().c_str());
+      std::string names;  // in the order they were added
+      for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + command->get_name();
+      std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
+                   left.front().c_str(), names.c_str());
       return WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage.

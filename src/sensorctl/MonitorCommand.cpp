@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,43 +16,12 @@ namespace cfg::cli {
 
 namespace {
 
-// Opens a sink when monitor starts: null with an error when it cannot be
-// opened, null without one when its options do not ask for it.
-using SinkOpener = std::function<std::unique_ptr<ReadingSink>(std::string& error)>;
-
-// A sink opened with options of its own, and the exit code when it cannot be.
-struct MoreSink {
-  SinkOpener open;
-  int failureCode;
-};
-
 struct MonitorOptions {
   double durationSeconds = 0;  // 0: until Ctrl+C
   std::string output;          // empty or "-": standard output
   bool utc = false;
-  std::vector<MoreSink> moreSinks;
+  MqttOptions mqtt;            // an empty url: no MQTT
 };
-
-// One more kind of sink with options of its own (a broker, say): its options
-// join the monitor command and it opens with them when monitor starts.
-// Adding one is its header and one call in AddMonitorCommand.
-template <typename SinkOptions>
-void AddSink(CLI::App& monitor, MonitorOptions& options,
-             void (*addOptions)(CLI::App&, SinkOptions&),
-             std::function<std::unique_ptr<ReadingSink>(const SinkOptions&, std::string&)> open,
-             int failureCode) {
-  auto sinkOptions = std::make_shared<SinkOptions>();
-  addOptions(monitor, *sinkOptions);
-  options.moreSinks.push_back(
-      {[sinkOptions, open](std::string& error) { return open(*sinkOptions, error); },
-       failureCode});
-}
-
-// --mqtt URL asks for the broker; without it there is no MQTT sink.
-std::unique_ptr<ReadingSink> OpenMqttSinkIfAsked(const MqttOptions& options, std::string& error) {
-  if (options.url.empty()) return nullptr;
-  return OpenMqttSink(options, error);
-}
 
 // Done, or the exit code of the sink that could not be opened.
 int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
@@ -65,12 +33,10 @@ int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
   } else {
     return WrongUsage;
   }
-  for (const auto& more : options.moreSinks) {
-    if (auto sink = more.open(error)) {
-      sinks.push_back(std::move(sink));
-    } else if (!error.empty()) {
-      return more.failureCode;
-    }
+  if (!options.mqtt.url.empty()) {
+    auto mqtt = OpenMqttSink(options.mqtt, error);  // null says why in error
+    if (!mqtt) return BrokerUnavailable;
+    sinks.push_back(std::move(mqtt));
   }
   return Done;
 }
@@ -119,7 +85,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
-  AddSink<MqttOptions>(*monitor, *options, AddMqttOptions, OpenMqttSinkIfAsked, BrokerUnavailable);
+  AddMqttOptions(*monitor, options->mqtt);
   monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,8 @@ class RecordWriter {
 
 // A value as text: strings as they are, null as nothing, numbers as in JSON.
 std::string PlainValue(const nlohmann::ordered_json& value);
+
+// A temperature: its number, or null when there is none.
+nlohmann::ordered_json NumberOrNull(const std::optional<double>& value);
 
 }  // namespace cfg::cli

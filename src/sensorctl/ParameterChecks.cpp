@@ -26,4 +26,9 @@ CLI::Validator OneOf(const std::array<const char*, N>& allowed, const std::strin
 CLI::Validator ChannelCheck() { return OneOf(ChannelItems, "channel"); }
 CLI::Validator PeriodCheck() { return OneOf(PeriodItems, "period"); }
 
+void AddParameterOptions(CLI::App& command, int& channel, int& period) {
+  command.add_option("--channel", channel, "N: the radio channel")->required()->check(ChannelCheck());
+  command.add_option("--period", period, "S: the sending period")->required()->check(PeriodCheck());
+}
+
 }  // namespace cfg::cli

@@ -9,4 +9,7 @@ namespace cfg::cli {
 CLI::Validator ChannelCheck();
 CLI::Validator PeriodCheck();
 
+// --channel N and --period S, both required and checked as above.
+void AddParameterOptions(CLI::App& command, int& channel, int& period);
+
 }  // namespace cfg::cli

@@ -4,7 +4,6 @@
 
 #include "sensorctl/CommandResult.h"
 #include "sensorctl/Commands.h"
-#include "sensorctl/Cp1251.h"
 #include "sensorctl/ParameterChecks.h"
 #include "sensorctl/Session.h"
 #include "sensorctl/ToWorkConfirmation.h"
@@ -69,9 +68,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   ProgramPass pass;
   Outcome outcome = RunSteps(common, options, session, pass);
   if (!outcome.Ok()) outcome.message = "failed at " + pass.failedStep + ": " + outcome.message;
-  const auto temperature = pass.readBack.temperature
-                               ? nlohmann::ordered_json(*pass.readBack.temperature)
-                               : nlohmann::ordered_json(nullptr);
+  const auto temperature = NumberOrNull(pass.readBack.temperature);
   std::string text = session.port + ": programmed: channel " + std::to_string(options.channel) +
                      ", period " + std::to_string(options.period) +
                      (pass.stored ? ", stored" : "") + ", read back" +
@@ -99,12 +96,7 @@ void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode
       "program", "The production-line pass: link, set, [store,] read back and compare, [to work]");
   program->footer(ExitCodesHelp);
   auto options = std::make_shared<ProgramOptions>();  // lives as long as the callback
-  program->add_option("--channel", options->channel, "N: the radio channel")
-      ->required()
-      ->check(ChannelCheck());
-  program->add_option("--period", options->period, "S: the sending period")
-      ->required()
-      ->check(PeriodCheck());
+  AddParameterOptions(*program, options->channel, options->period);
   program->add_flag("--store", options->store, "store the parameters in the sensor's EEPROM");
   program->add_flag("--to-work", options->toWork, "at the end, take the sensor to operating mode");
   program->add_flag("--yes,-y", options->yes, "do not ask before --to-work: for scripts");

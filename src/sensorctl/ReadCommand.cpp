@@ -5,14 +5,6 @@
 
 namespace cfg::cli {
 
-namespace {
-
-nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
-
 void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
   CLI::App* read = app.add_subcommand("read", "Reads the sensor's channel, period and temperature");
   read->footer(ExitCodesHelp);

@@ -15,12 +15,7 @@ void AddSetCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
     int channel = 0, period = 0;
   };
   auto values = std::make_shared<Values>();
-  set->add_option("--channel", values->channel, "N: the radio channel")
-      ->required()
-      ->check(ChannelCheck());
-  set->add_option("--period", values->period, "S: the sending period")
-      ->required()
-      ->check(PeriodCheck());
+  AddParameterOptions(*set, values->channel, values->period);
   set->callback([&common, &exitCode, values] {
     const int channel = values->channel, period = values->period;
     Session session;

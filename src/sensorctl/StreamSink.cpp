@@ -7,14 +7,13 @@ namespace cfg::cli {
 
 Fields ReadingFields(const Reading& reading) {
   return {{"time", reading.time},
-          {"temperature", reading.temperature ? nlohmann::ordered_json(*reading.temperature)
-                                              : nlohmann::ordered_json(nullptr)},
+          {"temperature", NumberOrNull(reading.temperature)},
           {"raw", reading.raw}};
 }
 
 std::string ReadingText(const Reading& reading) {
   const std::string number =
-      reading.temperature ? PlainValue(nlohmann::ordered_json(*reading.temperature)) + " C" : "-";
+      reading.temperature ? PlainValue(NumberOrNull(reading.temperature)) + " C" : "-";
   return reading.time + "  " + number + "  " + reading.raw;
 }
 

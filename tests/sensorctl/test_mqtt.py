@@ -3,54 +3,18 @@ publishes to a real Mosquitto broker that the test starts on 127.0.0.1 on a
 free port (and stops after); mosquitto_sub reads what arrived."""
 
 import json
-import os
 import shutil
-import socket
 import subprocess
-import tempfile
 import time
 import unittest
 
+import localbroker
 from toolharness import FAST_REPORTS, ToolTest
 
-MOSQUITTO = shutil.which("mosquitto") or "/usr/sbin/mosquitto"
 MOSQUITTO_SUB = shutil.which("mosquitto_sub") or "mosquitto_sub"
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Broker:
-    """A Mosquitto broker of the test's own on loopback."""
-
-    def __init__(self, folder):
-        self.port = free_port()
-        config = os.path.join(folder, "mosquitto.conf")
-        with open(config, "w") as f:
-            f.write("listener %d 127.0.0.1\nallow_anonymous true\n" % self.port)
-        self.process = subprocess.Popen([MOSQUITTO, "-c", config], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
-                return
-            except OSError:
-                if time.monotonic() > deadline or self.process.poll() is not None:
-                    raise RuntimeError("the test broker did not start")
-                time.sleep(0.05)
-
-    def url(self):
-        return "mqtt://127.0.0.1:%d" % self.port
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(10)
-
+class Broker(localbroker.Broker):
     def retained(self, topic, count):
         """The retained messages a subscriber that connects now gets at once."""
         done = subprocess.run([MOSQUITTO_SUB, "-h", "127.0.0.1", "-p", str(self.port), "-v",
@@ -62,9 +26,7 @@ class Broker:
 class MonitorToMqtt(ToolTest):
     def setUp(self):
         super().setUp()
-        folder = tempfile.mkdtemp(prefix="sensorctl-mqtt-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        self.broker = Broker(folder)
+        self.broker = Broker()
         self.addCleanup(self.broker.stop)
 
     def subscribe(self, topic, count):

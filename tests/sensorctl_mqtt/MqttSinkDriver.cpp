@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "sensorctl/ExitCode.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   auto sink = cfg::cli::OpenMqttSink(options, error);
   if (!sink) {
     std::cerr << "sensorctl: " << error << "\n";
-    return 7;
+    return cfg::cli::BrokerUnavailable;
   }
   std::cout << "ready" << std::endl;
   std::string line;

@@ -1,18 +1,16 @@
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/ExitCode.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
 namespace cfg::cli {
 namespace {
 
-// Usage errors end sensorctl with 2, like every other bad command line.
-constexpr int kUsageExitCode = 2;
-
 [[noreturn]] void RefusePasswordOnCommandLine(const std::string& where, const MqttOptions& options) {
   throw CLI::ParseError(where + ": sensorctl never takes a password from the command line (other users "
                         "can read it there); put it in a file for --mqtt-password-file, or in the "
                         "environment variable " + options.passwordEnv,
-                        kUsageExitCode);
+                        WrongUsage);  // like every other bad command line
 }
 
 // mqtt://user:password@host puts the password on the command line as well.
