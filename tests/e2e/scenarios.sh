@@ -398,7 +398,7 @@ log_scrolled_back() {
   probe wheel LogBox 20 || fail "turning the wheel back"
   before=$(log_view)
   [ "${before%%$'\t'*}" = 0 ] || fail "the wheel did not bring the log back to the top: [$before]"
-  sim send COM5 "$(printf 'T+55.55 C' | od -An -tx1 -v | tr -d '\n')" >/dev/null
+  sim send COM5 "$(printf 'T+55.55 C' | xxd -p)" >/dev/null
   for _ in $(seq 30); do
     sleep 0.2
     after=$(log_view)
