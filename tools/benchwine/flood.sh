@@ -47,7 +47,7 @@ bench_flood() {
     die "the configurator did not find the module on COM5"
   # The themed button's hover timer wakes the loop about 100 times a second
   # while the pointer rests on it: every wake-up is a poll.
-  point_at "$ConfClass" SendButton
+  point_on "$ConfClass" SendButton
   sim take COM5 100000 0 >/dev/null
   now flood_t0
   sleep 0.6
