@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "core/MessageBoxes.h"
-#include "core/Pause.h"
-#include "core/SerialPorts.h"
+#include "window/MessageBoxes.h"
+#include "window/Pause.h"
+#include "protocol/SerialPorts.h"
 
 namespace cfg::bench {
 

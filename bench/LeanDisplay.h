@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlIds.h"
-#include "core/Display.h"
+#include "window/ControlIds.h"
+#include "window/Display.h"
 #include "fakes/ModelList.h"
 
 namespace cfg::bench {

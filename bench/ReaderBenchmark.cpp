@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchPlatform.h"
-#include "core/SensorSystem.h"
+#include "window/SensorSide.h"
 #include "LeanDisplay.h"
 
 namespace cfg::bench {
@@ -51,7 +51,7 @@ struct ReaderRig {
   IdleTimer timer;
   LeanDisplay display;
   OkBoxes boxes;
-  SensorSystem system;
+  SensorSide system;
 };
 
 void Poll(benchmark::State& state, const ResponseCase* response) {

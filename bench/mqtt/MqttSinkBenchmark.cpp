@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "sensorctl/mqtt/MosquittoSink.h"
-#include "sensorctl/mqtt/MqttSink.h"
-#include "sensorctl/mqtt/ReadingJson.h"
+#include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/ReadingJson.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ double SinkThroughput(int port, int count) {
 }
 
 // The same payloads through libmosquitto alone: a publish for each
-// acknowledgement, kWindow in flight, nothing else.
+// acknowledgement, InFlightWindow in flight, nothing else.
 struct BareClient {
   std::mutex mutex;
   std::condition_variable changed;
@@ -98,7 +98,7 @@ double BareThroughput(int port, int count) {
   for (int n = 0; n < count; ++n) payloads.push_back(cfg::cli::ReadingJson(SampleReading(n)));
   BareClient state;
   mosquitto* client = mosquitto_new(nullptr, true, &state);
-  mosquitto_max_inflight_messages_set(client, cfg::cli::MosquittoSink::kWindow);
+  mosquitto_max_inflight_messages_set(client, cfg::cli::MosquittoSink::InFlightWindow);
   mosquitto_connect_callback_set(client, [](mosquitto*, void* self, int) {
     auto* s = static_cast<BareClient*>(self);
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -123,7 +123,7 @@ double BareThroughput(int port, int count) {
   {
     std::unique_lock<std::mutex> lock(state.mutex);
     while (state.acknowledged < count) {
-      while (sent < count && sent - state.acknowledged < static_cast<int>(cfg::cli::MosquittoSink::kWindow)) {
+      while (sent < count && sent - state.acknowledged < static_cast<int>(cfg::cli::MosquittoSink::InFlightWindow)) {
         const auto& payload = payloads[static_cast<std::size_t>(sent++)];
         mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
       }

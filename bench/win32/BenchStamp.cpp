@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 #include "WallClock.h"
 
 namespace {

@@ -47,11 +47,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlIds.h"
-#include "core/ControlLayout.h"
-#include "core/EventQueue.h"
-#include "core/SuppressedEvents.h"
-#include "core/Palette.h"
+#include "window/ControlIds.h"
+#include "window/ControlLayout.h"
+#include "window/EventQueue.h"
+#include "window/SuppressedEvents.h"
+#include "window/Palette.h"
 #include "win32/ConfiguratorWindow.h"
 #include "win32/ControlSet.h"
 #include "win32/Win32Display.h"

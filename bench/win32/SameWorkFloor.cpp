@@ -33,9 +33,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/ControlLayout.h"
-#include "core/Palette.h"
-#include "core/Texts.h"
+#include "window/ControlLayout.h"
+#include "window/Palette.h"
+#include "window/Texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "sensorctl/CommonOptions.h"
-#include "sensorctl/ExitCode.h"
+#include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
 

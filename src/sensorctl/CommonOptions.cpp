@@ -1,5 +1,5 @@
 #include "sensorctl/Commands.h"
-#include "sensorctl/ExitCode.h"
+#include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -1,27 +1,20 @@
 #include "sensorctl/Exchanges.h"
 
-#include "core/Letters.h"
-#include "core/ReportFields.h"
-#include "core/TemperatureValue.h"
+#include "protocol/Answers.h"
+#include "protocol/Commands.h"
+#include "protocol/Letters.h"
+#include "protocol/ReportFields.h"
+#include "protocol/TemperatureValue.h"
 
 namespace cfg::cli {
 
-namespace {
-
-// An argument goes on the line as its value: channel 3 is the byte 0x03.
-std::string Command(const char* letter, std::initializer_list<int> arguments = {}) {
-  std::string bytes = letter;
-  for (int value : arguments) bytes += static_cast<char>(value & 0xFF);
-  return bytes;
-}
-
-const std::string AckOrNak = std::string(Ack) + Nak;
-
-}  // namespace
-
-Outcome Exchanges::Exchange(const std::string& bytes, const std::string& answers,
-                            const std::string& what, Response& answer) {
-  if (!line_.Send(bytes)) return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)");
+Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+                            const std::string& what, ReceivedResponse& answer) {
+  if (!line_.Send(CommandBytes(command, arguments)))
+    return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)");
+  const ExpectedAnswer expected = AnswerTo(command);
+  std::string answers(1, expected.done);
+  if (expected.refused) answers += expected.refused;
   switch (line_.Await(answers, answer)) {
     case Awaited::Gone:
       return Outcome::Failure(PortUnavailable, port_ + ": went away");
@@ -31,35 +24,35 @@ Outcome Exchanges::Exchange(const std::string& bytes, const std::string& answers
     case Awaited::Answer:
       break;
   }
-  if (answer.letter == Nak[0])
+  if (answer.letter == expected.refused)
     return Outcome::Failure(SensorRefused, "the sensor answered \"N\" to " + what);
   return {};
 }
 
 Outcome Exchanges::CheckLink() {
-  Response answer;
-  return Exchange(Command(LinkCheck), Linked, "the link check", answer);
+  ReceivedResponse answer;
+  return Exchange(LinkCheck, {}, "the link check", answer);
 }
 
 Outcome Exchanges::SetParameters(int channel, int period) {
-  Response answer;
-  return Exchange(Command(cfg::SetParameters, {channel, period}), AckOrNak, "set", answer);
+  ReceivedResponse answer;
+  return Exchange(cfg::SetParameters, {channel, period}, "set", answer);
 }
 
 Outcome Exchanges::Adjust(bool up) {
-  Response answer;
-  return Exchange(Command(AdjustCorrection, {up ? CorrectionUp : CorrectionDown}), AckOrNak,
+  ReceivedResponse answer;
+  return Exchange(AdjustCorrection, {up ? CorrectionUp : CorrectionDown},
                   up ? "adjust up" : "adjust down", answer);
 }
 
 Outcome Exchanges::Store() {
-  Response answer;
-  return Exchange(Command(StoreEeprom), AckOrNak, "store", answer);
+  ReceivedResponse answer;
+  return Exchange(StoreEeprom, {}, "store", answer);
 }
 
 Outcome Exchanges::ReadData(SensorData& data) {
-  Response answer;
-  Outcome outcome = Exchange(Command(cfg::ReadData), std::string(DataReport) + Nak, "read", answer);
+  ReceivedResponse answer;
+  Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
   if (!outcome.Ok()) return outcome;
   data.text = answer.text;
   data.channel = DataReportChannel(answer.text);
@@ -70,8 +63,8 @@ Outcome Exchanges::ReadData(SensorData& data) {
 }
 
 Outcome Exchanges::ReturnToWork() {
-  Response answer;
-  return Exchange(Command(cfg::ReturnToWork), AckOrNak, "to-work", answer);
+  ReceivedResponse answer;
+  return Exchange(cfg::ReturnToWork, {}, "to-work", answer);
 }
 
 }  // namespace cfg::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -30,8 +32,9 @@ class Exchanges {
   Outcome ReturnToWork();
 
  private:
-  Outcome Exchange(const std::string& bytes, const std::string& answers, const std::string& what,
-                   Response& answer);
+  // The command and its arguments in one write, then its answer awaited.
+  Outcome Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+                   const std::string& what, ReceivedResponse& answer);
 
   ModuleLine& line_;
   std::string port_;

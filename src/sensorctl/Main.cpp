@@ -5,12 +5,12 @@
 #include <string>
 
 #include "sensorctl/Commands.h"
-#include "sensorctl/ConsoleOutput.h"
-#include "sensorctl/ExitCode.h"
+#include "port/Console.h"
+#include "sensorctl/readings/ExitCode.h"
 
 int main(int argc, char** argv) {
   using namespace cfg::cli;
-  UseUtf8Console();
+  cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};
   app.footer(ExitCodesHelp);

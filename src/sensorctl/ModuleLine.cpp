@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Letters.h"
-#include "core/ReportFields.h"
 
 namespace cfg::cli {
 
@@ -12,8 +10,6 @@ namespace {
 
 // Waits are cut into slices so that a stop request is seen soon.
 constexpr int ListenSliceMs = 200;
-
-bool IsReportLetter(char c) { return c == TemperatureReport[0] || c == DataReport[0]; }
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,7 +41,7 @@ InputWait ModuleLine::Fill(int milliseconds) {
   return pending_.empty() ? InputWait::Quiet : InputWait::Input;
 }
 
-std::string ModuleLine::ReportText() {
+std::vector<std::uint8_t> ModuleLine::ReportBytes() {
   std::vector<std::uint8_t> text;
   while (text.size() < MaxReportLength) {
     if (Fill(timing_.reportGapMs) != InputWait::Input) break;
@@ -53,20 +49,21 @@ std::string ModuleLine::ReportText() {
     text.insert(text.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
   }
-  // A zero byte ends a report's text, as in the window.
-  return TextOfBytes(text.data(), text.size());
+  return text;
 }
 
-Response ModuleLine::Take() {
-  Response response;
+ReceivedResponse ModuleLine::Take() {
+  ReceivedResponse response;
   response.arrived = std::chrono::system_clock::now();
-  response.letter = static_cast<char>(pending_.front());
+  const std::uint8_t letter = pending_.front();
   pending_.pop_front();
-  if (IsReportLetter(response.letter)) response.text = ReportText();
+  std::vector<std::uint8_t> text;
+  if (CarriesText(static_cast<char>(letter))) text = ReportBytes();
+  static_cast<Response&>(response) = FrameResponse(letter, text.data(), text.size());
   return response;
 }
 
-Awaited ModuleLine::Await(const std::string& answers, Response& answer) {
+Awaited ModuleLine::Await(const std::string& answers, ReceivedResponse& answer) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.answerTimeoutMs);
   for (;;) {
     // One more look once the time is up: what is waiting by then counts.
@@ -76,12 +73,12 @@ Awaited ModuleLine::Await(const std::string& answers, Response& answer) {
       if (Clock::now() >= deadline) return Awaited::NoAnswer;
       continue;
     }
-    Response response = Take();
+    ReceivedResponse response = Take();
     if (answers.find(response.letter) != std::string::npos) {
       answer = std::move(response);
       return Awaited::Answer;
     }
-    if (IsReportLetter(response.letter) && onReport_) onReport_(response);
+    if (CarriesText(response.letter) && onReport_) onReport_(response);
   }
 }
 
@@ -96,8 +93,8 @@ bool ModuleLine::Listen(std::chrono::steady_clock::duration length,
     const InputWait wait = Fill(std::min(left, ListenSliceMs));
     if (wait == InputWait::Gone) return false;
     if (wait == InputWait::Quiet) continue;
-    const Response response = Take();
-    if (IsReportLetter(response.letter) && onReport_) onReport_(response);
+    const ReceivedResponse response = Take();
+    if (CarriesText(response.letter) && onReport_) onReport_(response);
   }
   return true;
 }

@@ -5,8 +5,10 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "sensorctl/WaitableChannel.h"
+#include "protocol/Response.h"
+#include "protocol/SerialChannel.h"
 
 namespace cfg::cli {
 
@@ -15,11 +17,8 @@ struct LineTiming {
   int reportGapMs;      // a quiet line this long ends a report
 };
 
-// One response as it came off the line: its letter and, for the two
-// reports, the text behind it.
-struct Response {
-  char letter = 0;
-  std::string text;
+// One response as the line took it, with the time its letter was read.
+struct ReceivedResponse : Response {
   std::chrono::system_clock::time_point arrived;
 };
 
@@ -31,7 +30,7 @@ enum class Awaited { Answer, NoAnswer, Gone };
 // an answer is awaited go to the report handler, never taken for the answer.
 class ModuleLine {
  public:
-  using ReportHandler = std::function<void(const Response&)>;
+  using ReportHandler = std::function<void(const ReceivedResponse&)>;
   // Longer reports are cut here; the rest is read as responses of its own.
   static constexpr std::size_t MaxReportLength = 4096;
 
@@ -42,7 +41,7 @@ class ModuleLine {
   bool Send(const std::string& bytes);
   // The first response whose letter is one of answers, within the timeout
   // from now. A report letter among answers (the DataReport) comes with its text.
-  Awaited Await(const std::string& answers, Response& answer);
+  Awaited Await(const std::string& answers, ReceivedResponse& answer);
   // Takes responses until the time is up or stop turns true; false when the
   // device went away.
   bool Listen(std::chrono::steady_clock::duration length, const std::function<bool()>& stop);
@@ -52,8 +51,8 @@ class ModuleLine {
  private:
   using Clock = std::chrono::steady_clock;
   InputWait Fill(int milliseconds);
-  Response Take();
-  std::string ReportText();
+  ReceivedResponse Take();
+  std::vector<std::uint8_t> ReportBytes();
 
   WaitableChannel& channel_;
   LineTiming timing_;

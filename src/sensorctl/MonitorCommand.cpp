@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/Letters.h"
+#include "protocol/Letters.h"
 #include "sensorctl/Commands.h"
-#include "sensorctl/ExitCode.h"
+#include "sensorctl/readings/ExitCode.h"
 #include "sensorctl/ReadingOfReport.h"
 #include "sensorctl/Session.h"
 #include "sensorctl/StopSignal.h"
 #include "sensorctl/StreamSink.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {
 
@@ -56,7 +56,7 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   }
 
   CatchStopSignals();
-  session.line->OnReport([&](const Response& report) {
+  session.line->OnReport([&](const ReceivedResponse& report) {
     if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
     const Reading reading = ReadingOfReport(report, options.utc);
     for (auto& sink : sinks) sink->Deliver(reading);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sensorctl/ExitCode.h"
+#include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -13,10 +13,6 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 std::string PlainValue(const nlohmann::ordered_json& value) {
   if (value.is_null()) return {};
   if (value.is_string()) return value.get<std::string>();
@@ -29,12 +25,9 @@ bool RecordWriter::Write(const Fields& fields, const std::string& text) {
     case Format::Text:
       line = text;
       break;
-    case Format::Json: {
-      nlohmann::ordered_json object = nlohmann::ordered_json::object();
-      for (const auto& [name, value] : fields) object[name] = value;
-      line = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    case Format::Json:
+      line = JsonLine(fields);
       break;
-    }
     case Format::Csv: {
       if (!headerWritten_) {
         for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i].first;

@@ -8,12 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/readings/ReadingJson.h"
+
 namespace cfg::cli {
 
 enum class Format { Text, Json, Csv };
-
-// One result or reading as named values, in the order they are shown.
-using Fields = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
 
 // Writes records to a stream, one line each, flushed at once so that a
 // killed program loses nothing it has written: the text line as given, one
@@ -34,8 +33,5 @@ class RecordWriter {
 
 // A value as text: strings as they are, null as nothing, numbers as in JSON.
 std::string PlainValue(const nlohmann::ordered_json& value);
-
-// A temperature: its number, or null when there is none.
-nlohmann::ordered_json NumberOrNull(const std::optional<double>& value);
 
 }  // namespace cfg::cli

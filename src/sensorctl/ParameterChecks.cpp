@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ControlLayout.h"
+#include "protocol/AllowedValues.h"
 
 namespace cfg::cli {
 
@@ -14,9 +14,7 @@ CLI::Validator OneOf(const std::array<const char*, N>& allowed, const std::strin
   for (const char* value : allowed) list += (list.empty() ? "" : ", ") + std::string(value);
   return CLI::Validator(
       [allowed, what, list](std::string& value) -> std::string {
-        const bool ok = std::any_of(allowed.begin(), allowed.end(),
-                                    [&](const char* a) { return value == a; });
-        return ok ? std::string() : what + " " + value + " is not allowed; allowed: " + list;
+        return IsAllowed(allowed, value) ? std::string() : what + " " + value + " is not allowed; allowed: " + list;
       },
       "{" + list + "}", what);
 }

@@ -1,7 +1,7 @@
 #include "sensorctl/PortScan.h"
 
 #include "sensorctl/Exchanges.h"
-#include "sensorctl/PortAccess.h"
+#include "protocol/PortAccess.h"
 
 namespace cfg::cli {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sensorctl/ModuleLine.h"
-#include "sensorctl/WaitableChannel.h"
+#include "protocol/SerialChannel.h"
 
 namespace cfg::cli {
 

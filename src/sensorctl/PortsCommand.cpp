@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "sensorctl/Commands.h"
-#include "sensorctl/ExitCode.h"
-#include "sensorctl/PortAccess.h"
+#include "sensorctl/readings/ExitCode.h"
+#include "protocol/PortAccess.h"
 #include "sensorctl/PortScan.h"
 
 namespace cfg::cli {

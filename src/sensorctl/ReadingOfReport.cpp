@@ -1,12 +1,12 @@
 #include "sensorctl/ReadingOfReport.h"
 
-#include "core/TemperatureValue.h"
+#include "protocol/TemperatureValue.h"
 #include "sensorctl/Cp1251.h"
 #include "sensorctl/Timestamp.h"
 
 namespace cfg::cli {
 
-Reading ReadingOfReport(const Response& report, bool utc) {
+Reading ReadingOfReport(const ReceivedResponse& report, bool utc) {
   return Reading{IsoTimestamp(report.arrived, utc), TemperatureReportValue(report.text),
                  Utf8FromCp1251(report.text)};
 }

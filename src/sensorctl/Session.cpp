@@ -1,6 +1,6 @@
 #include "sensorctl/Session.h"
 
-#include "sensorctl/PortAccess.h"
+#include "protocol/PortAccess.h"
 #include "sensorctl/PortScan.h"
 
 namespace cfg::cli {

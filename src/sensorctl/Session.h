@@ -7,7 +7,7 @@
 #include "sensorctl/Exchanges.h"
 #include "sensorctl/ModuleLine.h"
 #include "sensorctl/Outcome.h"
-#include "sensorctl/WaitableChannel.h"
+#include "protocol/SerialChannel.h"
 
 namespace cfg::cli {
 

@@ -5,12 +5,6 @@
 
 namespace cfg::cli {
 
-Fields ReadingFields(const Reading& reading) {
-  return {{"time", reading.time},
-          {"temperature", NumberOrNull(reading.temperature)},
-          {"raw", reading.raw}};
-}
-
 std::string ReadingText(const Reading& reading) {
   const std::string number =
       reading.temperature ? PlainValue(NumberOrNull(reading.temperature)) + " C" : "-";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sensorctl/OutputFormat.h"
-#include "sensorctl/ReadingSink.h"
+#include "sensorctl/readings/ReadingSink.h"
 
 namespace cfg::cli {
 
@@ -35,8 +35,7 @@ class StreamSink : public ReadingSink {
   bool failed_ = false;
 };
 
-// The reading's fields (time, temperature, raw) and its text line.
-Fields ReadingFields(const Reading& reading);
+// The reading's text line.
 std::string ReadingText(const Reading& reading);
 
 }  // namespace cfg::cli

@@ -1,6 +1,6 @@
 #include "sensorctl/ToWorkConfirmation.h"
 
-#include "sensorctl/Terminal.h"
+#include "sensorctl/YesNoQuestion.h"
 
 namespace cfg::cli {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 
 namespace cfg {
 

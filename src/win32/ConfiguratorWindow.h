@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/EventQueue.h"
+#include "window/EventQueue.h"
 #include "win32/BrushTable.h"
 #include "win32/ControlRegistry.h"
 #include "win32/Handles.h"

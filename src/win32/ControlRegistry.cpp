@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/SuppressedEvents.h"
+#include "window/SuppressedEvents.h"
 
 namespace cfg {
 

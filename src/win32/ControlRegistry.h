@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/ControlIds.h"
-#include "core/ControlLayout.h"
-#include "core/EventQueue.h"
-#include "core/Palette.h"
+#include "window/ControlIds.h"
+#include "window/ControlLayout.h"
+#include "window/EventQueue.h"
+#include "window/Palette.h"
 #include "win32/BrushTable.h"
 #include "win32/VisualStyles.h"
 

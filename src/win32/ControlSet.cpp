@@ -1,6 +1,6 @@
 #include "win32/ControlSet.h"
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 
 namespace cfg {
 

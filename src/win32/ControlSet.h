@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ControlIds.h"
+#include "window/ControlIds.h"
 #include "win32/ConfiguratorWindow.h"
 #include "win32/Win32Display.h"
 #include "win32/WindowFonts.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/SuppressedEvents.h"
+#include "window/SuppressedEvents.h"
 
 namespace cfg {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Display.h"
-#include "core/EventQueue.h"
+#include "window/Display.h"
+#include "window/EventQueue.h"
 #include "win32/ControlRegistry.h"
 #include "win32/LogBoxWriter.h"
 

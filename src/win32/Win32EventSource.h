@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/EventQueue.h"
-#include "core/MainLoop.h"
+#include "window/EventQueue.h"
+#include "window/MainLoop.h"
 #include "win32/ConfiguratorWindow.h"
 
 namespace cfg {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 namespace cfg {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Pause.h"
+#include "window/Pause.h"
 
 namespace cfg {
 

@@ -1,16 +1,16 @@
 // Start-up, the main loop and shutdown of the configurator on Windows.
 #include <windows.h>
 
-#include "core/EventQueue.h"
-#include "core/MainLoop.h"
-#include "core/SensorSystem.h"
+#include "window/EventQueue.h"
+#include "window/MainLoop.h"
+#include "window/SensorSide.h"
 #include "win32/ConfiguratorWindow.h"
 #include "win32/ControlSet.h"
 #include "win32/Win32Display.h"
 #include "win32/Win32EventSource.h"
 #include "win32/Win32MessageBoxes.h"
 #include "win32/Win32Platform.h"
-#include "win32/Win32SerialPorts.h"
+#include "port/win32/SerialPorts.h"
 #include "win32/Win32SystemTimer.h"
 #include "win32/WindowFonts.h"
 
@@ -34,7 +34,7 @@ void RunConfigurator(HINSTANCE instance) {
   Win32SerialPorts ports;
   Win32SystemTimer timer;
   Win32MessageBoxes boxes;
-  SensorSystem sensor({ports, timer, display, boxes}, assigned);
+  SensorSide sensor({ports, timer, display, boxes}, assigned);
   sensor.discovery.ScanPorts();
 
   Win32EventSource source(events, window);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 #include "win32/Handles.h"
 
 namespace cfg {

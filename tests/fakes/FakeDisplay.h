@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ControlIds.h"
-#include "core/Display.h"
+#include "window/ControlIds.h"
+#include "window/Display.h"
 #include "fakes/ModelList.h"
 
 namespace cfg::test {

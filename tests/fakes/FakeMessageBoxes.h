@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 namespace cfg::test {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Pause.h"
-#include "core/SerialPorts.h"
+#include "window/Pause.h"
+#include "protocol/SerialPorts.h"
 
 namespace cfg::test {
 

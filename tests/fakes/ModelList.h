@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 
 namespace cfg::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SensorSystem.h"
+#include "window/SensorSide.h"
 #include "fakes/FakeDisplay.h"
 #include "fakes/FakeMessageBoxes.h"
 #include "fakes/FakeSerial.h"
@@ -39,7 +39,7 @@ class SensorFixture : public ::testing::Test {
   FakeSerialPorts ports;
   FakeDisplay display;
   FakeMessageBoxes boxes;
-  SensorSystem system;
+  SensorSide system;
 };
 
 }  // namespace cfg::test

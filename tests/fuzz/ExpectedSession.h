@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Palette.h"
+#include "window/Palette.h"
 #include "PollRecorder.h"
 
 namespace cfg::fuzz {

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "core/SensorSystem.h"
+#include "window/SensorSide.h"
 #include "ExpectedSession.h"
 #include "fakes/FakeDisplay.h"
 #include "fakes/FakeMessageBoxes.h"
@@ -50,7 +50,7 @@ class FuzzSession {
   RecordingPorts ports_{fakePorts_, pollLog_, clock_};
   test::FakeDisplay display_;
   test::FakeMessageBoxes boxes_;
-  SensorSystem system_;
+  SensorSide system_;
   LineWatch line_;
   ExpectedSession expected_;
   std::size_t writesChecked_ = 0;

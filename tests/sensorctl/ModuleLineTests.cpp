@@ -67,14 +67,14 @@ class Line : public ::testing::Test {
   Awaited AwaitOn(std::vector<Step> script, const std::string& answers = "YN") {
     channel = std::make_unique<ScriptedChannel>(std::move(script));
     line = std::make_unique<ModuleLine>(*channel, LineTiming{50, 20});
-    line->OnReport([this](const Response& r) { reports.push_back(std::string(1, r.letter) + r.text); });
+    line->OnReport([this](const ReceivedResponse& r) { reports.push_back(std::string(1, r.letter) + r.text); });
     return line->Await(answers, answer);
   }
 
   std::unique_ptr<ScriptedChannel> channel;
   std::unique_ptr<ModuleLine> line;
   std::vector<std::string> reports;
-  Response answer;
+  ReceivedResponse answer;
 };
 
 TEST_F(Line, ReportInPiecesIsOneReportAndTheLettersInItAreNotTheAnswer) {

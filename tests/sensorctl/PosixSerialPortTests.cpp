@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/LinkSettings.h"
-#include "core/SensorLink.h"
-#include "sensorctl/PosixSerialPorts.h"
+#include "protocol/LinkSettings.h"
+#include "window/SensorLink.h"
+#include "port/posix/SerialPorts.h"
 
 namespace cfg::cli {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "ChildProcess.h"
 #include "TestBroker.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
 namespace cfg::cli {

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "sensorctl/ExitCode.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"drives the MQTT sink as sensorctl monitor does"};

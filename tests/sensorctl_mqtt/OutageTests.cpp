@@ -169,7 +169,7 @@ TEST_F(Outage, AStreamThroughAStopAndRestartLosesNothingAndRepeatsOnlyWhatWasInF
   // QoS 1 repeats only what was sent and not yet acknowledged when the
   // connection went: at most the sink's window towards the broker, and the
   // broker's 20 towards the subscriber.
-  EXPECT_LE(repeats, static_cast<int>(MosquittoSink::kWindow) + 20);
+  EXPECT_LE(repeats, static_cast<int>(MosquittoSink::InFlightWindow) + 20);
   RecordProperty("readings", total);
   RecordProperty("repeats", repeats);
   std::printf("%d readings, %d delivered twice\n", total, repeats);

@@ -14,7 +14,7 @@
 #include "TestBroker.h"
 #include "TestSubscriber.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli::testing {
 

@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include <numeric>
 #include <string>
 
-#include "core/LinkSettings.h"
+#include "protocol/LinkSettings.h"
 #include "PtyComPorts.h"
-#include "win32/Win32SerialPorts.h"
-#include "win32/Win32SerialSettings.h"
+#include "port/win32/SerialPorts.h"
+#include "port/win32/SerialSettings.h"
 
 namespace cfg {
 namespace {

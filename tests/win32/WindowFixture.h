@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/ControlLayout.h"
-#include "core/EventQueue.h"
+#include "window/ControlLayout.h"
+#include "window/EventQueue.h"
 #include "win32/ConfiguratorWindow.h"
 #include "win32/ControlSet.h"
 #include "win32/Win32Display.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlLayout.h"
+#include "window/ControlLayout.h"
 
 namespace cfg::probe {
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <iostream>
 
-#include "sensorctl/mqtt/ReadingJson.h"
+#include "sensorctl/readings/ReadingJson.h"
 
 namespace cfg::cli {
 namespace {
 
-constexpr int kQos = 1;
-constexpr int kLoopTimeoutMs = 100;  // how soon the loop thread sees a request to stop
-constexpr auto kDropReportInterval = std::chrono::seconds(5);
+constexpr int PublishQos = 1;
+constexpr int LoopTimeoutMs = 100;  // how soon the loop thread sees a request to stop
+constexpr auto DropReportInterval = std::chrono::seconds(5);
 
 void InitLibraryOnce() {
   static std::once_flag once;
@@ -33,7 +33,7 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
       endpoint_(std::move(endpoint)),
       topics_(std::move(topics)),
       where_((endpoint_.tls ? "mqtts://" : "mqtt://") + endpoint_.host + ":" + std::to_string(endpoint_.port)),
-      queue_(options.queueBound, kWindow),
+      queue_(options.queueBound, InFlightWindow),
       reconnectDelaySeconds_(std::max(1, options.reconnectDelayMinSeconds)) {}
 
 MosquittoSink::~MosquittoSink() {
@@ -51,13 +51,13 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
     return false;
   }
   mosquitto_threaded_set(client_, true);
-  mosquitto_max_inflight_messages_set(client_, kWindow + 8);  // room for availability and discovery
+  mosquitto_max_inflight_messages_set(client_, InFlightWindow + 8);  // room for availability and discovery
   mosquitto_connect_callback_set(client_, &MosquittoSink::OnConnect);
   mosquitto_disconnect_callback_set(client_, &MosquittoSink::OnDisconnect);
   mosquitto_publish_callback_set(client_, &MosquittoSink::OnPublish);
 
-  int result = mosquitto_will_set(client_, topics_.availability.c_str(), static_cast<int>(std::strlen(kOffline)),
-                                  kOffline, kQos, true);
+  int result = mosquitto_will_set(client_, topics_.availability.c_str(), static_cast<int>(std::strlen(OfflinePayload)),
+                                  OfflinePayload, PublishQos, true);
   if (result == MOSQ_ERR_SUCCESS && !endpoint_.user.empty()) {
     result = mosquitto_username_pw_set(client_, endpoint_.user.c_str(), password ? password->c_str() : nullptr);
   }
@@ -113,7 +113,7 @@ void MosquittoSink::Deliver(const Reading& reading) {
       droppedInOutage_ += dropped;
       droppedUnreported_ += dropped;
       const auto now = std::chrono::steady_clock::now();
-      if (now - lastDropReport_ >= kDropReportInterval) {
+      if (now - lastDropReport_ >= DropReportInterval) {
         reports.push_back("MQTT: " + Plural(queue_.Held(), "reading", "readings") + " held for " + where_ +
                           " (the bound): dropped the " + Plural(droppedUnreported_, "oldest reading", "oldest readings") +
                           ", " + std::to_string(droppedInOutage_) + " since the broker was last reachable");
@@ -186,10 +186,10 @@ void MosquittoSink::HandleConnect(int result) {
     if (options_.haDiscovery) {
       const std::string config = DiscoveryConfigJson(options_, topics_);
       mosquitto_publish(client_, nullptr, topics_.discovery.c_str(), static_cast<int>(config.size()),
-                        config.data(), kQos, true);
+                        config.data(), PublishQos, true);
     }
-    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(kOnline)),
-                      kOnline, kQos, true);
+    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(OnlinePayload)),
+                      OnlinePayload, PublishQos, true);
     HandOver(reports);
     changed_.notify_all();
   }
@@ -223,7 +223,7 @@ void MosquittoSink::HandOver(std::vector<std::string>& reports) {
     int mid = 0;
     // Every reading retained: the last one the broker has is the latest.
     const int result = mosquitto_publish(client_, &mid, topics_.readings.c_str(), static_cast<int>(payload.size()),
-                                         payload.data(), kQos, true);
+                                         payload.data(), PublishQos, true);
     if (result == MOSQ_ERR_SUCCESS) {
       queue_.HandedOver(mid);
     } else if (result == MOSQ_ERR_NO_CONN) {
@@ -250,7 +250,7 @@ void MosquittoSink::Run() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   while (true) {
-    const int result = mosquitto_loop(client_, kLoopTimeoutMs, 1);
+    const int result = mosquitto_loop(client_, LoopTimeoutMs, 1);
     const int error = errno;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -306,8 +306,8 @@ void MosquittoSink::Close() {
   if (connected_) {
     // The last will is for a monitor that dies; one that closes says so itself.
     int mid = 0;
-    if (mosquitto_publish(client_, &mid, topics_.availability.c_str(), static_cast<int>(std::strlen(kOffline)),
-                          kOffline, kQos, true) == MOSQ_ERR_SUCCESS) {
+    if (mosquitto_publish(client_, &mid, topics_.availability.c_str(), static_cast<int>(std::strlen(OfflinePayload)),
+                          OfflinePayload, PublishQos, true) == MOSQ_ERR_SUCCESS) {
       offlineMid_ = mid;
       changed_.wait_until(lock, deadline + std::chrono::seconds(1),
                           [this] { return offlineAcknowledged_ || !connected_; });

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "sensorctl/ReadingSink.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 #include "sensorctl/mqtt/PublishQueue.h"
@@ -31,7 +31,7 @@ class MosquittoSink : public ReadingSink {
   // Readings handed to the library at a time, unacknowledged. They are the
   // ones a lost connection may deliver twice: the library sends them again
   // after reconnecting, and the broker may have had them already.
-  static constexpr std::size_t kWindow = 32;
+  static constexpr std::size_t InFlightWindow = 32;
 
   MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, MqttTopics topics);
   ~MosquittoSink() override;

@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 
-#include "sensorctl/ExitCode.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {
 

@@ -64,8 +64,8 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
   config["json_attributes_topic"] = topics.readings;
   config["json_attributes_template"] = "{{ {'time': value_json.time, 'raw': value_json.raw} | tojson }}";
   config["availability_topic"] = topics.availability;
-  config["payload_available"] = kOnline;
-  config["payload_not_available"] = kOffline;
+  config["payload_available"] = OnlinePayload;
+  config["payload_not_available"] = OfflinePayload;
   config["device"] = {
       {"identifiers", {topics.deviceId}},
       {"name", options.name},

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {
 
@@ -16,8 +16,8 @@ struct MqttTopics {
   std::string deviceId;      // sensorctl_<id>: the name with every character but [A-Za-z0-9_-] as '_'
 };
 
-inline constexpr const char* kOnline = "online";
-inline constexpr const char* kOffline = "offline";
+inline constexpr const char* OnlinePayload = "online";
+inline constexpr const char* OfflinePayload = "offline";
 
 // The topics, or nothing with `error` set for a name or topic that cannot
 // be published to (empty, or with '+', '#' or a control character; a name

@@ -1,4 +1,4 @@
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 
 // The build without libmosquitto (the Windows one): --mqtt is still
 // understood, so that the command line means the same everywhere, but it

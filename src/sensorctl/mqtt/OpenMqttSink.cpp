@@ -2,7 +2,7 @@
 
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttPassword.h"
-#include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 

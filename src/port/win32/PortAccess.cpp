@@ -1,0 +1,62 @@
+// sensorctl's ports on Windows: COM port names, opened as the window opens them.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "protocol/LinkSettings.h"
+#include "protocol/CandidatePortRange.h"
+#include "protocol/PortAccess.h"
+#include "port/win32/SerialPorts.h"
+#include "port/win32/WaitableChannel.h"
+
+namespace cfg {
+
+namespace {
+
+std::string OpenFailure(const std::string& name, DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return name + ": not found (no such port)";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return name + ": busy or denied: another program may hold it";
+    case ERROR_SUCCESS:
+      return name + ": not a serial port, or its line settings are refused";
+    default:
+      return name + ": cannot be opened (error " + std::to_string(error) + ")";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string& error) {
+  // The port opens through "\\.\" in any case: a name given in that form is the same port.
+  const std::string prefix = "\\\\.\\";
+  const std::string name =
+      given.compare(0, prefix.size(), prefix) == 0 ? given.substr(prefix.size()) : given;
+  // Waits sleep 1 ms at a time: raise the timer resolution once, as Pause does.
+  static const bool resolutionRaised = [] {
+    timeBeginPeriod(1);
+    return true;
+  }();
+  (void)resolutionRaised;
+
+  SetLastError(ERROR_SUCCESS);
+  Win32SerialPorts ports;
+  std::unique_ptr<SerialChannel> opened = ports.Open(name, ModuleLinkSettings);
+  if (!opened) {
+    error = OpenFailure(name, GetLastError());
+    return nullptr;
+  }
+  // Win32SerialPorts hands out its own channel type, which holds the handle.
+  std::unique_ptr<Win32SerialChannel> port(static_cast<Win32SerialChannel*>(opened.release()));
+  return std::make_unique<Win32WaitableChannel>(std::move(port));
+}
+
+std::vector<std::string> CandidatePorts(const std::string&) {
+  std::vector<std::string> names;
+  for (int n = FirstCandidatePort; n <= LastCandidatePort; ++n) names.push_back(CandidatePortName(n));
+  return names;
+}
+
+}  // namespace cfg

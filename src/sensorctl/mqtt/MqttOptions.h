@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sensorctl/readings/ReadingSink.h"
+
+namespace CLI {
+class App;
+}
+
+namespace cfg::cli {
+
+// What `sensorctl monitor --mqtt` publishes to, and how. The command line
+// fills the first group (AddMqttOptions); the rest keeps its defaults there
+// and exists for tests and measurements.
+struct MqttOptions {
+  std::string url;             // --mqtt: mqtt://host[:port] (1883) or mqtts://host[:port] (8883); empty: no MQTT
+  std::string cafile;          // --mqtt-cafile: CA certificates for mqtts:// (the system's store otherwise)
+  std::string topic;           // --topic: empty means sensorctl/<name>/temperature
+  std::string name = "sensor";  // --name: in the default topics and the Home Assistant ids
+  std::string user;            // --mqtt-user
+  std::string passwordFile;    // --mqtt-password-file: its first line is the password
+  std::string passwordEnv = "SENSORCTL_MQTT_PASSWORD";  // --mqtt-password-env: read when no file is given
+  bool haDiscovery = false;    // --ha-discovery: the retained Home Assistant discovery config
+  std::size_t queueBound = 10000;  // --mqtt-queue: readings held for the broker at most
+
+  std::string discoveryPrefix = "homeassistant";
+  int keepAliveSeconds = 30;
+  int connectTimeoutMs = 10000;  // for the first connection, which must succeed
+  int reconnectDelayMinSeconds = 1;   // doubled after every failed attempt...
+  int reconnectDelayMaxSeconds = 30;  // ...up to this
+  int closeTimeoutMs = 3000;     // at close, for the held readings to be acknowledged
+  // Where the sink says what happens to the connection and the queue, one
+  // line at a time, from any thread; standard error when empty.
+  std::function<void(const std::string&)> report;
+};
+
+// Adds the MQTT options to `monitor`. A password given on the command line
+// (--mqtt-password, or mqtt://user:password@host) is refused while parsing
+// with a CLI::ParseError whose exit code is 2.
+void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
+
+// For a non-empty options.url (--mqtt given): connects to the broker and
+// returns the sink, or null with `error` set when --mqtt cannot be used: a
+// bad URL, name, topic or bound, an unreadable password or CA file, a
+// broker that cannot be reached or refuses the login at this first
+// connection (10 s at most). sensorctl ends with exit code 7 then. Once
+// connected, nothing fails any more: readings are queued while the broker
+// is away (up to queueBound) and the connection retried with a growing
+// delay. The sink's destructor waits briefly for what it holds, and says
+// "offline".
+std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error);
+
+}  // namespace cfg::cli

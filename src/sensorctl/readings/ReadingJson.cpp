@@ -1,0 +1,26 @@
+#include "sensorctl/readings/ReadingJson.h"
+
+#include <cmath>
+
+namespace cfg::cli {
+
+nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
+  if (value && std::isfinite(*value)) return nlohmann::ordered_json(*value);
+  return nlohmann::ordered_json(nullptr);
+}
+
+Fields ReadingFields(const Reading& reading) {
+  return {{"time", reading.time},
+          {"temperature", NumberOrNull(reading.temperature)},
+          {"raw", reading.raw}};
+}
+
+std::string JsonLine(const Fields& fields) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : fields) object[name] = value;
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string ReadingJson(const Reading& reading) { return JsonLine(ReadingFields(reading)); }
+
+}  // namespace cfg::cli
