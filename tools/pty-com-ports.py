@@ -18,6 +18,9 @@ PTY_COM_PORTS_CONTROL. One request per line, one reply per line, either
   holders PORT          ok N       open descriptors of the port outside the
                                    helper (Wine's server and programs)
   vanish PORT           ok         closes the master: the device is gone
+  later MS REQUEST      ok         runs the send or vanish REQUEST MS ms from
+                                   now (its reply is dropped; an error goes to
+                                   stderr), while the program waits
 
 A port lives as long as the connection that created it. The command is killed
 after --timeout seconds, and every link the helper made is removed when it
@@ -148,15 +151,29 @@ class Session(socketserver.StreamRequestHandler):
     def setup(self):
         super().setup()
         self.ports = {}
+        self.timers = []
+        # One request at a time, whether it came now or was set for later.
+        self.busy = threading.Lock()
+        self.closing = False
 
     def handle(self):
         for raw in self.rfile:
             words = raw.decode("ascii", "replace").split()
             try:
-                reply = "ok " + self.answer(words)
+                with self.busy:
+                    reply = "ok " + self.answer(words)
             except Exception as error:  # a bad request must not end the helper
                 reply = "error %s" % (error or type(error).__name__)
             self.wfile.write((reply.rstrip() + "\n").encode("ascii"))
+
+    def later(self, words):
+        try:
+            with self.busy:
+                if self.closing:
+                    return
+                self.answer(words)
+        except Exception as error:
+            print("pty-com-ports: later %s: %s" % (" ".join(words), error), file=sys.stderr)
 
     def answer(self, words):
         if not words:
@@ -166,6 +183,15 @@ class Session(socketserver.StreamRequestHandler):
             port = self.server.register(PtyPort(self.server.dosdevices, *args[:1]))
             self.ports[port.name.upper()] = port
             return port.name
+        if verb == "later":
+            if len(args) < 3 or args[1] not in ("send", "vanish"):
+                raise ValueError("later needs MS and a send or vanish request")
+            if args[2].upper() not in self.ports:
+                raise ValueError("unknown port")
+            timer = threading.Timer(int(args[0]) / 1000.0, self.later, args=(args[1:],))
+            self.timers.append(timer)
+            timer.start()
+            return ""
         if verb not in ("send", "take", "line", "holders", "vanish"):
             raise ValueError("unknown request %s" % verb)
         port = self.ports.get(args[0].upper()) if args else None
@@ -186,6 +212,10 @@ class Session(socketserver.StreamRequestHandler):
         return ""
 
     def finish(self):
+        for timer in self.timers:
+            timer.cancel()
+        with self.busy:  # a request set for later that has begun ends first
+            self.closing = True
         for port in self.ports.values():
             self.server.release(port)
         super().finish()

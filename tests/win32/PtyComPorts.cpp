@@ -140,4 +140,12 @@ bool PtyComPorts::Vanish(const std::string& port) {
   return Request("vanish " + port).has_value();
 }
 
+bool PtyComPorts::SendLater(int ms, const std::string& port, const Bytes& bytes) {
+  return Request("later " + std::to_string(ms) + " send " + port + " " + ToHex(bytes)).has_value();
+}
+
+bool PtyComPorts::VanishLater(int ms, const std::string& port) {
+  return Request("later " + std::to_string(ms) + " vanish " + port).has_value();
+}
+
 }  // namespace cfg::test

@@ -37,6 +37,10 @@ class PtyComPorts {
   int Holders(const std::string& port);
   // Closes the pty master: to the program the device has gone.
   bool Vanish(const std::string& port);
+  // The same, `ms` milliseconds from now, done by the helper while the
+  // program waits (the call returns at once).
+  bool SendLater(int ms, const std::string& port, const Bytes& bytes);
+  bool VanishLater(int ms, const std::string& port);
 
  private:
   class WinsockSession {

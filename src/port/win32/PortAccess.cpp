@@ -1,11 +1,12 @@
-// sensorctl's ports on Windows: COM port names, opened as the window opens them.
+// sensorctl's ports on Windows: COM port names, opened with the window's line
+// settings for overlapped I/O.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include "protocol/LinkSettings.h"
 #include "protocol/CandidatePortRange.h"
 #include "protocol/PortAccess.h"
-#include "port/win32/SerialPorts.h"
+#include "port/win32/OverlappedPort.h"
 #include "port/win32/WaitableChannel.h"
 
 namespace cfg {
@@ -34,22 +35,20 @@ std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string&
   const std::string prefix = "\\\\.\\";
   const std::string name =
       given.compare(0, prefix.size(), prefix) == 0 ? given.substr(prefix.size()) : given;
-  // Waits sleep 1 ms at a time: raise the timer resolution once, as Pause does.
+  // Wait time-outs end on the system timer's tick, about 15.6 ms unless
+  // raised: far too coarse for the 20 ms quiet gap that ends a report.
   static const bool resolutionRaised = [] {
     timeBeginPeriod(1);
     return true;
   }();
   (void)resolutionRaised;
 
-  SetLastError(ERROR_SUCCESS);
-  Win32SerialPorts ports;
-  std::unique_ptr<SerialChannel> opened = ports.Open(name, ModuleLinkSettings);
-  if (!opened) {
-    error = OpenFailure(name, GetLastError());
+  DWORD failure = ERROR_SUCCESS;
+  auto port = Win32OverlappedPort::Open(name, ModuleLinkSettings, failure);
+  if (!port) {
+    error = OpenFailure(name, failure);
     return nullptr;
   }
-  // Win32SerialPorts hands out its own channel type, which holds the handle.
-  std::unique_ptr<Win32SerialChannel> port(static_cast<Win32SerialChannel*>(opened.release()));
   return std::make_unique<Win32WaitableChannel>(std::move(port));
 }
 
