@@ -64,7 +64,7 @@ bool ConfiguratorWindow::Create() {
     classRegistered_ = false;
     return false;
   }
-  controls_ = std::make_unique<ControlRegistry>(instance_, window_, events_, brushes_, styles_);
+  controls_ = std::make_unique<WindowControls>(instance_, window_, events_, brushes_, styles_);
 
   ACCEL keys[] = {{FVIRTKEY | FNOINVERT, VK_TAB, TabForwardCommand},
                   {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, TabBackwardCommand}};

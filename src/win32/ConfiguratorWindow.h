@@ -7,10 +7,10 @@
 
 #include "window/EventQueue.h"
 #include "win32/BrushTable.h"
-#include "win32/ControlRegistry.h"
 #include "win32/Handles.h"
 #include "win32/Tooltips.h"
 #include "win32/VisualStyles.h"
+#include "win32/WindowControls.h"
 
 namespace cfg {
 
@@ -37,7 +37,7 @@ class ConfiguratorWindow {
 
   HWND Handle() const { return window_; }
   HACCEL Accelerators() const { return accelerators_.get(); }
-  ControlRegistry& Controls() { return *controls_; }
+  WindowControls& Controls() { return *controls_; }
   Tooltips& Tips() { return tooltips_; }
   BrushTable& Brushes() { return brushes_; }
   VisualStyles& Styles() { return styles_; }
@@ -68,7 +68,7 @@ class ConfiguratorWindow {
   UniqueAccelerators accelerators_;
   BrushTable brushes_;
   VisualStyles styles_;
-  std::unique_ptr<ControlRegistry> controls_;
+  std::unique_ptr<WindowControls> controls_;
   Tooltips tooltips_;
   HWND focusAtDeactivation_ = nullptr;
 };

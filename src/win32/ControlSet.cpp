@@ -27,7 +27,7 @@ void Fill(Win32Display& display, ControlId list, const Items& items) {
 AssignedControls CreateControlSet(ConfiguratorWindow& window, Win32Display& display,
                                   const WindowFonts& fonts) {
   AssignedControls assigned;
-  ControlRegistry& controls = window.Controls();
+  WindowControls& controls = window.Controls();
   for (const ControlRow& row : ControlTable) {
     const ControlId id = controls.Create(row.kind, row.fixedId, row.x, row.y, row.width,
                                          row.height, row.text, fonts.For(row.font));

@@ -2,8 +2,8 @@
 
 #include "window/Display.h"
 #include "window/EventQueue.h"
-#include "win32/ControlRegistry.h"
 #include "win32/LogBoxWriter.h"
+#include "win32/WindowControls.h"
 
 namespace cfg {
 
@@ -11,7 +11,7 @@ namespace cfg {
 // run with event recording suppressed, so none comes back as a control event.
 class Win32Display : public Display {
  public:
-  explicit Win32Display(ControlRegistry& controls, LogBound logBound = DefaultLogBound)
+  explicit Win32Display(WindowControls& controls, LogBound logBound = DefaultLogBound)
       : controls_(controls), log_(logBound) {}
 
   void SetText(ControlId control, const std::string& text) override;
@@ -22,7 +22,7 @@ class Win32Display : public Display {
   void SetColor(ControlId control, ColorKind kind, Color color) override;
 
  private:
-  ControlRegistry& controls_;
+  WindowControls& controls_;
   LogBoxWriter log_;
 };
 

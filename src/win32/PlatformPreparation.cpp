@@ -1,4 +1,4 @@
-#include "win32/Win32Platform.h"
+#include "win32/PlatformPreparation.h"
 
 #include <windows.h>
 #include <commctrl.h>

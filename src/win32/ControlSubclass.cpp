@@ -1,0 +1,66 @@
+#include "win32/ControlSubclass.h"
+
+#include <commctrl.h>
+
+#include "win32/ThemedFrame.h"
+
+namespace cfg {
+
+// The subclass is told apart by this object as its identifier and carries
+// the control's record as its data, so the record holds nothing but the
+// control's own state.
+void ControlSubclass::Attach(ControlRecord& record) {
+  SetWindowSubclass(record.handle, Procedure, reinterpret_cast<UINT_PTR>(this),
+                    reinterpret_cast<DWORD_PTR>(&record));
+}
+
+void ControlSubclass::Detach(HWND control) {
+  RemoveWindowSubclass(control, Procedure, reinterpret_cast<UINT_PTR>(this));
+}
+
+LRESULT CALLBACK ControlSubclass::Procedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam, UINT_PTR subclassId,
+                                            DWORD_PTR refData) {
+  return reinterpret_cast<ControlSubclass*>(subclassId)
+      ->OnMessage(window, *reinterpret_cast<ControlRecord*>(refData), message, wParam, lParam);
+}
+
+LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT message,
+                                   WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+      router_.Raise(record.id, FocusGainedEvent);
+      break;
+    case WM_KILLFOCUS:
+      router_.Raise(record.id, FocusLostEvent);
+      break;
+    case WM_SETFONT:
+      if (record.kind == ControlKind::ReadOnlyRichEdit) {
+        // A new font resets the rich edit's character format; keep the text color.
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        colors_.ApplyRichEditTextColor(record);
+        return result;
+      }
+      break;
+    case WM_NCCALCSIZE:
+      if (record.kind == ControlKind::ReadOnlyRichEdit)
+        return ThemedFrameCalcSize(window, styles_, wParam, lParam);
+      break;
+    case WM_NCPAINT:
+      if (record.kind == ControlKind::ReadOnlyRichEdit)
+        return PaintThemedFrame(window, styles_, wParam, lParam);
+      break;
+    case WM_NCDESTROY: {
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      Detach(window);
+      colors_.Release(record);
+      router_.Discard(record.id);
+      registry_.Remove(record);  // the record goes last: nothing reads it after
+      return result;
+    }
+    default: break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace cfg
