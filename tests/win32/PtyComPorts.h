@@ -8,11 +8,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <numeric>
 #include <vector>
 
 namespace cfg::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Every byte value once, 0x00 to 0xFF: what a binary-clean port passes.
+inline Bytes AllByteValues() {
+  Bytes bytes(256);
+  std::iota(bytes.begin(), bytes.end(), 0);
+  return bytes;
+}
 
 // One connection to the helper; the ports created through it vanish with it.
 // Every failure to talk to the helper fails the current test with its reason.

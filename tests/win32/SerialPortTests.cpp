@@ -18,13 +18,8 @@ namespace cfg {
 namespace {
 
 using test::Bytes;
+using test::AllByteValues;
 using test::PtyComPorts;
-
-Bytes AllByteValues() {
-  Bytes bytes(256);
-  std::iota(bytes.begin(), bytes.end(), 0);
-  return bytes;
-}
 
 // ---- the pure pieces ------------------------------------------------------
 

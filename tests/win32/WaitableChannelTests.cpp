@@ -20,6 +20,7 @@ namespace cfg {
 namespace {
 
 using test::Bytes;
+using test::AllByteValues;
 using test::PtyComPorts;
 using Clock = std::chrono::steady_clock;
 
@@ -30,12 +31,6 @@ constexpr int LongWaitMs = 10000;
 
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-Bytes AllByteValues() {
-  Bytes bytes(256);
-  std::iota(bytes.begin(), bytes.end(), 0);
-  return bytes;
 }
 
 class Win32WaitableChannelTest : public ::testing::Test {

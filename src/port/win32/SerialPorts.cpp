@@ -1,5 +1,6 @@
 #include "port/win32/SerialPorts.h"
 
+#include "port/win32/LineSetup.h"
 #include "port/win32/SerialSettings.h"
 
 namespace cfg {
@@ -13,18 +14,7 @@ std::unique_ptr<SerialChannel> Win32SerialPorts::Open(const std::string& name,
   // From here on every early return closes the port.
   auto channel = std::make_unique<Win32SerialChannel>(handle);
 
-  // Queue sizes are only a recommendation; a driver that keeps its own is fine.
-  if (settings.inputQueueSize > 0 && settings.outputQueueSize > 0)
-    SetupComm(handle, static_cast<DWORD>(settings.inputQueueSize),
-              static_cast<DWORD>(settings.outputQueueSize));
-
-  // Start from what the driver reports, so the fields the link does not
-  // decide keep the driver's values.
-  DCB dcb{};
-  dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(handle, &dcb)) return nullptr;  // not a serial device
-  ApplyLinkSettings(dcb, settings);
-  if (!SetCommState(handle, &dcb)) return nullptr;  // e.g. 115200 or two stop bits refused
+  if (!SetUpLine(handle, settings)) return nullptr;  // not a serial device, or its settings refused
 
   // Reads wait for their whole count (callers ask only for what is waiting);
   // writes give up, so a stuck line cannot hold the window thread for long.
