@@ -39,7 +39,8 @@ constexpr double kLineReadingsPerSecond = kLineBytesPerSecond / kReportBytes;
 Reading SampleReading(int n) {
   Reading reading;
   reading.time = "2026-12-24T08:30:00.250+03:00";
-  reading.temperature = 21.5 + (n % 10) / 10.0;
+  const int tenths = 215 + n % 10;
+  reading.temperature = cfg::Temperature{tenths / 10.0, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
   reading.raw = "T=+21." + std::to_string(5 + n % 5);
   return reading;
 }

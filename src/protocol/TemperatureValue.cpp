@@ -1,7 +1,10 @@
 #include "protocol/TemperatureValue.h"
 
+#include <charconv>
 #include <cctype>
 #include <cstddef>
+#include <system_error>
+#include <utility>
 
 #include "protocol/ReportFields.h"
 
@@ -15,40 +18,49 @@ bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; 
 
 }  // namespace
 
-std::optional<double> TemperatureOfReadout(const std::string& readout) {
+std::optional<Temperature> TemperatureOfReadout(const std::string& readout) {
   const std::string text = TrimSpaces(readout);
   std::size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
 
-  double value = 0;
-  std::size_t digits = 0;
-  for (; at < text.size() && IsDigit(text[at]); ++at, ++digits) value = value * 10 + (text[at] - '0');
-  if (digits == 0) return std::nullopt;
+  const std::size_t integerStart = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  if (at == integerStart) return std::nullopt;
+  std::string decimal = negative ? "-" : "";
+  // Leading zeros go ("+05.25" is 5.25); the units digit stays.
+  std::size_t firstKept = integerStart;
+  while (firstKept + 1 < at && text[firstKept] == '0') ++firstKept;
+  decimal.append(text, firstKept, at - firstKept);
   if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-    ++at;
-    double scale = 1;
-    std::size_t fraction = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at, ++fraction) {
-      scale /= 10;
-      value += (text[at] - '0') * scale;
-    }
-    if (fraction == 0) return std::nullopt;  // "21." is a number cut short
+    const std::size_t fractionStart = ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    if (at == fractionStart) return std::nullopt;  // "21." is a number cut short
+    decimal += '.';
+    decimal.append(text, fractionStart, at - fractionStart);
   }
 
   while (at < text.size() && text[at] == ' ') ++at;
   if (at < text.size() && text[at] == DegreeSign) ++at;
   if (at < text.size() && text[at] == 'C') ++at;
   if (at != text.size()) return std::nullopt;
-  return negative ? -value : value;
+
+  // The standard library's conversion is correctly rounded: the double
+  // nearest to the decimal, which prints back as the same decimal.
+  Temperature temperature;
+  const char* end = decimal.data() + decimal.size();
+  const auto parsed = std::from_chars(decimal.data(), end, temperature.celsius, std::chars_format::fixed);
+  if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+  temperature.decimal = std::move(decimal);
+  return temperature;
 }
 
-std::optional<double> TemperatureReportValue(const std::string& text) {
+std::optional<Temperature> TemperatureReportValue(const std::string& text) {
   if (text.size() < TemperatureReportReadoutLength) return std::nullopt;
   return TemperatureOfReadout(FirstChars(text, TemperatureReportReadoutLength));
 }
 
-std::optional<double> DataReportValue(const std::string& text) {
+std::optional<Temperature> DataReportValue(const std::string& text) {
   if (text.size() < DataReportWholeLength) return std::nullopt;
   return TemperatureOfReadout(DataReportReadout(text));
 }

@@ -15,15 +15,23 @@ int ShowResult(const CommonOptions& options, const std::string& command, const s
   fields.emplace_back("error", outcome.message);
 
   const std::string failureLine = "sensorctl " + command + ": " + outcome.message;
+  LineOutput& out = *options.standardOutput;
+  RecordWriter writer(out, options.format);
+  bool written = true;
   if (outcome.Ok()) {
-    RecordWriter(stdout, options.format).Write(fields, text);
+    written = writer.Write(fields, text);
   } else if (failure == FailureShown::InTheSummary) {
-    RecordWriter(stdout, options.format).Write(fields, failureLine);
+    written = writer.Write(fields, failureLine);
+    // The summary is lost: the failure is still told.
+    if (!written) std::fprintf(stderr, "%s\n", failureLine.c_str());
   } else {
     std::fprintf(stderr, "%s\n", failureLine.c_str());
-    if (options.format != Format::Text) RecordWriter(stdout, options.format).Write(fields, text);
+    if (options.format != Format::Text) written = writer.Write(fields, text);
   }
-  return outcome.code;
+  if (written) return outcome.code;
+  std::fprintf(stderr, "sensorctl %s: %s\n", command.c_str(), out.Failure().c_str());
+  // A command that failed for its own reason keeps that reason's code.
+  return outcome.Ok() ? OutputFailed : outcome.code;
 }
 
 }  // namespace cfg::cli

@@ -16,7 +16,9 @@ enum class FailureShown { OnStandardError, InTheSummary };
 // Shows how a command went and gives its exit code. Every command's record
 // has the same fields whether it succeeded or not (so CSV columns hold):
 // command, port, ok, exit_code, the command's own, error. In text, text is
-// the line shown on success; a failure's line is its message.
+// the line shown on success; a failure's line is its message. A record that
+// cannot be written is told on standard error and gives OutputFailed (unless
+// the command failed already: its code stays).
 int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
                const Outcome& outcome, const Fields& own, const std::string& text,
                FailureShown failure = FailureShown::OnStandardError);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sensorctl/LineOutput.h"
 #include "sensorctl/ModuleLine.h"
 #include "sensorctl/OutputFormat.h"
 
@@ -21,6 +22,8 @@ struct CommonOptions {
   std::string scanFolder;  // POSIX: ports to scan instead of the system's devices
   LineTiming timing{DefaultAnswerTimeoutMs, DefaultReportGapMs};
   Format format = Format::Text;
+  // Not an option: where every command's results go (main's standard output).
+  LineOutput* standardOutput = nullptr;
 };
 
 }  // namespace cfg::cli

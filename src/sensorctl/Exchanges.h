@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/TemperatureValue.h"
 #include "sensorctl/ModuleLine.h"
 #include "sensorctl/Outcome.h"
 
@@ -16,7 +17,7 @@ struct SensorData {
   std::string channel;  // "1".."6" as sent
   std::string period;   // trimmed
   std::string readout;  // the temperature text
-  std::optional<double> temperature;
+  std::optional<Temperature> temperature;
 };
 
 // The sensor's commands as request and awaited answer, one call each.

@@ -2,14 +2,29 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "sensorctl/Commands.h"
 #include "port/Console.h"
+#include "sensorctl/LineOutput.h"
 #include "sensorctl/readings/ExitCode.h"
+
+namespace {
+
+// The help goes through the C++ stream: a failure to write it is told too.
+int HelpWritten() {
+  std::cout.flush();
+  if (std::cout) return cfg::cli::Done;
+  std::fprintf(stderr, "sensorctl: standard output: cannot be written\n");
+  return cfg::cli::OutputFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace cfg::cli;
+  KeepStandardDescriptorsTaken();
   cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};
@@ -18,7 +33,9 @@ int main(int argc, char** argv) {
   // The common options may also come after the command's name.
   app.fallthrough();
 
+  LineOutput standardOutput(1, "standard output");
   CommonOptions common;
+  common.standardOutput = &standardOutput;
   AddCommonOptions(app, common);
   int exitCode = Done;
   AddPortsCommand(app, common, exitCode);
@@ -45,7 +62,8 @@ int main(int argc, char** argv) {
       return WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage.
-    return app.exit(error) == 0 ? Done : WrongUsage;
+    const int code = app.exit(error) == 0 ? Done : WrongUsage;
+    return code == Done ? HelpWritten() : code;
   }
   return exitCode;
 }

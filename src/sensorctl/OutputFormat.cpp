@@ -19,7 +19,15 @@ std::string PlainValue(const nlohmann::ordered_json& value) {
   return value.dump();
 }
 
+std::string TemperatureText(const std::optional<Temperature>& value, const std::string& none) {
+  return value ? value->decimal + " C" : none;
+}
+
 bool RecordWriter::Write(const Fields& fields, const std::string& text) {
+  return out_.Write(Line(fields, text));
+}
+
+std::string RecordWriter::Line(const Fields& fields, const std::string& text) {
   std::string line;
   switch (format_) {
     case Format::Text:
@@ -39,9 +47,7 @@ bool RecordWriter::Write(const Fields& fields, const std::string& text) {
       break;
     }
   }
-  line += "\n";
-  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size();
-  return std::fflush(out_) == 0 && written;
+  return line;
 }
 
 }  // namespace cfg::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,30 +7,39 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/TemperatureValue.h"
+#include "sensorctl/LineOutput.h"
 #include "sensorctl/readings/ReadingJson.h"
 
 namespace cfg::cli {
 
 enum class Format { Text, Json, Csv };
 
-// Writes records to a stream, one line each, flushed at once so that a
+// Writes records to an output, one line each, handed over at once so that a
 // killed program loses nothing it has written: the text line as given, one
 // JSON object a line, or CSV with a header line before the first record.
 class RecordWriter {
  public:
-  RecordWriter(std::FILE* out, Format format, bool headerWritten = false)
+  RecordWriter(LineOutput& out, Format format, bool headerWritten = false)
       : out_(out), format_(format), headerWritten_(headerWritten) {}
 
-  // False when the stream refused the line.
+  // False when the output refused the line (out says why).
   bool Write(const Fields& fields, const std::string& text);
+  // The record as it is written, without its last line end (with the CSV
+  // header before the first record).
+  std::string Line(const Fields& fields, const std::string& text);
 
  private:
-  std::FILE* out_;
+  LineOutput& out_;
   Format format_;
   bool headerWritten_;
 };
 
 // A value as text: strings as they are, null as nothing, numbers as in JSON.
 std::string PlainValue(const nlohmann::ordered_json& value);
+
+// A temperature in text: the sensor's decimal with its own digits and the
+// unit ("21.00 C"), or `none` when there is no number.
+std::string TemperatureText(const std::optional<Temperature>& value, const std::string& none);
 
 }  // namespace cfg::cli

@@ -11,7 +11,7 @@ namespace {
 
 int RunPorts(const CommonOptions& common) {
   const auto probes = ProbePorts(CandidatePorts(common.scanFolder), common.timing);
-  RecordWriter writer(stdout, common.format);
+  RecordWriter writer(*common.standardOutput, common.format);
   bool anyOpens = false, anyAnswers = false;
   for (const auto& p : probes) {
     anyOpens = anyOpens || p.opens;
@@ -20,8 +20,11 @@ int RunPorts(const CommonOptions& common) {
                              (!p.opens     ? "does not open: " + p.detail
                               : p.answers ? std::string("opens, the module answers")
                                           : "opens, no module: " + p.detail);
-    writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
-                 text);
+    if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
+                      text)) {
+      std::fprintf(stderr, "sensorctl ports: %s\n", common.standardOutput->Failure().c_str());
+      return OutputFailed;
+    }
   }
   if (anyAnswers) return Done;
   std::fprintf(stderr, "sensorctl ports: %s\n",

@@ -72,7 +72,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   std::string text = session.port + ": programmed: channel " + std::to_string(options.channel) +
                      ", period " + std::to_string(options.period) +
                      (pass.stored ? ", stored" : "") + ", read back" +
-                     (pass.readBack.temperature ? " (" + PlainValue(temperature) + " C)" : "") +
+                     (pass.readBack.temperature ? " (" + TemperatureText(pass.readBack.temperature, "") + ")" : "") +
                      (pass.toWork ? ", in operating mode" : "");
   return ShowResult(common, "program", session.port, outcome,
                     {{"failed_step", pass.failedStep},

@@ -20,7 +20,7 @@ void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
         {{"channel", data.channel}, {"period", data.period}, {"temperature", temperature},
          {"raw", raw}},
         session.port + ": channel " + data.channel + ", period " + data.period +
-            ", temperature " + (data.temperature ? PlainValue(temperature) + " C" : "unknown") +
+            ", temperature " + TemperatureText(data.temperature, "unknown") +
             " (\"" + raw + "\")");
   });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -9,30 +8,31 @@
 
 namespace cfg::cli {
 
-// Readings as lines on a stream (standard output, or a file opened for
-// appending), each one flushed as it is written: nothing already received
-// is lost when the program is killed.
+// Readings as lines on an output (standard output, or a file opened for
+// appending), each one handed over as it is written: nothing already
+// received is lost when the program is killed. Once a line could not be
+// written, the sink has failed (Failure says why) and writes no more.
 class StreamSink : public ReadingSink {
  public:
-  StreamSink(std::FILE* out, Format format, bool ownsStream, bool headerWritten);
-  ~StreamSink() override;
+  StreamSink(LineOutput& out, Format format, bool headerWritten);
+  StreamSink(std::unique_ptr<LineOutput> owned, Format format, bool headerWritten);
   StreamSink(const StreamSink&) = delete;
   StreamSink& operator=(const StreamSink&) = delete;
 
   void Deliver(const Reading& reading) override;
-  bool Failed() const { return failed_; }
+  bool Failed() const { return out_.Failed(); }
+  const std::string& Failure() const { return out_.Failure(); }
 
-  static std::unique_ptr<StreamSink> ToStandardOutput(Format format);
+  static std::unique_ptr<StreamSink> ToStandardOutput(LineOutput& out, Format format);
   // Appends; a CSV header only when the file is empty. Null with error set
   // when the file cannot be opened.
   static std::unique_ptr<StreamSink> ToFile(const std::string& path, Format format,
                                             std::string& error);
 
  private:
-  std::FILE* out_;
-  bool ownsStream_;
+  std::unique_ptr<LineOutput> owned_;
+  LineOutput& out_;
   RecordWriter writer_;
-  bool failed_ = false;
 };
 
 // The reading's text line.

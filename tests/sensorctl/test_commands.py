@@ -18,7 +18,7 @@ class Commands(ToolTest):
             (["adjust", "up"], b"C\x01", "correction up by 1 step"),
             (["adjust", "down", "--steps", "3"], b"C\x00" * 3, "correction down by 3 steps"),
             (["store"], b"E", "stored in the sensor's EEPROM"),
-            (["read"], b"D", "channel 1, period 1, temperature 21.0 C (\"1  1 +21.00 C\")"),
+            (["read"], b"D", "channel 1, period 1, temperature 21.00 C (\"1  1 +21.00 C\")"),
             (["to-work", "--yes"], b"R", "operating mode"),
         ]
         for args, wire, text in cases:
@@ -75,7 +75,7 @@ class Commands(ToolTest):
         code, out, _ = self.run_on(sim, "program", "--channel", "2", "--period", "5")
         self.assertEqual(code, 0)
         self.assertEqual(out.splitlines(), [
-            "%s: programmed: channel 2, period 5, read back (21.0 C)" % self.device(sim)])
+            "%s: programmed: channel 2, period 5, read back (21.00 C)" % self.device(sim)])
         self.assertEqual(self.rx(sim), b"AB\x02\x05D")  # no store, no to-work unless asked
 
 

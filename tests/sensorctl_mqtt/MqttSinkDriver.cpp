@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (first == std::string::npos || second == std::string::npos) continue;
     reading.time = line.substr(0, first);
     const std::string number = line.substr(first + 1, second - first - 1);
-    if (number != "-") reading.temperature = std::stod(number);
+    if (number != "-") reading.temperature = cfg::Temperature{std::stod(number), number};
     reading.raw = line.substr(second + 1);
     sink->Deliver(reading);
     std::cout << "delivered" << std::endl;

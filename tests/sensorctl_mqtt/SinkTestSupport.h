@@ -60,7 +60,7 @@ inline std::unique_ptr<MosquittoSink> OpenForTest(const MqttOptions& options) {
 inline Reading NumberedReading(int n) {
   Reading reading;
   reading.time = "2026-12-24T08:00:00+03:00";
-  reading.temperature = n / 10.0;
+  reading.temperature = Temperature{n / 10.0, std::to_string(n / 10) + "." + std::to_string(n % 10)};
   reading.raw = "r" + std::to_string(n);
   return reading;
 }

@@ -29,14 +29,14 @@ TEST(Sink, EachReadingArrivesAsItComesAsJsonOnTheTopic) {
 
   const std::string time = "2026-12-24T08:30:00.250+03:00";
   const JsonCase cases[] = {
-      {"a number", {time, 21.5, "T=+21.5"}, 21.5, "T=+21.5"},
-      {"below zero", {time, -0.25, "T=-0.25"}, -0.25, "T=-0.25"},
+      {"a number", {time, Temperature{21.5, "21.5"}, "T=+21.5"}, 21.5, "T=+21.5"},
+      {"below zero", {time, Temperature{-0.25, "-0.25"}, "T=-0.25"}, -0.25, "T=-0.25"},
       {"no number", {time, std::nullopt, "T=+2?.5"}, nullptr, "T=+2?.5"},
       {"quotes and backslashes", {time, std::nullopt, "a \"b\" \\ c\t"}, nullptr, "a \"b\" \\ c\t"},
-      {"Cyrillic", {time, 3.0, u8"Датчик 3"}, 3.0, u8"Датчик 3"},
+      {"Cyrillic", {time, Temperature{3.0, "3.0"}, u8"Датчик 3"}, 3.0, u8"Датчик 3"},
       // A byte that is not UTF-8 must not cost the reading.
       {"a stray byte", {time, std::nullopt, "x\xFFy"}, nullptr, u8"x\uFFFDy"},
-      {"not a number", {time, std::nan(""), "nan"}, nullptr, "nan"},
+      {"not a number", {time, Temperature{std::nan(""), "nan"}, "nan"}, nullptr, "nan"},
   };
   const std::string topic = "sensorctl/lab/temperature";
   std::size_t count = 0;

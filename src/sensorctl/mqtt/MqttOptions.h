@@ -54,4 +54,11 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
 // "offline".
 std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error);
 
+// What OpenMqttSink checks before it connects (the URL, name, topic, bound
+// and password), with no network: false with `error` set as
+// OpenMqttSink would. The monitor asks it before it opens the port, and
+// connects only once the port is open, so that a monitor that cannot run
+// publishes nothing.
+bool CheckMqttOptions(const MqttOptions& options, std::string& error);
+
 }  // namespace cfg::cli

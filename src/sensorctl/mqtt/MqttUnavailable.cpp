@@ -5,6 +5,11 @@
 // cannot be used.
 namespace cfg::cli {
 
+bool CheckMqttOptions(const MqttOptions&, std::string& error) {
+  error = "--mqtt is not available in this build of sensorctl";
+  return false;
+}
+
 std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions&, std::string& error) {
   error = "--mqtt is not available in this build of sensorctl";
   return nullptr;

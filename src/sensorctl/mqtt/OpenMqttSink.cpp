@@ -1,4 +1,7 @@
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttPassword.h"
@@ -8,25 +11,45 @@
 
 namespace cfg::cli {
 
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
+namespace {
+
+// Everything about the options that needs no network.
+struct CheckedOptions {
+  MqttEndpoint endpoint;
+  MqttTopics topics;
+  std::optional<std::string> password;
+};
+
+std::optional<CheckedOptions> Checked(const MqttOptions& options, std::string& error) {
   auto endpoint = ParseMqttUrl(options.url, error);
-  if (!endpoint) return nullptr;
+  if (!endpoint) return std::nullopt;
   if (!options.cafile.empty() && !endpoint->tls) {
     error = "--mqtt-cafile is for an mqtts:// broker, and --mqtt is " + options.url;
-    return nullptr;
+    return std::nullopt;
   }
   if (!options.user.empty()) endpoint->user = options.user;
   if (options.queueBound < 1) {
     error = "--mqtt-queue must be at least 1";
-    return nullptr;
+    return std::nullopt;
   }
   auto topics = MakeMqttTopics(options, error);
-  if (!topics) return nullptr;
+  if (!topics) return std::nullopt;
   std::optional<std::string> password;
-  if (!ReadMqttPassword(options, endpoint->user, password, error)) return nullptr;
+  if (!ReadMqttPassword(options, endpoint->user, password, error)) return std::nullopt;
+  return CheckedOptions{std::move(*endpoint), std::move(*topics), std::move(password)};
+}
 
-  auto sink = std::make_unique<MosquittoSink>(options, *endpoint, *topics);
-  if (!sink->Start(password, error)) return nullptr;
+}  // namespace
+
+bool CheckMqttOptions(const MqttOptions& options, std::string& error) {
+  return Checked(options, error).has_value();
+}
+
+std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
+  auto checked = Checked(options, error);
+  if (!checked) return nullptr;
+  auto sink = std::make_unique<MosquittoSink>(options, checked->endpoint, checked->topics);
+  if (!sink->Start(checked->password, error)) return nullptr;
   return sink;
 }
 

@@ -11,6 +11,7 @@ enum ExitCode : int {
   NoAnswer = 5,         // nothing in time
   ReadBackDiffers = 6,  // the sensor holds other values than were set
   BrokerUnavailable = 7,  // monitor --mqtt: the broker cannot be used at start
+  OutputFailed = 8,       // a result or reading could not be written
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -21,6 +22,7 @@ inline constexpr char ExitCodesHelp[] =
     "  4  the sensor answered \"N\"\n"
     "  5  no answer in time\n"
     "  6  the sensor's read-back differs from what was set\n"
-    "  7  monitor --mqtt: the MQTT broker cannot be used\n";
+    "  7  monitor --mqtt: the MQTT broker cannot be used\n"
+    "  8  standard output or --output could not be written\n";
 
 }  // namespace cfg::cli

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "protocol/TemperatureValue.h"
+
 namespace cfg::cli {
 
 // One temperature report as sensorctl passes it on: to standard output, to
@@ -10,7 +12,7 @@ namespace cfg::cli {
 // no number; it is never dropped.
 struct Reading {
   std::string time;                    // ISO 8601 with the UTC offset (or "Z" with --utc)
-  std::optional<double> temperature;   // degrees Celsius, when the text parses
+  std::optional<Temperature> temperature;  // degrees Celsius, when the text parses
   std::string raw;                     // the report's text, converted from Windows-1251 to UTF-8
 };
 

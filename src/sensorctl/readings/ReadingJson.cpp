@@ -4,8 +4,8 @@
 
 namespace cfg::cli {
 
-nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
-  if (value && std::isfinite(*value)) return nlohmann::ordered_json(*value);
+nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
+  if (value && std::isfinite(value->celsius)) return nlohmann::ordered_json(value->celsius);
   return nlohmann::ordered_json(nullptr);
 }
 

@@ -14,8 +14,11 @@ namespace cfg::cli {
 // One result or reading as named values, in the order they are shown.
 using Fields = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
 
-// A temperature: its number, or null when there is none.
-nlohmann::ordered_json NumberOrNull(const std::optional<double>& value);
+// A temperature: its number, or null when there is none. The number is
+// the double nearest to the sensor's decimal, which JSON writes in its
+// shortest form that reads back the same: the sensor's value ("+21.50" is
+// 21.5).
+nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value);
 
 // A reading's fields: time, temperature (a number or null) and raw.
 Fields ReadingFields(const Reading& reading);

@@ -1,0 +1,113 @@
+// Lines to a file or standard output: written whole or not at all, every
+// failure kept with its cause, and a file whose last line was cut continued
+// on a new line.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sensorctl/LineOutput.h"
+#include "sensorctl/StreamSink.h"
+
+namespace cfg::cli {
+namespace {
+
+class LineOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/line-output-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = folder_ + "/readings.csv";
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    ::rmdir(folder_.c_str());
+  }
+  void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+  std::string Content() {
+    std::ostringstream all;
+    all << std::ifstream(path_, std::ios::binary).rdbuf();
+    return all.str();
+  }
+
+  std::string folder_, path_;
+};
+
+const Reading SomeReading{"2026-12-24T08:00:00.000Z", Temperature{21.5, "21.50"}, "+21.50 C"};
+const std::string SomeRow = "2026-12-24T08:00:00.000Z,21.5,+21.50 C\n";
+
+TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOnlyIntoAnEmptyFile) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"empty", "", "time,temperature,raw\n" + SomeRow},
+      {"whole lines", "time,temperature,raw\nold\n", "time,temperature,raw\nold\n" + SomeRow},
+      {"a cut last line", "time,temperature,raw\nold\n2026-12-24T07:5",
+       "time,temperature,raw\nold\n2026-12-24T07:5\n" + SomeRow + SomeRow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(c.before);
+    std::string error;
+    auto sink = StreamSink::ToFile(path_, Format::Csv, error);
+    ASSERT_TRUE(sink) << error;
+    sink->Deliver(SomeReading);
+    if (c.before.size() > 0 && c.before.back() != '\n') sink->Deliver(SomeReading);  // one new line only
+    EXPECT_FALSE(sink->Failed()) << sink->Failure();
+    sink.reset();
+    EXPECT_EQ(Content(), c.after);
+  }
+}
+
+TEST_F(LineOutputTest, AFullDeviceFailsEveryLineWithItsCause) {
+  std::string error;
+  auto full = LineOutput::AppendTo("/dev/full", error);
+  ASSERT_TRUE(full) << error;
+  EXPECT_FALSE(full->Write("one"));
+  EXPECT_EQ(full->Failure(), "/dev/full: cannot be written: No space left on device");
+  EXPECT_FALSE(full->Write("two"));  // the first cause stays
+  EXPECT_EQ(full->Failure(), "/dev/full: cannot be written: No space left on device");
+
+  LineOutput closed(-1, "standard output");
+  EXPECT_FALSE(closed.Write("x"));
+  EXPECT_EQ(closed.Failure(), "standard output: cannot be written: Bad file descriptor");
+}
+
+// A file that can grow by only part of a line (a full disk, here a file
+// size limit): the part is taken back, and the file keeps whole lines only.
+TEST_F(LineOutputTest, ALineThatFitsOnlyInPartIsTakenBack) {
+  Put("first\n");
+  std::string error;
+  auto file = LineOutput::AppendTo(path_, error);
+  ASSERT_TRUE(file) << error;
+
+  rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);  // beyond the limit: EFBIG, not a kill
+  rlimit small = saved;
+  small.rlim_cur = 6 + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool second = file->Write("second");               // 7 bytes: fits
+  const bool third = file->Write("a line longer than what is left");  // 3 of them fit
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, savedSignal);
+
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(file->Failure(), path_ + ": cannot be written: File too large");
+  EXPECT_EQ(Content(), "first\nsecond\n");
+}
+
+}  // namespace
+}  // namespace cfg::cli
