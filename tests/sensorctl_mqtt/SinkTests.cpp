@@ -91,7 +91,7 @@ TEST(Sink, ALaterSubscriberSeesTheLatestReadingAndTheDiscoveryConfigRetained) {
     TestSubscriber later(broker.Port(), "#");
     const std::string readings = "sensorctl/Lab 2/temperature";
     const std::string availability = "sensorctl/Lab 2/availability";
-    const std::string discovery = "homeassistant/sensor/sensorctl_Lab_2/temperature/config";
+    const std::string discovery = "homeassistant/sensor/sensorctl_Lab_2_f636682a/temperature/config";
     ASSERT_TRUE(later.WaitUntil([](const std::vector<Message>& m) { return m.size() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // anything else retained would be here now
     const auto all = later.Messages();
@@ -113,8 +113,10 @@ TEST(Sink, ALaterSubscriberSeesTheLatestReadingAndTheDiscoveryConfigRetained) {
     EXPECT_EQ(config.at("availability_topic"), availability);
     EXPECT_EQ(config.at("payload_available"), "online");
     EXPECT_EQ(config.at("payload_not_available"), "offline");
-    EXPECT_EQ(config.at("unique_id"), "sensorctl_Lab_2_temperature");
-    EXPECT_EQ(config.at("device").at("identifiers"), json::array({"sensorctl_Lab_2"}));
+    EXPECT_EQ(config.at("unique_id"), "sensorctl_Lab_2_f636682a_temperature");
+    EXPECT_EQ(config.at("default_entity_id"), "sensor.sensorctl_lab_2_f636682a_temperature");
+    EXPECT_FALSE(config.contains("object_id"));
+    EXPECT_EQ(config.at("device").at("identifiers"), json::array({"sensorctl_Lab_2_f636682a"}));
     EXPECT_EQ(config.at("device").at("name"), "Lab 2");
   }
   EXPECT_EQ(reports.All(), "");

@@ -1,6 +1,10 @@
 #include "sensorctl/mqtt/MqttTopics.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
+
+#include "sensorctl/mqtt/HomeAssistantIds.h"
 
 namespace cfg::cli {
 namespace {
@@ -17,19 +21,43 @@ bool Publishable(const std::string& topic) {
          !HasControlCharacter(topic);
 }
 
-std::string IdFrom(const std::string& name) {
-  std::string id;
-  for (char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '_' || c == '-';
-    id += plain ? c : '_';
+// Well-formed UTF-8: MQTT topics are UTF-8, and a broker drops the
+// connection of a client that publishes to a topic that is not.
+bool IsUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t more = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF) more = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4) more = 3;
+    else if (lead >= 0x80) return false;  // a continuation byte first, or a lead that never is
+    if (text.size() - at <= more) return false;  // cut
+    std::uint32_t code = lead & (0x7Fu >> more);
+    for (std::size_t i = 1; i <= more; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, UTF-16 surrogates and beyond U+10FFFF are not UTF-8.
+    if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    at += more + 1;
   }
-  return id;
+  return true;
 }
 
 }  // namespace
 
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error) {
+  if (!IsUtf8(options.name)) {
+    error = "--name: not valid UTF-8 (names and topics are UTF-8 text)";
+    return std::nullopt;
+  }
+  if (!IsUtf8(options.topic)) {
+    error = "--topic: not valid UTF-8 (topics are UTF-8 text)";
+    return std::nullopt;
+  }
   if (!Publishable(options.name) || options.name.find('/') != std::string::npos) {
     error = "--name \"" + options.name +
             "\": a name must be non-empty, without '/', '+', '#' or control characters";
@@ -43,7 +71,8 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
     return std::nullopt;
   }
   topics.availability = base + "availability";
-  topics.deviceId = "sensorctl_" + IdFrom(options.name);
+  topics.deviceId = "sensorctl_" + NameId(options.name);
+  topics.entityId = "sensor.sensorctl_" + EntityObjectId(options.name) + "_temperature";
   topics.discovery = options.discoveryPrefix + "/sensor/" + topics.deviceId + "/temperature/config";
   return topics;
 }
@@ -52,7 +81,7 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
   nlohmann::ordered_json config;
   config["name"] = "Temperature";
   config["unique_id"] = topics.deviceId + "_temperature";
-  config["object_id"] = topics.deviceId + "_temperature";
+  config["default_entity_id"] = topics.entityId;
   config["device_class"] = "temperature";
   config["state_class"] = "measurement";
   // Spelled as UTF-8 bytes: the build turns plain literals into Windows-1251.

@@ -13,15 +13,16 @@ struct MqttTopics {
   std::string readings;      // sensorctl/<name>/temperature, or --topic
   std::string availability;  // sensorctl/<name>/availability: "online", or "offline" (also the last will)
   std::string discovery;     // <prefix>/sensor/sensorctl_<id>/temperature/config
-  std::string deviceId;      // sensorctl_<id>: the name with every character but [A-Za-z0-9_-] as '_'
+  std::string deviceId;      // sensorctl_<id>: NameId (HomeAssistantIds.h)
+  std::string entityId;      // sensor.sensorctl_<entity>_temperature: EntityObjectId
 };
 
 inline constexpr const char* OnlinePayload = "online";
 inline constexpr const char* OfflinePayload = "offline";
 
 // The topics, or nothing with `error` set for a name or topic that cannot
-// be published to (empty, or with '+', '#' or a control character; a name
-// with '/').
+// be published to (not UTF-8, empty, or with '+', '#' or a control
+// character; a name with '/').
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
 
 // The Home Assistant discovery config of the sensor: a temperature sensor
