@@ -5,6 +5,8 @@
 #include "protocol/Letters.h"
 #include "protocol/ReportFields.h"
 #include "protocol/TemperatureValue.h"
+#include "sensorctl/ControlEscapes.h"
+#include "sensorctl/Cp1251.h"
 
 namespace cfg::cli {
 
@@ -55,6 +57,13 @@ Outcome Exchanges::ReadData(SensorData& data) {
   Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
   if (!outcome.Ok()) return outcome;
   data.text = answer.text;
+  // A cut report's fields would be read from the wrong places ("D3 1" is
+  // no period 1): only a whole one counts.
+  if (answer.text.size() < DataReportWholeLength)
+    return Outcome::Failure(NoAnswer, "the sensor's answer was cut: \"" + std::string(DataReport) +
+                                          EscapeControls(Utf8FromCp1251(answer.text)) + "\" holds " +
+                                          std::to_string(answer.text.size()) + " of a data report's " +
+                                          std::to_string(DataReportWholeLength) + " characters");
   data.channel = DataReportChannel(answer.text);
   data.period = DataReportPeriod(answer.text);
   data.readout = DataReportReadout(answer.text);

@@ -8,24 +8,24 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define SYS_WRITE(fd, data, size) ::_write(fd, data, static_cast<unsigned>(size))
-#define SYS_CLOSE ::_close
-#define SYS_OPEN ::_open
-#define SYS_READ(fd, data, size) ::_read(fd, data, static_cast<unsigned>(size))
-#define SYS_LSEEK ::_lseeki64
-#define SYS_FSTAT ::_fstat64
+#define LINE_OUTPUT_WRITE(fd, data, size) ::_write(fd, data, static_cast<unsigned>(size))
+#define LINE_OUTPUT_CLOSE ::_close
+#define LINE_OUTPUT_OPEN ::_open
+#define LINE_OUTPUT_READ(fd, data, size) ::_read(fd, data, static_cast<unsigned>(size))
+#define LINE_OUTPUT_LSEEK ::_lseeki64
+#define LINE_OUTPUT_FSTAT ::_fstat64
 using FileInfo = struct _stat64;
 constexpr int AppendFlags = _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY;
 constexpr int ReadFlags = _O_RDONLY | _O_BINARY;
 constexpr int NewFileMode = _S_IREAD | _S_IWRITE;
 #else
 #include <unistd.h>
-#define SYS_WRITE ::write
-#define SYS_CLOSE ::close
-#define SYS_OPEN ::open
-#define SYS_READ ::read
-#define SYS_LSEEK ::lseek
-#define SYS_FSTAT ::fstat
+#define LINE_OUTPUT_WRITE ::write
+#define LINE_OUTPUT_CLOSE ::close
+#define LINE_OUTPUT_OPEN ::open
+#define LINE_OUTPUT_READ ::read
+#define LINE_OUTPUT_LSEEK ::lseek
+#define LINE_OUTPUT_FSTAT ::fstat
 using FileInfo = struct stat;
 constexpr int AppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
@@ -40,7 +40,7 @@ namespace {
 // a device), where nothing written can be taken back.
 long long RegularFileSize(int fd) {
   FileInfo info {};
-  if (SYS_FSTAT(fd, &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG) return -1;
+  if (LINE_OUTPUT_FSTAT(fd, &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG) return -1;
   return static_cast<long long>(info.st_size);
 }
 
@@ -48,11 +48,11 @@ long long RegularFileSize(int fd) {
 // own, since the one sensorctl appends with may not read.
 bool EndsMidLine(const std::string& path, long long size) {
   if (size <= 0) return false;
-  const int fd = SYS_OPEN(path.c_str(), ReadFlags);
+  const int fd = LINE_OUTPUT_OPEN(path.c_str(), ReadFlags);
   if (fd < 0) return false;
   char last = '\n';
-  const bool read = SYS_LSEEK(fd, size - 1, SEEK_SET) == size - 1 && SYS_READ(fd, &last, 1) == 1;
-  SYS_CLOSE(fd);
+  const bool read = LINE_OUTPUT_LSEEK(fd, size - 1, SEEK_SET) == size - 1 && LINE_OUTPUT_READ(fd, &last, 1) == 1;
+  LINE_OUTPUT_CLOSE(fd);
   return read && last != '\n';
 }
 
@@ -62,7 +62,7 @@ LineOutput::LineOutput(int fd, std::string name, bool ownsFd)
     : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd) {}
 
 LineOutput::~LineOutput() {
-  if (ownsFd_) SYS_CLOSE(fd_);
+  if (ownsFd_) LINE_OUTPUT_CLOSE(fd_);
 }
 
 bool LineOutput::WriteAll(const std::string& bytes, long long& written) {
@@ -70,7 +70,7 @@ bool LineOutput::WriteAll(const std::string& bytes, long long& written) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const auto n = SYS_WRITE(fd_, data, left);
+    const auto n = LINE_OUTPUT_WRITE(fd_, data, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failure_ = name_ + ": cannot be written: " + (n < 0 ? std::strerror(errno) : "nothing was taken");
@@ -104,7 +104,7 @@ bool LineOutput::Write(const std::string& line) {
 }
 
 std::unique_ptr<LineOutput> LineOutput::AppendTo(const std::string& path, std::string& error) {
-  const int fd = SYS_OPEN(path.c_str(), AppendFlags, NewFileMode);
+  const int fd = LINE_OUTPUT_OPEN(path.c_str(), AppendFlags, NewFileMode);
   if (fd < 0) {
     error = path + ": cannot be written: " + std::strerror(errno);
     return nullptr;

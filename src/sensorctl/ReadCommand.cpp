@@ -1,5 +1,6 @@
 #include "sensorctl/CommandResult.h"
 #include "sensorctl/Commands.h"
+#include "sensorctl/ControlEscapes.h"
 #include "sensorctl/Cp1251.h"
 #include "sensorctl/Session.h"
 
@@ -21,7 +22,7 @@ void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
          {"raw", raw}},
         session.port + ": channel " + data.channel + ", period " + data.period +
             ", temperature " + TemperatureText(data.temperature, "unknown") +
-            " (\"" + raw + "\")");
+            " (\"" + EscapeControls(raw) + "\")");
   });
 }
 

@@ -1,11 +1,13 @@
 #include "sensorctl/StreamSink.h"
 
+#include "sensorctl/ControlEscapes.h"
+
 
 namespace cfg::cli {
 
 std::string ReadingText(const Reading& reading) {
   const std::string number = TemperatureText(reading.temperature, "-");
-  return reading.time + "  " + number + "  " + reading.raw;
+  return reading.time + "  " + number + "  " + EscapeControls(reading.raw);
 }
 
 StreamSink::StreamSink(LineOutput& out, Format format, bool headerWritten)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # sensorctl.exe under Wine against the simulated module on pty-backed COM
 # ports: a read, the production-line pass found by auto, a port above COM20
-# (also in the \\.\ form), a Nak, silence, a port that does not exist, and
+# (also in the \\.\ form), a Nak, silence, a stale answer, a port that does not exist, and
 # monitor until the device vanishes; the same exit codes as the native tool.
 # Usage: wine-smoke.sh SENSORCTL_EXE MODULE_SIM   (WINEPREFIX from tools/wine-ctest.sh)
 set -uo pipefail
@@ -60,6 +60,12 @@ ok "COM21, also as \\\\.\\COM21"
 run 5 --port COM2 link
 [[ $err == *"no answer to the link check within 100 ms"* ]] || fail "silence: $err"
 ok "silence: exit code 5"
+
+# An "&" left on the line before the tool came is thrown away at the open.
+sim "send COM2 26"
+run 5 --port COM2 link
+[[ $err == *"no answer to the link check within 100 ms"* ]] || fail "a stale answer: $err"
+ok "a stale \"&\" on the port before the open: exit code 5"
 
 run 3 --port COM9 link
 [[ $err == *"COM9: not found"* ]] || fail "no such port: $err"

@@ -49,6 +49,8 @@ std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string&
     error = OpenFailure(name, failure);
     return nullptr;
   }
+  // Whatever the device sent before the tool came is nobody's answer.
+  PurgeComm(port->Handle(), PURGE_RXCLEAR);
   return std::make_unique<Win32WaitableChannel>(std::move(port));
 }
 
