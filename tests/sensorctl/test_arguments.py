@@ -8,7 +8,9 @@ from toolharness import QUIET, ToolTest
 
 EXIT_CODES = ["0  done", "2  wrong usage", "3  the port cannot be opened or went away",
               "4  the sensor answered \"N\"", "5  no answer in time",
-              "6  the sensor's read-back differs from what was set"]
+              "6  the sensor's read-back differs from what was set",
+              "7  monitor --mqtt: the MQTT broker cannot be used",
+              "8  standard output or --output could not be written"]
 
 
 class Arguments(ToolTest):
@@ -35,6 +37,18 @@ class Arguments(ToolTest):
             (["--gap", "-5", "link"], "--gap"),
             (["--format", "xml", "read"], "xml"),
             (["monitor", "--duration", "-1"], "--duration"),
+            # NaN passes every range: the monitor ran until killed.
+            (["monitor", "--duration", "nan"], "--duration: not a number of seconds"),
+            (["monitor", "--duration", "-nan"], "--duration: not a number of seconds"),
+            # An MQTT option without --mqtt: a forgotten --mqtt went unnoticed.
+            (["monitor", "--name", "lab"], "--name requires --mqtt"),
+            (["monitor", "--ha-discovery"], "--ha-discovery requires --mqtt"),
+            (["monitor", "--mqtt-queue", "5"], "--mqtt-queue requires --mqtt"),
+            (["monitor", "--topic", "t"], "--topic requires --mqtt"),
+            (["monitor", "--mqtt-user", "u"], "--mqtt-user requires --mqtt"),
+            (["monitor", "--mqtt-password-file", "/dev/null"], "--mqtt-password-file requires --mqtt"),
+            (["monitor", "--mqtt-password-env", "PW"], "--mqtt-password-env requires --mqtt"),
+            (["monitor", "--mqtt-cafile", "/dev/null"], "--mqtt-cafile requires --mqtt"),
             (["monitor", "--output", "/nonexistent-folder/readings.txt"], "cannot be written"),
             (["link", "store"], "store"),
             (["to-work"], "to-work needs --yes when standard input is not a terminal"),

@@ -66,6 +66,16 @@ class MonitorToMqtt(ToolTest):
         self.assertIn("sensorctl monitor:", err)
         self.assertEqual(self.rx(sim), b"")
 
+    def test_a_port_that_cannot_be_opened_leaves_nothing_at_the_broker(self):
+        # It left a retained discovery config: a sensor in Home Assistant
+        # that would never report.
+        sim = self.start(*FAST_REPORTS)
+        code, _, err = self.run_tool("--port", sim.dosdevices + "/com8", "monitor", "--mqtt",
+                                     self.broker.url(), "--name", "lab", "--ha-discovery")
+        self.assertEqual(code, 3, err)
+        self.assertIn("com8: not found", err)
+        self.assertEqual(self.broker.retained("#", 1), [])
+
     def test_a_password_on_the_command_line_is_refused(self):
         code, _, err = self.run_tool("--port", "/dev/null", "monitor", "--mqtt", self.broker.url(),
                                      "--mqtt-user", "lab", "--mqtt-password", "s3cret")

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -265,6 +266,45 @@ TEST(Sink, WhatCannotBeUsedFailsAtStartAndSaysWhy) {
          std::ofstream(o.passwordFile) << "x\n";
        },
        "needs --mqtt-user"},
+      // Read without a bound, /dev/zero filled the memory; a FIFO blocked.
+      {"a password file that is a device",
+       [](MqttOptions& o) {
+         o.user = "sensor";
+         o.passwordFile = "/dev/zero";
+       },
+       "--mqtt-password-file /dev/zero: not a regular file"},
+      {"a password file that is a FIFO",
+       [&](MqttOptions& o) {
+         o.user = "sensor";
+         o.passwordFile = dir.Path() + "/fifo";
+         ASSERT_EQ(::mkfifo(o.passwordFile.c_str(), 0600), 0);
+       },
+       "fifo: not a regular file"},
+      {"a password file larger than a password can be",
+       [&](MqttOptions& o) {
+         o.user = "sensor";
+         o.passwordFile = dir.Path() + "/big";
+         std::ofstream(o.passwordFile) << std::string(4097, 'x');
+       },
+       "larger than a password can be (4096 bytes at most)"},
+      {"a password file with only a line end",
+       [&](MqttOptions& o) {
+         o.user = "sensor";
+         o.passwordFile = dir.Path() + "/blank";
+         std::ofstream(o.passwordFile) << "\r\n";
+       },
+       "blank: empty, or its first line is: no password"},
+      // Named on the command line, a variable must hold the password: unset,
+      // the monitor logged in with none and heard only "not authorised".
+      {"a password variable that is not set",
+       [](MqttOptions& o) {
+         o.user = "sensor";
+         o.passwordEnv = "SENSORCTL_TEST_UNSET_PASSWORD";
+         o.passwordEnvGiven = true;
+         ::unsetenv(o.passwordEnv.c_str());
+       },
+       "--mqtt-password-env SENSORCTL_TEST_UNSET_PASSWORD: the variable is not set"},
+      {"a name that is not UTF-8", [](MqttOptions& o) { o.name = "lab\xFF"; }, "--name: not valid UTF-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

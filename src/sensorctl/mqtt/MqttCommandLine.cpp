@@ -28,7 +28,7 @@ bool UrlHasPassword(const std::string& url) {
 }  // namespace
 
 void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
-  monitor.add_option("--mqtt", options.url,
+  CLI::Option* mqtt = monitor.add_option("--mqtt", options.url,
                      "Publish every reading to this MQTT broker: mqtt://HOST[:PORT] (1883) or "
                      "mqtts://HOST[:PORT] (8883)")
       ->type_name("URL")
@@ -60,6 +60,15 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
       ->type_name("N")
       ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
       ->capture_default_str();
+
+  // The others mean something only with --mqtt: given alone, a forgotten
+  // --mqtt would go unnoticed.
+  for (const char* name : {"--mqtt-cafile", "--topic", "--name", "--mqtt-user", "--mqtt-password-file",
+                           "--mqtt-password-env", "--ha-discovery", "--mqtt-queue"})
+    monitor.get_option(name)->needs(mqtt);
+  monitor.get_option("--mqtt-password-env")->each([&options](const std::string&) {
+    options.passwordEnvGiven = true;
+  });
 
   // Hidden, and there only to say why they are refused.
   for (const char* name : {"--mqtt-password", "--mqtt-pass", "--password"}) {

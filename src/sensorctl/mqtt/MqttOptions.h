@@ -24,6 +24,7 @@ struct MqttOptions {
   std::string user;            // --mqtt-user
   std::string passwordFile;    // --mqtt-password-file: its first line is the password
   std::string passwordEnv = "SENSORCTL_MQTT_PASSWORD";  // --mqtt-password-env: read when no file is given
+  bool passwordEnvGiven = false;  // named on the command line: then it must hold a password
   bool haDiscovery = false;    // --ha-discovery: the retained Home Assistant discovery config
   std::size_t queueBound = 10000;  // --mqtt-queue: readings held for the broker at most
 
