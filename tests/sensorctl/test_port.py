@@ -2,6 +2,7 @@
 when a device cannot be opened."""
 
 import grp
+import pwd
 import os
 import shutil
 import subprocess
@@ -46,19 +47,35 @@ class Port(ToolTest):
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
                          "needs root, to run the tool as a user without access")
-    def test_permission_denied_names_the_group_that_owns_the_device(self):
+    def test_permission_denied_names_the_cause_truly(self):
         sim = self.start(*QUIET)
         device = os.path.realpath(self.device(sim))
-        os.chmod(device, 0o660)  # the owner and its group alone, as /dev/ttyUSB0 has it
-        group = grp.getgrgid(os.stat(device).st_gid).gr_name
-        done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                               os.path.abspath(SENSORCTL), "--port", device, "link"],
-                              capture_output=True, stdin=subprocess.DEVNULL, timeout=10)
-        self.assertEqual(done.returncode, 3)
-        err = done.stderr.decode()
-        self.assertIn("%s: permission denied" % device, err)
-        self.assertIn("belongs to group '%s'" % group, err)
-        self.assertIn("usermod -aG %s" % group, err)
+        info = os.stat(device)
+        owner, group = pwd.getpwuid(info.st_uid).pw_name, grp.getgrgid(info.st_gid).gr_name
+        # (mode, what the message must say, what it must not)
+        cases = [
+            # The owner and its group, as /dev/ttyUSB0 has it: joining the group helps.
+            (0o660, ["belongs to group '%s', which may read and write it" % group,
+                     "usermod -aG %s" % group], []),
+            # The owner alone: joining its group would not help.
+            (0o600, ["only its owner '%s' may read and write it" % owner,
+                     "mode 0600, owner %s, group %s" % (owner, group), "udev rule",
+                     "chgrp dialout %s && sudo chmod g+rw %s" % (device, device)], ["usermod"]),
+            (0o640, ["only its owner '%s'" % owner], ["usermod"]),  # the group may only read
+        ]
+        for mode, says, not_said in cases:
+            with self.subTest(mode=oct(mode)):
+                os.chmod(device, mode)
+                done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                       os.path.abspath(SENSORCTL), "--port", device, "link"],
+                                      capture_output=True, stdin=subprocess.DEVNULL, timeout=10)
+                self.assertEqual(done.returncode, 3)
+                err = done.stderr.decode()
+                self.assertIn("%s: permission denied" % device, err)
+                for text in says:
+                    self.assertIn(text, err)
+                for text in not_said:
+                    self.assertNotIn(text, err)
 
 if __name__ == "__main__":
     unittest.main()

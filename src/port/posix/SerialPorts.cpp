@@ -1,7 +1,8 @@
 #include "port/posix/SerialPorts.h"
 
+#include "port/posix/PermissionHint.h"
+
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -33,13 +34,6 @@ tcflag_t DataBitsFlag(int bits) {
   }
 }
 
-std::string GroupOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  if (const group* g = ::getgrgid(info.st_gid)) return g->gr_name;
-  return std::to_string(info.st_gid);
-}
-
 std::string OpenFailure(const std::string& path, int error) {
   switch (error) {
     case ENOENT:
@@ -47,12 +41,8 @@ std::string OpenFailure(const std::string& path, int error) {
     case ENODEV:
       return path + ": not found (no such device)";
     case EACCES:
-    case EPERM: {
-      const std::string group = GroupOf(path);
-      return path + ": permission denied; the device belongs to group '" + group +
-             "': the user may need to be in it (sudo usermod -aG " + group +
-             " \"$USER\", then log in again)";
-    }
+    case EPERM:
+      return PermissionHintFor(path);
     case EBUSY:
       return path + ": busy: another program holds it";
     default:
