@@ -62,8 +62,10 @@ run 5 --port COM2 link
 ok "silence: exit code 5"
 
 # An "&" left on the line before the tool came is thrown away at the open.
-sim "send COM2 26"
-run 5 --port COM2 link
+sim "silent COM5 on"
+sim "send COM5 26"
+run 5 --port COM5 link
+sim "silent COM5 off"
 [[ $err == *"no answer to the link check within 100 ms"* ]] || fail "a stale answer: $err"
 ok "a stale \"&\" on the port before the open: exit code 5"
 
