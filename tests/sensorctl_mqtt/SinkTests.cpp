@@ -88,10 +88,17 @@ TEST(Sink, ALaterSubscriberSeesTheLatestReadingAndTheDiscoveryConfigRetained) {
   {
     auto sink = OpenForTest(options);  // connected now, so "online"
     ASSERT_TRUE(sink);
-
-    TestSubscriber later(broker.Port(), "#");
     const std::string readings = "sensorctl/Lab 2/temperature";
     const std::string availability = "sensorctl/Lab 2/availability";
+    // The connection's own publications (the config, then "online") may
+    // still be on their way when the sink is open: a subscriber that came
+    // meanwhile got the old "offline" and then both live, not retained.
+    // Once "online" is at the broker, the config before it is too.
+    TestSubscriber online(broker.Port(), availability);
+    ASSERT_TRUE(online.WaitUntil(
+        [](const std::vector<Message>& m) { return !m.empty() && m.back().payload == "online"; }));
+
+    TestSubscriber later(broker.Port(), "#");
     const std::string discovery = "homeassistant/sensor/sensorctl_Lab_2_f636682a/temperature/config";
     ASSERT_TRUE(later.WaitUntil([](const std::vector<Message>& m) { return m.size() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // anything else retained would be here now
