@@ -59,7 +59,7 @@ bool EndsMidLine(const std::string& path, long long size) {
 }  // namespace
 
 LineOutput::LineOutput(int fd, std::string name, bool ownsFd)
-    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd) {}
+    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), regularFile_(RegularFileSize(fd) >= 0) {}
 
 LineOutput::~LineOutput() {
   if (ownsFd_) LINE_OUTPUT_CLOSE(fd_);
@@ -86,7 +86,8 @@ bool LineOutput::WriteAll(const std::string& bytes, long long& written) {
 bool LineOutput::Write(const std::string& line) {
   if (Failed()) return false;
   const std::string bytes = (startsMidLine_ ? "\n" : "") + line + "\n";
-  const long long sizeBefore = RegularFileSize(fd_);
+  // Only a regular file's size is needed (and asked for), to take a part back.
+  const long long sizeBefore = regularFile_ ? RegularFileSize(fd_) : -1;
   long long written = 0;
   if (WriteAll(bytes, written)) {
     startsMidLine_ = false;

@@ -38,6 +38,7 @@ class LineOutput {
   int fd_;
   std::string name_;
   bool ownsFd_;
+  bool regularFile_;
   bool startsMidLine_ = false;
   bool startedEmpty_ = false;
   std::string failure_;
