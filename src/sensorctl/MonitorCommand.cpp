@@ -3,11 +3,17 @@
 #include <memory>
 #include <vector>
 
-#include "protocol/Letters.h"
+#include "sensorctl/BrokerAvailability.h"
 #include "sensorctl/Commands.h"
 #include "sensorctl/readings/ExitCode.h"
-#include "sensorctl/ReadingOfReport.h"
+#include "sensorctl/MonitorLoop.h"
+#include "sensorctl/MonitorObservers.h"
+#include "sensorctl/ParameterChecks.h"
+#include "protocol/PortAccess.h"
+#include "sensorctl/PortKeeper.h"
+#include "sensorctl/PortNotices.h"
 #include "sensorctl/Session.h"
+#include "sensorctl/SilenceWatch.h"
 #include "sensorctl/StopSignal.h"
 #include "sensorctl/StreamSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
@@ -20,12 +26,20 @@ struct MonitorOptions {
   double durationSeconds = 0;  // 0: until Ctrl+C
   std::string output;          // empty or "-": standard output
   bool utc = false;
+  // --reconnect: a port that goes away (or is not there at start) is waited
+  // for instead of ending the monitor. A configuration file may turn it on
+  // by default.
+  bool reconnect = false;
+  int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
 };
 
+void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+
 // Done, or the exit code of the sink that could not be opened.
 int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
-              std::vector<std::unique_ptr<ReadingSink>>& sinks, std::string& error) {
+              std::vector<std::unique_ptr<ReadingSink>>& sinks, BrokerSink*& broker,
+              std::string& error) {
   if (options.output.empty() || options.output == "-") {
     sinks.push_back(StreamSink::ToStandardOutput(common.format));
   } else if (auto file = StreamSink::ToFile(options.output, common.format, error)) {
@@ -34,43 +48,70 @@ int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
     return WrongUsage;
   }
   if (!options.mqtt.url.empty()) {
-    auto mqtt = OpenMqttSink(options.mqtt, error);  // null says why in error
-    if (!mqtt) return BrokerUnavailable;
-    sinks.push_back(std::move(mqtt));
+    MqttOptions mqtt = options.mqtt;
+    if (options.expectPeriodSeconds > 0)
+      mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
+    auto opened = OpenMqttSink(mqtt, error);  // null says why in error
+    if (!opened) return BrokerUnavailable;
+    broker = opened.get();
+    sinks.push_back(std::move(opened));
   }
   return Done;
 }
 
 int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   std::vector<std::unique_ptr<ReadingSink>> sinks;
+  BrokerSink* broker = nullptr;
   std::string error;
-  if (const int code = OpenSinks(common, options, sinks, error); code != Done) {
-    std::fprintf(stderr, "sensorctl monitor: %s\n", error.c_str());
+  if (const int code = OpenSinks(common, options, sinks, broker, error); code != Done) {
+    Say(error);
     return code;
   }
-  Session session;
-  const Outcome opened = OpenSession(common, session);
-  if (!opened.Ok()) {
-    std::fprintf(stderr, "sensorctl monitor: %s\n", opened.message.c_str());
-    return opened.code;
+
+  MonitorObservers observers;
+  PortNotices notices(Say);
+  observers.Add(notices);
+  std::unique_ptr<BrokerAvailability> availability;
+  if (broker) {
+    availability = std::make_unique<BrokerAvailability>(*broker);
+    observers.Add(*availability);
+  }
+  std::unique_ptr<SilenceWatch> silence;
+  if (options.expectPeriodSeconds > 0) {
+    silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
+    observers.Add(*silence);
   }
 
   CatchStopSignals();
-  session.line->OnReport([&](const ReceivedResponse& report) {
-    if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
-    const Reading reading = ReadingOfReport(report, options.utc);
-    for (auto& sink : sinks) sink->Deliver(reading);
-  });
+  // With --reconnect a named port need not be there at start; auto needs a
+  // module that answers, and keeps the port it found.
+  std::unique_ptr<WaitableChannel> first;
+  std::string port = common.port;
+  if (!options.reconnect || common.port == "auto") {
+    Session session;
+    const Outcome opened = OpenSession(common, session);
+    if (!opened.Ok()) {
+      Say(opened.message);
+      return opened.code;
+    }
+    session.line.reset();
+    first = std::move(session.channel);
+    port = session.port;
+  }
+  PortKeeper keeper(port, OpenPort, WaitForStop, observers);
+  if (first) keeper.Adopt(std::move(first));
+
+  std::vector<ReadingSink*> outputs;
+  for (auto& sink : sinks) outputs.push_back(sink.get());
+  MonitorLoop loop(keeper, common.timing, options.utc, outputs, observers);
   // No limit is a century: far beyond any run, and no overflow of the clock.
   const auto length = options.durationSeconds > 0
                           ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(options.durationSeconds))
                           : std::chrono::steady_clock::duration(std::chrono::hours(24 * 365 * 100));
-  if (!session.line->Listen(length, StopRequested)) {
-    std::fprintf(stderr, "sensorctl monitor: %s: went away\n", session.port.c_str());
-    return PortUnavailable;
-  }
-  return Done;
+  const int code = loop.Run(length, options.reconnect, StopRequested, error);
+  if (code != Done) Say(error);
+  return code;
 }
 
 }  // namespace
@@ -85,6 +126,13 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
+  monitor->add_flag("--reconnect", options->reconnect,
+                    "a port that goes away, or is not there yet, is waited for and opened again "
+                    "(every 0.1 s), instead of ending the monitor with exit code 3");
+  monitor->add_option("--expect-period", options->expectPeriodSeconds,
+                      "S: the sensor's sending period; say on standard error when no reading has "
+                      "come for three periods, and set Home Assistant's expire_after to that")
+      ->check(PeriodCheck());
   AddMqttOptions(*monitor, options->mqtt);
   monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
 }

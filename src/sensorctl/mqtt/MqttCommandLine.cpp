@@ -55,6 +55,11 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
       ->capture_default_str();
   monitor.add_flag("--ha-discovery", options.haDiscovery,
                    "Publish the retained Home Assistant discovery config of the sensor");
+  monitor.add_option("--ha-discovery-prefix", options.discoveryPrefix,
+                     "Home Assistant's discovery prefix: the config goes under it, and PREFIX/status "
+                     "saying \"online\" brings the config again")
+      ->type_name("PREFIX")
+      ->capture_default_str();
   monitor.add_option("--mqtt-queue", options.queueBound,
                      "Readings kept for the broker while it is away; beyond, the oldest are dropped")
       ->type_name("N")

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/mqtt/MqttSink.h"
 
 namespace CLI {
 class App;
@@ -26,8 +26,10 @@ struct MqttOptions {
   std::string passwordEnv = "SENSORCTL_MQTT_PASSWORD";  // --mqtt-password-env: read when no file is given
   bool haDiscovery = false;    // --ha-discovery: the retained Home Assistant discovery config
   std::size_t queueBound = 10000;  // --mqtt-queue: readings held for the broker at most
+  std::string discoveryPrefix = "homeassistant";  // --ha-discovery-prefix: also where Home Assistant says "online"
+  // Home Assistant's expire_after in the discovery config (monitor --expect-period); 0: none.
+  int expireAfterSeconds = 0;
 
-  std::string discoveryPrefix = "homeassistant";
   int keepAliveSeconds = 30;
   int connectTimeoutMs = 10000;  // for the first connection, which must succeed
   int reconnectDelayMinSeconds = 1;   // doubled after every failed attempt...
@@ -52,6 +54,6 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
 // is away (up to queueBound) and the connection retried with a growing
 // delay. The sink's destructor waits briefly for what it holds, and says
 // "offline".
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error);
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error);
 
 }  // namespace cfg::cli

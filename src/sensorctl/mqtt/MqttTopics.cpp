@@ -43,6 +43,12 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
     return std::nullopt;
   }
   topics.availability = base + "availability";
+  if (!Publishable(options.discoveryPrefix)) {
+    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
+            "\": a prefix must be non-empty, without '+', '#' or control characters";
+    return std::nullopt;
+  }
+  topics.haStatus = options.discoveryPrefix + "/status";
   topics.deviceId = "sensorctl_" + IdFrom(options.name);
   topics.discovery = options.discoveryPrefix + "/sensor/" + topics.deviceId + "/temperature/config";
   return topics;
@@ -66,6 +72,8 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
   config["availability_topic"] = topics.availability;
   config["payload_available"] = OnlinePayload;
   config["payload_not_available"] = OfflinePayload;
+  // A sensor that stops sending shows as unavailable instead of its last value.
+  if (options.expireAfterSeconds > 0) config["expire_after"] = options.expireAfterSeconds;
   config["device"] = {
       {"identifiers", {topics.deviceId}},
       {"name", options.name},

@@ -14,6 +14,7 @@ struct MqttTopics {
   std::string availability;  // sensorctl/<name>/availability: "online", or "offline" (also the last will)
   std::string discovery;     // <prefix>/sensor/sensorctl_<id>/temperature/config
   std::string deviceId;      // sensorctl_<id>: the name with every character but [A-Za-z0-9_-] as '_'
+  std::string haStatus;      // <prefix>/status: Home Assistant says "online" there when it (re)starts
 };
 
 inline constexpr const char* OnlinePayload = "online";
@@ -21,7 +22,7 @@ inline constexpr const char* OfflinePayload = "offline";
 
 // The topics, or nothing with `error` set for a name or topic that cannot
 // be published to (empty, or with '+', '#' or a control character; a name
-// with '/').
+// with '/'; a discovery prefix likewise).
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
 
 // The Home Assistant discovery config of the sensor: a temperature sensor

@@ -5,7 +5,7 @@
 // cannot be used.
 namespace cfg::cli {
 
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions&, std::string& error) {
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions&, std::string& error) {
   error = "--mqtt is not available in this build of sensorctl";
   return nullptr;
 }

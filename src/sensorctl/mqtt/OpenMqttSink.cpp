@@ -8,7 +8,7 @@
 
 namespace cfg::cli {
 
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
   auto endpoint = ParseMqttUrl(options.url, error);
   if (!endpoint) return nullptr;
   if (!options.cafile.empty() && !endpoint->tls) {
