@@ -205,13 +205,15 @@ void MosquittoSink::HandleConnect(int result) {
     refusal_.clear();
     reconnectDelaySeconds_ = std::max(1, options_.reconnectDelayMinSeconds);
 
+    // Home Assistant says "online" there when it starts, and wants the
+    // discovery config again then. A clean session: subscribed anew each
+    // time, and before the config goes out, so that whoever has seen the
+    // config knows the subscription stands (the broker keeps a client's order).
+    if (options_.haDiscovery)
+      mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
     // Again on every connection, retained, so that nothing depends on what
     // the broker kept.
     PublishPresence();
-    // Home Assistant says "online" there when it starts, and wants the
-    // discovery config again then. A clean session: subscribed anew each time.
-    if (options_.haDiscovery)
-      mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
     HandOver(reports);
     changed_.notify_all();
   }
