@@ -51,6 +51,8 @@ int OpenSinks(const CommonOptions& common, const MonitorOptions& options,
     MqttOptions mqtt = options.mqtt;
     if (options.expectPeriodSeconds > 0)
       mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
+    // A named port that is waited for may not be there: "online" once it is open.
+    mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
     auto opened = OpenMqttSink(mqtt, error);  // null says why in error
     if (!opened) return BrokerUnavailable;
     broker = opened.get();

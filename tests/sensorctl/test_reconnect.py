@@ -88,15 +88,17 @@ class Replug(ToolTest):
         subscriber.mark("sensorctl/lab/probe", "end")
         messages = subscriber.messages()
         availability = [p for t, p in messages if t == "sensorctl/lab/availability"]
-        self.assertEqual(availability, ["online", "offline", "online", "offline"])
+        # Offline until the port is first open, while it is away, and at the end.
+        self.assertEqual(availability, ["offline", "online", "offline", "online", "offline"])
         published = [json.loads(p) for t, p in messages if t == "sensorctl/lab/temperature"]
         self.assertEqual(published, readings)
-        # Readings before the port went away and after it came back.
+        # Readings while the port was open before it went away, and after it came back.
         kinds = [p if t.endswith("availability") else "reading"
                  for t, p in messages if t.endswith(("availability", "temperature"))]
-        away, back = kinds.index("offline"), kinds.index("online", kinds.index("offline"))
-        self.assertGreaterEqual(kinds[:away].count("reading"), 3)
-        self.assertGreaterEqual(kinds[back:].count("reading"), 3)
+        changes = [i for i, kind in enumerate(kinds) if kind != "reading"]
+        self.assertEqual(kinds[:changes[1]].count("reading"), 0)
+        self.assertGreaterEqual(kinds[changes[1]:changes[2]].count("reading"), 3)
+        self.assertGreaterEqual(kinds[changes[3]:changes[4]].count("reading"), 3)
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to run the tool as nobody and hold its port")
     def test_permission_denied_and_busy_while_waiting_are_each_said_once(self):

@@ -34,6 +34,7 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
       topics_(std::move(topics)),
       where_((endpoint_.tls ? "mqtts://" : "mqtt://") + endpoint_.host + ":" + std::to_string(endpoint_.port)),
       queue_(options.queueBound, InFlightWindow),
+      portAvailable_(options.portAvailableAtStart),
       reconnectDelaySeconds_(std::max(1, options.reconnectDelayMinSeconds)) {}
 
 MosquittoSink::~MosquittoSink() {

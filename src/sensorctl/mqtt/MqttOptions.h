@@ -29,6 +29,10 @@ struct MqttOptions {
   std::string discoveryPrefix = "homeassistant";  // --ha-discovery-prefix: also where Home Assistant says "online"
   // Home Assistant's expire_after in the discovery config (monitor --expect-period); 0: none.
   int expireAfterSeconds = 0;
+  // What the availability topic says at the first connection, before the
+  // monitor has the port (SetPortAvailable says it from then on): a monitor
+  // that waits for its port starts "offline".
+  bool portAvailableAtStart = true;
 
   int keepAliveSeconds = 30;
   int connectTimeoutMs = 10000;  // for the first connection, which must succeed
