@@ -137,8 +137,7 @@ def row(name, values):
 
 
 def replug(tool, runs):
-    print("Module's sending period %.0f ms, monitor's retry every 100 ms, %d replugs each." % (
-        PERIOD_S * 1000, runs))
+    print("Module's sending period %.0f ms, %d replugs each." % (PERIOD_S * 1000, runs))
     print()
     print("| from the device's return to ... | replugs | median ms | best ms | worst ms |")
     print("|---|---|---|---|---|")

@@ -10,6 +10,7 @@
 #include "sensorctl/MonitorObservers.h"
 #include "sensorctl/ParameterChecks.h"
 #include "protocol/PortAccess.h"
+#include "protocol/PortWatch.h"
 #include "sensorctl/PortKeeper.h"
 #include "sensorctl/PortNotices.h"
 #include "sensorctl/Session.h"
@@ -33,6 +34,8 @@ struct MonitorOptions {
   int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
 };
+
+constexpr int WatchedRetryMs = 1000;
 
 void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
 
@@ -100,7 +103,17 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     first = std::move(session.channel);
     port = session.port;
   }
-  PortKeeper keeper(port, OpenPort, WaitForStop, observers);
+  // Between attempts the monitor sleeps until something changes where the
+  // port appears, or a second at most (a change no watch sees: a group
+  // joined, a watch that missed); with no watch, a tenth of a second.
+  const std::unique_ptr<PortWatch> watch = WatchPort(port);
+  const int retryMs = watch->Descriptor() >= 0 ? WatchedRetryMs : PortKeeper::DefaultRetryMs;
+  PortKeeper keeper(port, OpenPort,
+                    [&watch](int milliseconds) {
+                      watch->Arm();
+                      return WaitForStop(milliseconds, watch->Descriptor());
+                    },
+                    observers, retryMs);
   if (first) keeper.Adopt(std::move(first));
 
   std::vector<ReadingSink*> outputs;
@@ -130,7 +143,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
   monitor->add_flag("--reconnect", options->reconnect,
                     "a port that goes away, or is not there yet, is waited for and opened again "
-                    "(every 0.1 s), instead of ending the monitor with exit code 3");
+                    "as soon as it is back, instead of ending the monitor with exit code 3");
   monitor->add_option("--expect-period", options->expectPeriodSeconds,
                       "S: the sensor's sending period; say on standard error when no reading has "
                       "come for three periods, and set Home Assistant's expire_after to that")

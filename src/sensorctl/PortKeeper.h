@@ -25,8 +25,9 @@ class PortKeeper {
   using Waiter = std::function<bool(int milliseconds)>;
   using Clock = std::chrono::steady_clock;
 
-  // A replugged module is read again within this (plus its own start-up);
-  // an attempt costs one failed open, a few microseconds.
+  // Where the waiter cannot be woken by a change of the port's places: a
+  // replugged module is read again within this. An attempt costs a failed
+  // open and a wake-up, some tens of microseconds.
   static constexpr int DefaultRetryMs = 100;
 
   PortKeeper(std::string port, Opener open, Waiter wait, MonitorObserver& observer,

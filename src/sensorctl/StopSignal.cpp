@@ -61,15 +61,15 @@ void CatchStopSignals() {
 
 bool StopRequested() { return stopRequested != 0; }
 
-bool WaitForStop(int milliseconds) {
+bool WaitForStop(int milliseconds, [[maybe_unused]] int alsoReadable) {
 #ifdef _WIN32
   std::unique_lock<std::mutex> lock(stopMutex);
   stopChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return StopRequested(); });
 #else
   if (!StopRequested()) {
     // The byte stays in the pipe: every later wait ends at once as well.
-    pollfd stop{stopPipe[0], POLLIN, 0};
-    ::poll(&stop, stopPipe[0] >= 0 ? 1 : 0, milliseconds);
+    pollfd ends[2] = {{stopPipe[0], POLLIN, 0}, {alsoReadable, POLLIN, 0}};  // negative: not looked at
+    ::poll(ends, 2, milliseconds);
   }
 #endif
   return StopRequested();
