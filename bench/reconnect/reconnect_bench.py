@@ -83,10 +83,8 @@ def replugs_of_monitor(tool, runs):
                 first.append((arrived - back) * 1000)
                 clock.wait_count(count + 2)
                 events = sim.log()
-                # (A kind with no detail after it keeps the line's end.)
-                restart = [t for t, p, k, _ in events if p == "COM5" and k.strip() == "restart"][-1]
-                opened = [t for t, p, k, _ in events
-                          if p == "COM5" and k.strip() == "host-open" and t >= restart]
+                restart = [t for t, p, k, _ in events if p == "COM5" and k == "restart"][-1]
+                opened = [t for t, p, k, _ in events if p == "COM5" and k == "host-open" and t >= restart]
                 reopened.append((opened[0] - restart) * 1000)
         finally:
             process.terminate()

@@ -63,7 +63,10 @@ class Replug(ToolTest):
         wait_until(lambda: len(printed()) >= 3, what="readings before")
         sim.ask("vanish COM5")  # once the tool has taken everything sent
         self.assertFalse(os.path.lexists(device))
-        wait_until(lambda: ("sensorctl/lab/availability", "offline") in subscriber.messages(),
+        # Waiting, and said so at the broker: offline a second time (the first
+        # was before the port was first open).
+        wait_until(lambda: any("waiting for" in line for line in tool.err_lines()), what="waiting")
+        wait_until(lambda: subscriber.messages().count(("sensorctl/lab/availability", "offline")) == 2,
                    what="offline")
         time.sleep(0.5)  # several attempts while it is away: still said once
         before = len(printed())
