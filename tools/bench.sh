@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark of the project, for docs/benchmarks.md: the reader natively
 # against a memcpy floor, the long fuzz run, the program under Wine, and
-# sensorctl against the simulator, and its MQTT output against a local broker.
+# sensorctl against the simulator, its MQTT output against a local broker,
+# and monitor --reconnect through a replug and while it waits.
 # Measurements only: nothing here fails for a slow machine.
 # Usage: tools/bench.sh   (options of each script: run it alone)
 set -euo pipefail
@@ -18,3 +19,5 @@ echo "== sensorctl against the simulated module"
 bash tools/bench-sensorctl.sh
 echo "== sensorctl's MQTT output against a local broker"
 bash tools/bench-mqtt.sh
+echo "== monitor --reconnect: a replug, and waiting for a port that is away"
+bash tools/bench-reconnect.sh

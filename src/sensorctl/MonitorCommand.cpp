@@ -4,11 +4,18 @@
 #include <memory>
 #include <vector>
 
-#include "protocol/Letters.h"
+#include "sensorctl/BrokerAvailability.h"
 #include "sensorctl/Commands.h"
 #include "sensorctl/readings/ExitCode.h"
-#include "sensorctl/ReadingOfReport.h"
+#include "sensorctl/MonitorLoop.h"
+#include "sensorctl/MonitorObservers.h"
+#include "sensorctl/ParameterChecks.h"
+#include "protocol/PortAccess.h"
+#include "protocol/PortWatch.h"
+#include "sensorctl/PortKeeper.h"
+#include "sensorctl/PortNotices.h"
 #include "sensorctl/Session.h"
+#include "sensorctl/SilenceWatch.h"
 #include "sensorctl/StopSignal.h"
 #include "sensorctl/StreamSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
@@ -21,8 +28,22 @@ struct MonitorOptions {
   double durationSeconds = 0;  // 0: until Ctrl+C
   std::string output;          // empty or "-": standard output
   bool utc = false;
+  // --reconnect: a port that goes away (or is not there at start) is waited
+  // for instead of ending the monitor. A configuration file may turn it on
+  // by default.
+  bool reconnect = false;
+  int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
 };
+
+constexpr int WatchedRetryMs = 1000;
+
+void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+
+int Refused(int code, const std::string& message) {
+  Say(message);
+  return code;
+}
 
 // The readings' lines: standard output, or --output. Null with error set
 // when the file cannot be opened.
@@ -33,9 +54,15 @@ std::unique_ptr<StreamSink> OpenLines(const CommonOptions& common, const Monitor
   return StreamSink::ToFile(options.output, common.format, error);
 }
 
-int Refused(int code, const std::string& message) {
-  std::fprintf(stderr, "sensorctl monitor: %s\n", message.c_str());
-  return code;
+// The broker, connected, or null with error set.
+std::unique_ptr<BrokerSink> OpenBroker(const CommonOptions& common, const MonitorOptions& options,
+                                       std::string& error) {
+  MqttOptions mqtt = options.mqtt;
+  if (options.expectPeriodSeconds > 0)
+    mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
+  // A named port that is waited for may not be there: "online" once it is open.
+  mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
+  return OpenMqttSink(mqtt, error);
 }
 
 int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
@@ -48,33 +75,66 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   // never reports), and a broker that cannot be used sends nothing to the
   // module.
   if (mqtt && !CheckMqttOptions(options.mqtt, error)) return Refused(BrokerUnavailable, error);
-  Session session;
-  const Outcome opened = OpenSession(common, session);
-  if (!opened.Ok()) return Refused(opened.code, opened.message);
-  std::vector<std::unique_ptr<ReadingSink>> sinks;
-  if (mqtt) {
-    auto broker = OpenMqttSink(options.mqtt, error);  // null says why in error
-    if (!broker) return Refused(BrokerUnavailable, error);
-    sinks.push_back(std::move(broker));
-  }
 
   CatchStopSignals();
-  session.line->OnReport([&](const ReceivedResponse& report) {
-    if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
-    if (lines->Failed()) return;  // the run ends at the next look
-    const Reading reading = ReadingOfReport(report, options.utc);
-    lines->Deliver(reading);
-    for (auto& sink : sinks) sink->Deliver(reading);
-  });
+  // With --reconnect a named port need not be there at start; auto needs a
+  // module that answers, and keeps the port it found.
+  std::unique_ptr<WaitableChannel> first;
+  std::string port = common.port;
+  if (!options.reconnect || common.port == "auto") {
+    Session session;
+    const Outcome opened = OpenSession(common, session);
+    if (!opened.Ok()) return Refused(opened.code, opened.message);
+    session.line.reset();
+    first = std::move(session.channel);
+    port = session.port;
+  }
+  std::unique_ptr<BrokerSink> broker;
+  if (mqtt) {
+    broker = OpenBroker(common, options, error);
+    if (!broker) return Refused(BrokerUnavailable, error);
+  }
+
+  MonitorObservers observers;
+  PortNotices notices(Say);
+  observers.Add(notices);
+  std::unique_ptr<BrokerAvailability> availability;
+  if (broker) {
+    availability = std::make_unique<BrokerAvailability>(*broker);
+    observers.Add(*availability);
+  }
+  std::unique_ptr<SilenceWatch> silence;
+  if (options.expectPeriodSeconds > 0) {
+    silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
+    observers.Add(*silence);
+  }
+
+  // Between attempts the monitor sleeps until something changes where the
+  // port appears, or a second at most (a change no watch sees: a group
+  // joined, a watch that missed); with no watch, a tenth of a second.
+  const std::unique_ptr<PortWatch> watch = WatchPort(port);
+  const int retryMs = watch->Descriptor() >= 0 ? WatchedRetryMs : PortKeeper::DefaultRetryMs;
+  PortKeeper keeper(port, OpenPort,
+                    [&watch](int milliseconds) {
+                      watch->Arm();
+                      return WaitForStop(milliseconds, watch->Descriptor());
+                    },
+                    observers, retryMs);
+  if (first) keeper.Adopt(std::move(first));
+
+  std::vector<ReadingSink*> outputs{lines.get()};
+  if (broker) outputs.push_back(broker.get());
+  MonitorLoop loop(keeper, common.timing, options.utc, outputs, observers);
   // No limit is a century: far beyond any run, and no overflow of the clock.
   const auto length = options.durationSeconds > 0
                           ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(options.durationSeconds))
                           : std::chrono::steady_clock::duration(std::chrono::hours(24 * 365 * 100));
-  const bool listened = session.line->Listen(length, [&] { return StopRequested() || lines->Failed(); });
+  // A line that cannot be written ends the run: nothing after it may claim success.
+  const int code = loop.Run(length, options.reconnect, [&] { return StopRequested() || lines->Failed(); }, error);
   if (lines->Failed()) return Refused(OutputFailed, lines->Failure());
-  if (!listened) return Refused(PortUnavailable, session.port + ": went away");
-  return Done;
+  if (code != Done) Say(error);
+  return code;
 }
 
 }  // namespace
@@ -99,6 +159,13 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
+  monitor->add_flag("--reconnect", options->reconnect,
+                    "a port that goes away, or is not there yet, is waited for and opened again "
+                    "as soon as it is back, instead of ending the monitor with exit code 3");
+  monitor->add_option("--expect-period", options->expectPeriodSeconds,
+                      "S: the sensor's sending period; say on standard error when no reading has "
+                      "come for three periods, and set Home Assistant's expire_after to that")
+      ->check(PeriodCheck());
   AddMqttOptions(*monitor, options->mqtt);
   monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
 }

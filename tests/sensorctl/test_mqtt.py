@@ -3,13 +3,16 @@ publishes to a real Mosquitto broker that the test starts on 127.0.0.1 on a
 free port (and stops after); mosquitto_sub reads what arrived."""
 
 import json
+import os
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
 import localbroker
-from toolharness import FAST_REPORTS, ToolTest
+from liveprocess import Running, Subscriber, wait_until
+from toolharness import FAST_REPORTS, SENSORCTL, ToolTest
 
 MOSQUITTO_SUB = shutil.which("mosquitto_sub") or "mosquitto_sub"
 
@@ -57,6 +60,62 @@ class MonitorToMqtt(ToolTest):
         self.assertEqual(config["device_class"], "temperature")
         self.assertEqual(config["unit_of_measurement"], "\u00b0C")
         self.assertEqual(config["state_topic"], "sensorctl/lab/temperature")
+
+    def test_expect_period_sets_expire_after_in_the_retained_config(self):
+        # (monitor's options, expire_after in the config: three periods, or none)
+        for extra, expected in (([], None), (["--expect-period", "10"], 30),
+                                (["--expect-period", "60"], 180), (["--expect-period", "1"], 3)):
+            with self.subTest(extra=extra):
+                sim = self.start(*FAST_REPORTS)
+                code, _, err = self.run_on(sim, "monitor", "--duration", "0.5", "--mqtt",
+                                           self.broker.url(), "--name", "lab", "--ha-discovery",
+                                           *extra)
+                self.assertEqual((code, err), (0, ""))
+                topic = "homeassistant/sensor/sensorctl_lab/temperature/config"
+                (line,) = self.broker.retained(topic, 1)
+                config = json.loads(line.split(" ", 1)[1])
+                self.assertEqual(config.get("expire_after"), expected)
+                self.assertEqual(config["availability_topic"], "sensorctl/lab/availability")
+
+    def test_home_assistant_saying_online_brings_the_discovery_config_again(self):
+        folder = tempfile.mkdtemp(prefix="sensorctl-ha-status-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        # (monitor's options, the discovery prefix)
+        for extra, prefix in (([], "homeassistant"), (["--ha-discovery-prefix", "ha/test"], "ha/test")):
+            with self.subTest(prefix=prefix):
+                sim = self.start(*FAST_REPORTS)
+                config_topic = prefix + "/sensor/sensorctl_lab/temperature/config"
+                status = prefix + "/status"
+                watch = Subscriber(self, self.broker, prefix + "/#", prefix + "/probe", folder)
+                configs = lambda: [p for t, p in watch.messages() if t == config_topic]  # noqa: E731
+                tool = Running(self, [SENSORCTL, "--port", self.device(sim), "monitor", "--mqtt",
+                                      self.broker.url(), "--name", "lab", "--ha-discovery", *extra],
+                               folder)
+                wait_until(lambda: len(configs()) == 1, what="the first config")
+                # Anything but "online" there, and Home Assistant's other topics, bring nothing.
+                watch.mark(status, "offline")
+                watch.mark(prefix + "/sensor/other/status", "online")
+                watch.mark(status, "online")
+                wait_until(lambda: len(configs()) == 2, what="the config again")
+                watch.mark(status, "online")
+                wait_until(lambda: len(configs()) == 3, what="the config once more")
+                self.assertEqual(tool.stop(), 0)
+                watch.mark(prefix + "/probe", "end")
+                self.assertEqual(len(configs()), 3)
+                self.assertEqual(len(set(configs())), 1)
+                self.assertEqual(json.loads(configs()[0])["state_topic"], "sensorctl/lab/temperature")
+                # The config first, then the marker that brought it.
+                order = [(t, p) for t, p in watch.messages() if t in (config_topic, status)]
+                self.assertEqual(order[1:], [(status, "offline"), (status, "online"), (config_topic, configs()[0]),
+                                             (status, "online"), (config_topic, configs()[0])])
+
+    def test_a_discovery_prefix_that_cannot_be_published_to_is_refused(self):
+        for prefix in ("", "home/+", "#"):
+            with self.subTest(prefix=prefix):
+                code, _, err = self.run_tool("--port", "/dev/null", "monitor", "--mqtt", self.broker.url(),
+                                             "--ha-discovery", "--ha-discovery-prefix", prefix)
+                self.assertEqual(code, 7)
+                self.assertIn("--ha-discovery-prefix", err)
 
     def test_an_unusable_broker_ends_the_monitor_before_the_port_is_touched(self):
         sim = self.start(*FAST_REPORTS)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # sensorctl.exe under Wine against the simulated module on pty-backed COM
 # ports: a read, the production-line pass found by auto, a port above COM20
-# (also in the \\.\ form), a Nak, silence, a stale answer, a port that does not exist, and
-# monitor until the device vanishes; the same exit codes as the native tool.
+# (also in the \\.\ form), a Nak, silence, a stale answer, a port that does
+# not exist, monitor until the device vanishes, and monitor --reconnect
+# reading it again when it comes back; the same exit codes and notices as the
+# native tool.
 # Usage: wine-smoke.sh SENSORCTL_EXE MODULE_SIM   (WINEPREFIX from tools/wine-ctest.sh)
 set -uo pipefail
 exe=$1 sim_py=$2
@@ -97,3 +99,35 @@ sent=$(grep -c ' COM5 tx 54 ' "$work/sim.log")
 [ "$lines" -ge 3 ] && [ "$lines" = "$sent" ] || fail "monitor: $lines readings in the file, $sent reports sent"
 rm -f "$file"
 ok "monitor: $lines readings, then exit code 3 when COM5 vanished"
+
+# monitor --reconnect: COM5 vanishes and comes back; the same notices as on
+# Linux, once each, and the readings go on in the same file.
+# until SECONDS COMMAND...: polls the condition, fails at the time-out.
+until_true() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+readings_at_least() { [ -s "$file" ] && [ $(($(wc -l <"$file") - 1)) -ge "$1" ]; }
+said() { tr -d '\r' <"$work/monitor.err" | grep -qF "$1"; }
+sim "restart COM5"
+sim "period COM5 0.3"
+wine "$exe" --port COM5 --format csv monitor --reconnect --duration 30 --output 'C:\readings.csv' \
+  </dev/null >/dev/null 2>"$work/monitor.err" &
+monitor_pid=$!
+until_true 20 readings_at_least 2 || fail "monitor --reconnect: no readings ($(cat "$work/monitor.err"))"
+sim "vanish COM5"
+until_true 10 said "waiting for COM5: not found" || fail "monitor --reconnect: $(cat "$work/monitor.err")"
+before=$(($(wc -l <"$file") - 1))
+sim "restart COM5"
+sim "period COM5 0.3"
+until_true 10 said "COM5: open again" || fail "monitor --reconnect: $(cat "$work/monitor.err")"
+until_true 10 readings_at_least $((before + 2)) || fail "monitor --reconnect: no readings after the return"
+kill "$monitor_pid" 2>/dev/null
+wait "$monitor_pid" 2>/dev/null
+notices=$(tr -d '\r' <"$work/monitor.err")
+[ "$notices" = $'sensorctl monitor: waiting for COM5: not found (no such port)\nsensorctl monitor: COM5: open again' ] ||
+  fail "monitor --reconnect said: $notices"
+rm -f "$file"
+ok "monitor --reconnect: COM5 waited for and read again ($before readings before, more after)"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -104,6 +105,8 @@ TEST_F(Outage, BeyondTheBoundTheOldestAreDroppedAndTheCountIsSaid) {
   StopBroker();
   for (int n = 0; n < 35; ++n) sink_->Deliver(NumberedReading(n));
   EXPECT_EQ(sink_->Held(), 20u);
+  EXPECT_EQ(sink_->Status().dropped, 15u);
+  EXPECT_FALSE(sink_->Status().connected);
   // Said when it happens, not only when the broker is back.
   EXPECT_TRUE(reports_.Has("20 readings held for " + broker_.Url() + " (the bound): dropped the 1 oldest reading"))
       << reports_.All();
@@ -115,6 +118,37 @@ TEST_F(Outage, BeyondTheBoundTheOldestAreDroppedAndTheCountIsSaid) {
   EXPECT_EQ(FirstArrivals(Arrived(*subscriber_), repeats), Range(15, 35));
   EXPECT_TRUE(repeats.empty());
   EXPECT_TRUE(reports_.Has("15 readings were dropped meanwhile, 20 held readings follow")) << reports_.All();
+  // So far, not since the last connection.
+  EXPECT_EQ(sink_->Status().dropped, 15u);
+  EXPECT_TRUE(sink_->Status().connected);
+}
+
+TEST_F(Outage, APortThatIsAwayStaysOfflineAcrossAReconnection) {
+  const std::string topic = "sensorctl/lab/availability";
+  TestSubscriber availability(broker_.Port(), topic, "availability-subscriber");
+  auto said = [&] {
+    std::vector<std::string> payloads;
+    for (const auto& m : availability.On(topic)) payloads.push_back(m.payload);
+    return payloads;
+  };
+  OpenSink(10);
+  ASSERT_TRUE(availability.WaitForCount(topic, 1));
+  sink_->SetPortAvailable(false);
+  sink_->SetPortAvailable(false);  // no change, nothing said
+  ASSERT_TRUE(availability.WaitForCount(topic, 2));
+  StopBroker();
+  broker_.Start();
+  // Connected: the sink has said the port's state again by now, and it is
+  // still "offline" (the broker may add the last will's).
+  ASSERT_TRUE(Eventually([&] { return sink_->Connected(); }, std::chrono::seconds(15))) << reports_.All();
+  sink_->SetPortAvailable(true);
+  ASSERT_TRUE(availability.WaitUntil([](const std::vector<Message>& m) {
+    return m.size() >= 4 && m.back().payload == "online";
+  }, std::chrono::seconds(15)));
+  const auto payloads = said();
+  EXPECT_EQ(payloads.front(), "online");
+  EXPECT_EQ(std::count(payloads.begin(), payloads.end(), "online"), 2) << ::testing::PrintToString(payloads);
+  EXPECT_GE(std::count(payloads.begin() + 1, payloads.end() - 1, "offline"), 2);
 }
 
 TEST_F(Outage, TheDelayBetweenAttemptsGrowsUpToItsLimitAndComesBackAfterAConnection) {

@@ -152,7 +152,9 @@ class Simulator:
         events = []
         with open(self.log_path) as text:
             for line in text:
-                seconds, port, kind, *detail = line.split(" ", 3)
+                # The line's end off first: an event with no detail ("vanish")
+                # would keep it in its kind.
+                seconds, port, kind, *detail = line.rstrip("\n").split(" ", 3)
                 events.append((float(seconds), port, kind, detail[0].strip() if detail else ""))
         return events
 

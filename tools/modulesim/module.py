@@ -63,15 +63,18 @@ class ModulePort:
     def open_device(self):
         self.device = PtyDevice()
         self.target = self.device.target
+        # Watched before any link names it: a host that opens the port the
+        # moment its link appears must be seen opening it.
+        self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1
         try:
             for link in self.links:
                 links.make(link, self.target, replace=True)
         except BaseException:
+            self.sim.host_watch.forget(self)
             self.unlink()
             self.device.close()
             self.device = None
             raise
-        self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1
         self.host_opened_at = time.monotonic() if self.holders else float("-inf")
         self.mode = "programming"
         self.pending = bytearray()

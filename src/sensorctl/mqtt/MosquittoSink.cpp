@@ -34,6 +34,7 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
       topics_(std::move(topics)),
       where_((endpoint_.tls ? "mqtts://" : "mqtt://") + endpoint_.host + ":" + std::to_string(endpoint_.port)),
       queue_(options.queueBound, InFlightWindow),
+      portAvailable_(options.portAvailableAtStart),
       reconnectDelaySeconds_(std::max(1, options.reconnectDelayMinSeconds)) {}
 
 MosquittoSink::~MosquittoSink() {
@@ -55,6 +56,7 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
   mosquitto_connect_callback_set(client_, &MosquittoSink::OnConnect);
   mosquitto_disconnect_callback_set(client_, &MosquittoSink::OnDisconnect);
   mosquitto_publish_callback_set(client_, &MosquittoSink::OnPublish);
+  mosquitto_message_callback_set(client_, &MosquittoSink::OnMessage);
 
   int result = mosquitto_will_set(client_, topics_.availability.c_str(), static_cast<int>(std::strlen(OfflinePayload)),
                                   OfflinePayload, PublishQos, true);
@@ -111,6 +113,7 @@ void MosquittoSink::Deliver(const Reading& reading) {
     const std::size_t dropped = queue_.Push(std::move(payload));
     if (dropped > 0) {
       droppedInOutage_ += dropped;
+      droppedTotal_ += dropped;
       droppedUnreported_ += dropped;
       const auto now = std::chrono::steady_clock::now();
       if (now - lastDropReport_ >= DropReportInterval) {
@@ -124,6 +127,23 @@ void MosquittoSink::Deliver(const Reading& reading) {
     if (connected_) HandOver(reports);
   }
   Report(reports);
+}
+
+BrokerStatus MosquittoSink::Status() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {connected_, droppedTotal_};
+}
+
+void MosquittoSink::SetPortAvailable(bool available) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (portAvailable_ == available) return;
+  portAvailable_ = available;
+  // While disconnected the next connection says it.
+  if (connected_ && phase_ == Phase::Running && offlineMid_ < 0) {
+    const char* payload = available ? OnlinePayload : OfflinePayload;
+    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(payload)),
+                      payload, PublishQos, true);
+  }
 }
 
 bool MosquittoSink::Connected() const {
@@ -153,6 +173,12 @@ void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
   static_cast<MosquittoSink*>(self)->HandlePublish(mid);
 }
 
+void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+  const char* payload = static_cast<const char*>(message->payload);
+  static_cast<MosquittoSink*>(self)->HandleMessage(
+      message->topic, std::string(payload ? payload : "", static_cast<std::size_t>(message->payloadlen)));
+}
+
 void MosquittoSink::HandleConnect(int result) {
   std::vector<std::string> reports;
   {
@@ -180,20 +206,38 @@ void MosquittoSink::HandleConnect(int result) {
     refusal_.clear();
     reconnectDelaySeconds_ = std::max(1, options_.reconnectDelayMinSeconds);
 
-    // Discovery before availability, as Home Assistant wants them; both
-    // again on every connection, retained, so that nothing depends on what
+    // Home Assistant says "online" there when it starts, and wants the
+    // discovery config again then. A clean session: subscribed anew each
+    // time, and before the config goes out, so that whoever has seen the
+    // config knows the subscription stands (the broker keeps a client's order).
+    if (options_.haDiscovery)
+      mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
+    // Again on every connection, retained, so that nothing depends on what
     // the broker kept.
-    if (options_.haDiscovery) {
-      const std::string config = DiscoveryConfigJson(options_, topics_);
-      mosquitto_publish(client_, nullptr, topics_.discovery.c_str(), static_cast<int>(config.size()),
-                        config.data(), PublishQos, true);
-    }
-    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(OnlinePayload)),
-                      OnlinePayload, PublishQos, true);
+    PublishPresence();
     HandOver(reports);
     changed_.notify_all();
   }
   Report(reports);
+}
+
+void MosquittoSink::PublishPresence() {
+  // Discovery before availability, as Home Assistant wants them.
+  if (options_.haDiscovery) {
+    const std::string config = DiscoveryConfigJson(options_, topics_);
+    mosquitto_publish(client_, nullptr, topics_.discovery.c_str(), static_cast<int>(config.size()),
+                      config.data(), PublishQos, true);
+  }
+  const char* availability = portAvailable_ ? OnlinePayload : OfflinePayload;
+  mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(availability)),
+                    availability, PublishQos, true);
+}
+
+void MosquittoSink::HandleMessage(const std::string& topic, const std::string& payload) {
+  if (!options_.haDiscovery || topic != topics_.haStatus || payload != OnlinePayload) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Once closing has said "offline", nothing says "online" again.
+  if (connected_ && phase_ == Phase::Running && offlineMid_ < 0) PublishPresence();
 }
 
 void MosquittoSink::HandleDisconnect() {

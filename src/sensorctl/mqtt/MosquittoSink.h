@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "sensorctl/mqtt/PublishQueue.h"
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace cfg::cli {
 
@@ -26,7 +28,7 @@ namespace cfg::cli {
 // loop gives up for good on some failures (a host name that does not
 // resolve, a refused login), and a monitor must outlive a broker outage of
 // any kind.
-class MosquittoSink : public ReadingSink {
+class MosquittoSink : public BrokerSink {
  public:
   // Readings handed to the library at a time, unacknowledged. They are the
   // ones a lost connection may deliver twice: the library sends them again
@@ -42,6 +44,9 @@ class MosquittoSink : public ReadingSink {
   bool Start(const std::optional<std::string>& password, std::string& error);
 
   void Deliver(const Reading& reading) override;
+  BrokerStatus Status() const override;
+  // Retained on the availability topic, and again after every reconnection.
+  void SetPortAvailable(bool available) override;
 
   bool Connected() const;
   std::size_t Held() const;
@@ -54,11 +59,15 @@ class MosquittoSink : public ReadingSink {
   static void OnConnect(mosquitto*, void* self, int result);
   static void OnDisconnect(mosquitto*, void* self, int result);
   static void OnPublish(mosquitto*, void* self, int mid);
+  static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
   void Run();
   void HandleConnect(int result);
   void HandleDisconnect();
   void HandlePublish(int mid);
+  void HandleMessage(const std::string& topic, const std::string& payload);
+  // The discovery config (with --ha-discovery) and then the availability.
+  void PublishPresence();
   // Hands waiting readings to the library while the window allows.
   void HandOver(std::vector<std::string>& reports);
   void Close();
@@ -85,6 +94,8 @@ class MosquittoSink : public ReadingSink {
   std::string refusal_;  // the broker's reason for the last refused login
   PublishQueue queue_;
   std::size_t droppedInOutage_ = 0;
+  std::uint64_t droppedTotal_ = 0;
+  bool portAvailable_ = true;
   std::size_t droppedUnreported_ = 0;
   std::chrono::steady_clock::time_point lastDropReport_{};
   int offlineMid_ = -1;

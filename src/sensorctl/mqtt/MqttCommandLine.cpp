@@ -55,6 +55,11 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
       ->capture_default_str();
   monitor.add_flag("--ha-discovery", options.haDiscovery,
                    "Publish the retained Home Assistant discovery config of the sensor");
+  monitor.add_option("--ha-discovery-prefix", options.discoveryPrefix,
+                     "Home Assistant's discovery prefix: the config goes under it, and PREFIX/status "
+                     "saying \"online\" brings the config again")
+      ->type_name("PREFIX")
+      ->capture_default_str();
   monitor.add_option("--mqtt-queue", options.queueBound,
                      "Readings kept for the broker while it is away; beyond, the oldest are dropped")
       ->type_name("N")
@@ -64,7 +69,7 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
   // The others mean something only with --mqtt: given alone, a forgotten
   // --mqtt would go unnoticed.
   for (const char* name : {"--mqtt-cafile", "--topic", "--name", "--mqtt-user", "--mqtt-password-file",
-                           "--mqtt-password-env", "--ha-discovery", "--mqtt-queue"})
+                           "--mqtt-password-env", "--ha-discovery", "--ha-discovery-prefix", "--mqtt-queue"})
     monitor.get_option(name)->needs(mqtt);
   monitor.get_option("--mqtt-password-env")->each([&options](const std::string&) {
     options.passwordEnvGiven = true;

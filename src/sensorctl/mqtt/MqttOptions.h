@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/mqtt/MqttSink.h"
 
 namespace CLI {
 class App;
@@ -27,8 +27,14 @@ struct MqttOptions {
   bool passwordEnvGiven = false;  // named on the command line: then it must hold a password
   bool haDiscovery = false;    // --ha-discovery: the retained Home Assistant discovery config
   std::size_t queueBound = 10000;  // --mqtt-queue: readings held for the broker at most
+  std::string discoveryPrefix = "homeassistant";  // --ha-discovery-prefix: also where Home Assistant says "online"
+  // Home Assistant's expire_after in the discovery config (monitor --expect-period); 0: none.
+  int expireAfterSeconds = 0;
+  // What the availability topic says at the first connection, before the
+  // monitor has the port (SetPortAvailable says it from then on): a monitor
+  // that waits for its port starts "offline".
+  bool portAvailableAtStart = true;
 
-  std::string discoveryPrefix = "homeassistant";
   int keepAliveSeconds = 30;
   int connectTimeoutMs = 10000;  // for the first connection, which must succeed
   int reconnectDelayMinSeconds = 1;   // doubled after every failed attempt...
@@ -53,7 +59,7 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
 // is away (up to queueBound) and the connection retried with a growing
 // delay. The sink's destructor waits briefly for what it holds, and says
 // "offline".
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error);
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error);
 
 // What OpenMqttSink checks before it connects (the URL, name, topic, bound
 // and password), with no network: false with `error` set as

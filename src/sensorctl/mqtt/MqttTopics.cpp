@@ -71,6 +71,12 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
     return std::nullopt;
   }
   topics.availability = base + "availability";
+  if (!Publishable(options.discoveryPrefix)) {
+    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
+            "\": a prefix must be non-empty, valid UTF-8, without '+', '#' or control characters";
+    return std::nullopt;
+  }
+  topics.haStatus = options.discoveryPrefix + "/status";
   topics.deviceId = "sensorctl_" + NameId(options.name);
   topics.entityId = "sensor.sensorctl_" + EntityObjectId(options.name) + "_temperature";
   topics.discovery = options.discoveryPrefix + "/sensor/" + topics.deviceId + "/temperature/config";
@@ -95,6 +101,8 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
   config["availability_topic"] = topics.availability;
   config["payload_available"] = OnlinePayload;
   config["payload_not_available"] = OfflinePayload;
+  // A sensor that stops sending shows as unavailable instead of its last value.
+  if (options.expireAfterSeconds > 0) config["expire_after"] = options.expireAfterSeconds;
   config["device"] = {
       {"identifiers", {topics.deviceId}},
       {"name", options.name},

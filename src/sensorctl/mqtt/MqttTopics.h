@@ -15,6 +15,7 @@ struct MqttTopics {
   std::string discovery;     // <prefix>/sensor/sensorctl_<id>/temperature/config
   std::string deviceId;      // sensorctl_<id>: NameId (HomeAssistantIds.h)
   std::string entityId;      // sensor.sensorctl_<entity>_temperature: EntityObjectId
+  std::string haStatus;      // <prefix>/status: Home Assistant says "online" there when it (re)starts
 };
 
 inline constexpr const char* OnlinePayload = "online";
@@ -22,7 +23,7 @@ inline constexpr const char* OfflinePayload = "offline";
 
 // The topics, or nothing with `error` set for a name or topic that cannot
 // be published to (not UTF-8, empty, or with '+', '#' or a control
-// character; a name with '/').
+// character; a name with '/'; a discovery prefix likewise).
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
 
 // The Home Assistant discovery config of the sensor: a temperature sensor

@@ -10,7 +10,7 @@ bool CheckMqttOptions(const MqttOptions&, std::string& error) {
   return false;
 }
 
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions&, std::string& error) {
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions&, std::string& error) {
   error = "--mqtt is not available in this build of sensorctl";
   return nullptr;
 }

@@ -45,7 +45,7 @@ bool CheckMqttOptions(const MqttOptions& options, std::string& error) {
   return Checked(options, error).has_value();
 }
 
-std::unique_ptr<ReadingSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
+std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
   auto checked = Checked(options, error);
   if (!checked) return nullptr;
   auto sink = std::make_unique<MosquittoSink>(options, checked->endpoint, checked->topics);

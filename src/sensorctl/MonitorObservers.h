@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "sensorctl/MonitorObserver.h"
+
+namespace cfg::cli {
+
+// Several observers as one, each told in the order they were added.
+class MonitorObservers : public MonitorObserver {
+ public:
+  void Add(MonitorObserver& observer) { observers_.push_back(&observer); }
+
+  void PortOpened(const std::string& port) override {
+    for (auto* o : observers_) o->PortOpened(port);
+  }
+  void PortWaiting(const std::string& port, const std::string& reason) override {
+    for (auto* o : observers_) o->PortWaiting(port, reason);
+  }
+  void ReadingReceived(const Reading& reading) override {
+    for (auto* o : observers_) o->ReadingReceived(reading);
+  }
+  void LoopAlive() override {
+    for (auto* o : observers_) o->LoopAlive();
+  }
+  void Stopping() override {
+    for (auto* o : observers_) o->Stopping();
+  }
+
+ private:
+  std::vector<MonitorObserver*> observers_;
+};
+
+}  // namespace cfg::cli

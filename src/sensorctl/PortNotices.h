@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "sensorctl/MonitorObserver.h"
+
+namespace cfg::cli {
+
+// What a person reads on standard error about the port while the monitor
+// waits for it: "waiting for PORT: REASON" at each change of the reason,
+// and "PORT: open again" once it is back. The first open is not news.
+class PortNotices : public MonitorObserver {
+ public:
+  using Say = std::function<void(const std::string& line)>;
+  explicit PortNotices(Say say) : say_(std::move(say)) {}
+
+  void PortOpened(const std::string& port) override {
+    if (away_) say_(port + (openedBefore_ ? ": open again" : ": open"));
+    openedBefore_ = true;
+    away_ = false;
+  }
+  void PortWaiting(const std::string& port, const std::string& reason) override {
+    say_("waiting for " + port + ": " + reason);
+    away_ = true;
+  }
+
+ private:
+  Say say_;
+  bool openedBefore_ = false;
+  bool away_ = false;
+};
+
+}  // namespace cfg::cli
