@@ -4,7 +4,8 @@
 # Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
 # clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
 # CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
-# for its MQTT output and the tests of it.
+# for its MQTT output and the tests of it; libmicrohttpd for its metrics
+# endpoint and Prometheus (with promtool) for the tests of that.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -19,6 +20,8 @@ packages=(
   libbenchmark-dev          # tools/bench-reader.sh
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
+  libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
+  prometheus                       # the metrics tests' Prometheus server and promtool
 )
 
 sudo_cmd=()

@@ -34,11 +34,23 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
   app.add_option_function<std::string>(
          "--format",
          [&common](const std::string& name) {
-           common.format = name == "json" ? Format::Json : name == "csv" ? Format::Csv : Format::Text;
+           common.format = name == "json"     ? Format::Json
+                           : name == "csv"    ? Format::Csv
+                           : name == "influx" ? Format::Influx
+                                              : Format::Text;
          },
-         "text (the default), json (one object a line) or csv (a header line first)")
-      ->type_name("text|json|csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}).description(""));
+         "text (the default), json (one object a line), csv (a header line first) or, for "
+         "monitor, influx (InfluxDB line protocol)")
+      ->type_name("text|json|csv|influx")
+      ->check(CLI::IsMember({"text", "json", "csv", "influx"}).description(""));
+  // Line protocol is for readings; the other commands' results keep their formats.
+  app.parse_complete_callback([&app, &common] {
+    if (common.format != Format::Influx) return;
+    for (const CLI::App* command : app.get_subcommands())
+      if (command->get_name() != "monitor")
+        throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings; " +
+                                                   command->get_name() + " gives text, json or csv");
+  });
 #ifndef _WIN32
   app.add_option("--scan", common.scanFolder,
                  "auto and ports try the devices in this folder (a folder of links to "

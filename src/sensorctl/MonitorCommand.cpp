@@ -18,7 +18,10 @@
 #include "sensorctl/SilenceWatch.h"
 #include "sensorctl/StopSignal.h"
 #include "sensorctl/StreamSink.h"
+#include "sensorctl/metrics/MetricsCommandLine.h"
+#include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 
 namespace cfg::cli {
 
@@ -34,6 +37,8 @@ struct MonitorOptions {
   bool reconnect = false;
   int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
+  std::string metrics;         // --metrics HOST:PORT; empty: none
+  bool nameGiven = false;      // --name, which labels MQTT, the metrics and line protocol
 };
 
 constexpr int WatchedRetryMs = 1000;
@@ -50,8 +55,8 @@ int Refused(int code, const std::string& message) {
 std::unique_ptr<StreamSink> OpenLines(const CommonOptions& common, const MonitorOptions& options,
                                       std::string& error) {
   if (options.output.empty() || options.output == "-")
-    return StreamSink::ToStandardOutput(*common.standardOutput, common.format);
-  return StreamSink::ToFile(options.output, common.format, error);
+    return StreamSink::ToStandardOutput(*common.standardOutput, common.format, options.mqtt.name);
+  return StreamSink::ToFile(options.output, common.format, options.mqtt.name, error);
 }
 
 // The broker, connected, or null with error set.
@@ -67,6 +72,12 @@ std::unique_ptr<BrokerSink> OpenBroker(const CommonOptions& common, const Monito
 
 int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   std::string error;
+  const std::string& name = options.mqtt.name;
+  // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
+  if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
+    return Refused(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
+  if ((common.format == Format::Influx || !options.metrics.empty()) && !SensorNameProblem(name).empty())
+    return Refused(WrongUsage, SensorNameProblem(name));
   std::unique_ptr<StreamSink> lines = OpenLines(common, options, error);
   if (!lines) return Refused(WrongUsage, error);
   const bool mqtt = !options.mqtt.url.empty();
@@ -75,6 +86,17 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   // never reports), and a broker that cannot be used sends nothing to the
   // module.
   if (mqtt && !CheckMqttOptions(options.mqtt, error)) return Refused(BrokerUnavailable, error);
+  // Before the metrics endpoint, so that the endpoint goes first: no scrape
+  // asks a broker that is gone.
+  std::unique_ptr<BrokerSink> broker;
+  // Serving before the port is opened: a scrape says the port is not open,
+  // and so it does while --reconnect waits for the port.
+  std::unique_ptr<MetricsEndpoint> metrics;
+  if (!options.metrics.empty()) {
+    metrics = MetricsEndpoint::Start(*ParseMetricsAddress(options.metrics, error), name, mqtt, error);
+    if (!metrics) return Refused(MetricsUnavailable, error);
+    Say("metrics at " + metrics->Url());
+  }
 
   CatchStopSignals();
   // With --reconnect a named port need not be there at start; auto needs a
@@ -89,10 +111,10 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     first = std::move(session.channel);
     port = session.port;
   }
-  std::unique_ptr<BrokerSink> broker;
   if (mqtt) {
     broker = OpenBroker(common, options, error);
     if (!broker) return Refused(BrokerUnavailable, error);
+    if (metrics) metrics->BrokerOpened(broker.get());
   }
 
   MonitorObservers observers;
@@ -103,6 +125,7 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     availability = std::make_unique<BrokerAvailability>(*broker);
     observers.Add(*availability);
   }
+  if (metrics) observers.Add(*metrics);
   std::unique_ptr<SilenceWatch> silence;
   if (options.expectPeriodSeconds > 0) {
     silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
@@ -167,7 +190,12 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
                       "come for three periods, and set Home Assistant's expire_after to that")
       ->check(PeriodCheck());
   AddMqttOptions(*monitor, options->mqtt);
-  monitor->callback([&common, &exitCode, options] { exitCode = RunMonitor(common, *options); });
+  AddMetricsOption(*monitor, options->metrics);
+  const CLI::Option* name = monitor->get_option("--name");
+  monitor->callback([&common, &exitCode, options, name] {
+    options->nameGiven = name->count() > 0;
+    exitCode = RunMonitor(common, *options);
+  });
 }
 
 }  // namespace cfg::cli

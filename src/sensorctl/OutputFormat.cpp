@@ -31,6 +31,7 @@ std::string RecordWriter::Line(const Fields& fields, const std::string& text) {
   std::string line;
   switch (format_) {
     case Format::Text:
+    case Format::Influx:
       line = text;
       break;
     case Format::Json:

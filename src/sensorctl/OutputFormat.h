@@ -13,11 +13,12 @@
 
 namespace cfg::cli {
 
-enum class Format { Text, Json, Csv };
+enum class Format { Text, Json, Csv, Influx };  // Influx: monitor's readings only
 
 // Writes records to an output, one line each, handed over at once so that a
 // killed program loses nothing it has written: the text line as given, one
-// JSON object a line, or CSV with a header line before the first record.
+// JSON object a line, or CSV with a header line before the first record;
+// InfluxDB line protocol is a text line too, the one its caller made.
 class RecordWriter {
  public:
   RecordWriter(LineOutput& out, Format format, bool headerWritten = false)

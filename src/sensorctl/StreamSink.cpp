@@ -1,7 +1,9 @@
 #include "sensorctl/StreamSink.h"
 
-#include "sensorctl/ControlEscapes.h"
+#include <utility>
 
+#include "sensorctl/ControlEscapes.h"
+#include "sensorctl/readings/InfluxLine.h"
 
 namespace cfg::cli {
 
@@ -10,26 +12,28 @@ std::string ReadingText(const Reading& reading) {
   return reading.time + "  " + number + "  " + EscapeControls(reading.raw);
 }
 
-StreamSink::StreamSink(LineOutput& out, Format format, bool headerWritten)
-    : out_(out), writer_(out, format, headerWritten) {}
+StreamSink::StreamSink(LineOutput& out, Format format, std::string sensor, bool headerWritten)
+    : out_(out), format_(format), sensor_(std::move(sensor)), writer_(out, format, headerWritten) {}
 
-StreamSink::StreamSink(std::unique_ptr<LineOutput> owned, Format format, bool headerWritten)
-    : owned_(std::move(owned)), out_(*owned_), writer_(out_, format, headerWritten) {}
+StreamSink::StreamSink(std::unique_ptr<LineOutput> owned, Format format, std::string sensor, bool headerWritten)
+    : owned_(std::move(owned)), out_(*owned_), format_(format), sensor_(std::move(sensor)),
+      writer_(out_, format, headerWritten) {}
 
 void StreamSink::Deliver(const Reading& reading) {
-  writer_.Write(ReadingFields(reading), ReadingText(reading));
+  const std::string text = format_ == Format::Influx ? InfluxLine(reading, sensor_) : ReadingText(reading);
+  writer_.Write(ReadingFields(reading), text);
 }
 
-std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(LineOutput& out, Format format) {
-  return std::make_unique<StreamSink>(out, format, false);
+std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(LineOutput& out, Format format, const std::string& sensor) {
+  return std::make_unique<StreamSink>(out, format, sensor, false);
 }
 
-std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, Format format,
+std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, Format format, const std::string& sensor,
                                                std::string& error) {
   auto file = LineOutput::AppendTo(path, error);
   if (!file) return nullptr;
   const bool headerWritten = !file->StartedEmpty();
-  return std::make_unique<StreamSink>(std::move(file), format, headerWritten);
+  return std::make_unique<StreamSink>(std::move(file), format, sensor, headerWritten);
 }
 
 }  // namespace cfg::cli

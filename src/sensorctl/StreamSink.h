@@ -14,8 +14,9 @@ namespace cfg::cli {
 // written, the sink has failed (Failure says why) and writes no more.
 class StreamSink : public ReadingSink {
  public:
-  StreamSink(LineOutput& out, Format format, bool headerWritten);
-  StreamSink(std::unique_ptr<LineOutput> owned, Format format, bool headerWritten);
+  // sensor: --name, the tag of InfluxDB lines.
+  StreamSink(LineOutput& out, Format format, std::string sensor, bool headerWritten);
+  StreamSink(std::unique_ptr<LineOutput> owned, Format format, std::string sensor, bool headerWritten);
   StreamSink(const StreamSink&) = delete;
   StreamSink& operator=(const StreamSink&) = delete;
 
@@ -23,15 +24,17 @@ class StreamSink : public ReadingSink {
   bool Failed() const { return out_.Failed(); }
   const std::string& Failure() const { return out_.Failure(); }
 
-  static std::unique_ptr<StreamSink> ToStandardOutput(LineOutput& out, Format format);
+  static std::unique_ptr<StreamSink> ToStandardOutput(LineOutput& out, Format format, const std::string& sensor);
   // Appends; a CSV header only when the file is empty. Null with error set
   // when the file cannot be opened.
   static std::unique_ptr<StreamSink> ToFile(const std::string& path, Format format,
-                                            std::string& error);
+                                            const std::string& sensor, std::string& error);
 
  private:
   std::unique_ptr<LineOutput> owned_;
   LineOutput& out_;
+  Format format_;
+  std::string sensor_;
   RecordWriter writer_;
 };
 

@@ -60,7 +60,7 @@ TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOn
     SCOPED_TRACE(c.what);
     Put(c.before);
     std::string error;
-    auto sink = StreamSink::ToFile(path_, Format::Csv, error);
+    auto sink = StreamSink::ToFile(path_, Format::Csv, "sensor", error);
     ASSERT_TRUE(sink) << error;
     sink->Deliver(SomeReading);
     if (c.before.size() > 0 && c.before.back() != '\n') sink->Deliver(SomeReading);  // one new line only

@@ -149,6 +149,45 @@ TEST(Sink, ClosingDeliversWhatIsHeldThenSaysOffline) {
   EXPECT_EQ(all.back().topic, "sensorctl/lab/availability");
 }
 
+TEST(Sink, ThePortsAvailabilityIsSaidAtOnceAndAgainAfterEveryConnection) {
+  TestBroker broker;
+  const std::string availability = "sensorctl/lab/availability", readings = "sensorctl/lab/temperature";
+  TestSubscriber subscriber(broker.Port(), "sensorctl/lab/#");
+  Reports reports;
+  auto sink = OpenForTest(OptionsFor(broker, "lab", reports));
+  ASSERT_TRUE(sink);
+  EXPECT_TRUE(sink->Status().connected);
+
+  sink->SetPortAvailable(false);
+  sink->SetPortAvailable(false);  // no change: nothing said
+  sink->Deliver(NumberedReading(1));  // after whatever was said, on the same connection
+  ASSERT_TRUE(subscriber.WaitForCount(readings, 1));
+  std::vector<std::string> said;
+  for (const auto& message : subscriber.On(availability)) said.push_back(message.payload);
+  EXPECT_EQ(said, (std::vector<std::string>{"online", "offline"}));
+
+  // A connection made while the port is away says offline, not online: the
+  // retained state is that once a reading sent after it has arrived.
+  broker.Stop();
+  ASSERT_TRUE(Eventually([&] { return !sink->Status().connected; }));
+  broker.Start();
+  ASSERT_TRUE(Eventually([&] { return sink->Status().connected; }, std::chrono::seconds(15))) << reports.All();
+  sink->Deliver(NumberedReading(2));
+  TestSubscriber later(broker.Port(), "sensorctl/lab/#");
+  ASSERT_TRUE(later.WaitUntil([&](const std::vector<Message>& m) {
+    for (const auto& message : m)
+      if (message.topic == readings && json::parse(message.payload).at("raw") == "r2") return true;
+    return false;
+  }, std::chrono::seconds(15)));
+  ASSERT_FALSE(later.On(availability).empty());
+  EXPECT_EQ(later.On(availability).back().payload, "offline");
+
+  sink->SetPortAvailable(true);
+  ASSERT_TRUE(later.WaitUntil([&](const std::vector<Message>& m) {
+    return !m.empty() && m.back().topic == availability && m.back().payload == "online";
+  }));
+}
+
 TEST(Sink, TheLastWillSaysOfflineWhenTheMonitorDies) {
   TestBroker broker;
   TestSubscriber subscriber(broker.Port(), "sensorctl/lab/availability");

@@ -12,6 +12,7 @@ enum ExitCode : int {
   ReadBackDiffers = 6,  // the sensor holds other values than were set
   BrokerUnavailable = 7,  // monitor --mqtt: the broker cannot be used at start
   OutputFailed = 8,       // a result or reading could not be written
+  MetricsUnavailable = 9,  // monitor --metrics: the address cannot be served
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -23,6 +24,7 @@ inline constexpr char ExitCodesHelp[] =
     "  5  no answer in time\n"
     "  6  the sensor's read-back differs from what was set\n"
     "  7  monitor --mqtt: the MQTT broker cannot be used\n"
-    "  8  standard output or --output could not be written\n";
+    "  8  standard output or --output could not be written\n"
+    "  9  monitor --metrics: the metrics address cannot be served\n";
 
 }  // namespace cfg::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cfg::cli {
+
+// Where --metrics serves: HOST:PORT, [IPv6]:PORT, or a PORT alone on
+// 127.0.0.1. Every interface only when asked for (0.0.0.0:PORT, [::]:PORT);
+// port 0 takes any free one.
+struct MetricsAddress {
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+// Nothing, with error set, for a text that is no such address.
+std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error);
+
+}  // namespace cfg::cli

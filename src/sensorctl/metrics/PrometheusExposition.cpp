@@ -1,0 +1,57 @@
+#include <string>
+
+#include "sensorctl/metrics/MetricsSnapshot.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct Family {
+  std::string& out;
+  const std::string& labels;
+
+  void Add(const char* name, const char* type, const char* help, const std::string& value) {
+    out += std::string("# HELP ") + name + " " + help + "\n";
+    out += std::string("# TYPE ") + name + " " + type + "\n";
+    out += std::string(name) + labels + " " + value + "\n";
+  }
+};
+
+}  // namespace
+
+std::string PrometheusLabelValue(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '"') out += "\\\"";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string PrometheusExposition(const MetricsSnapshot& s) {
+  std::string out;
+  const std::string labels = "{sensor=\"" + PrometheusLabelValue(s.sensor) + "\"}";
+  Family family{out, labels};
+  if (s.temperature)
+    family.Add("sensorctl_temperature_celsius", "gauge", "The last temperature the sensor reported, in degrees Celsius.",
+               *s.temperature);
+  if (s.lastReadingTime)
+    family.Add("sensorctl_last_reading_timestamp_seconds", "gauge",
+               "When the last report arrived, with a number or not (Unix time).", *s.lastReadingTime);
+  family.Add("sensorctl_readings_total", "counter", "Temperature reports received.", std::to_string(s.readings));
+  family.Add("sensorctl_reports_without_number_total", "counter",
+             "Temperature reports whose text holds no number.", std::to_string(s.withoutNumber));
+  family.Add("sensorctl_port_open", "gauge", "Whether the radio module's serial port is open (1) or not (0).",
+             s.portOpen ? "1" : "0");
+  if (s.mqtt) {
+    family.Add("sensorctl_mqtt_connected", "gauge", "Whether the MQTT broker is connected (1) or not (0).",
+               s.brokerConnected ? "1" : "0");
+    family.Add("sensorctl_mqtt_dropped_readings_total", "counter",
+               "Readings dropped from the queue for the MQTT broker (its bound).", std::to_string(s.brokerDropped));
+  }
+  return out;
+}
+
+}  // namespace cfg::cli

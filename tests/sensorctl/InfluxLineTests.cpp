@@ -1,0 +1,212 @@
+// monitor --format influx: every reading is one line of InfluxDB line
+// protocol that a parser following the protocol's escaping rules (the small
+// one below, written from those rules alone) reads back to the sensor's
+// name, the decimal it wrote, the raw text and the reading's instant.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "sensorctl/readings/InfluxLine.h"
+#include "sensorctl/ReadingOfReport.h"
+#include "sensorctl/readings/DecimalValue.h"
+#include "sensorctl/Timestamp.h"
+
+namespace cfg::cli {
+namespace {
+
+struct Point {
+  std::string measurement;
+  std::map<std::string, std::string> tags;
+  std::map<std::string, std::string> stringFields;
+  std::map<std::string, std::string> numberFields;  // as written
+  std::string timestamp;
+};
+
+// Line protocol by its rules: measurement (\, and \  escaped), tags and
+// field keys (\, \= and \  escaped), string field values in double quotes
+// (\" and \\ escaped), then the time stamp. Nothing after it; no line break
+// anywhere. Empty when the line breaks a rule.
+class LineParser {
+ public:
+  explicit LineParser(std::string line) : line_(std::move(line)) {}
+
+  std::optional<Point> Parse() {
+    if (line_.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    Point point;
+    if (!Name(",", point.measurement) || point.measurement.empty()) return std::nullopt;
+    while (Peek() == ',') {
+      ++at_;
+      std::string key, value;
+      if (!Name("=", key) || Next() != '=' || !Name(", ", value) || key.empty() || value.empty())
+        return std::nullopt;
+      point.tags[key] = value;
+    }
+    if (Next() != ' ') return std::nullopt;
+    do {
+      std::string key;
+      if (!Name("=", key) || key.empty() || Next() != '=') return std::nullopt;
+      if (Peek() == '"') {
+        std::string value;
+        if (!QuotedString(value)) return std::nullopt;
+        point.stringFields[key] = value;
+      } else {
+        const std::size_t start = at_;
+        while (at_ < line_.size() && line_[at_] != ',' && line_[at_] != ' ') ++at_;
+        if (at_ == start) return std::nullopt;
+        point.numberFields[key] = line_.substr(start, at_ - start);
+      }
+    } while (Peek() == ',' && ++at_);
+    if (Peek() == ' ') {
+      ++at_;
+      point.timestamp = line_.substr(at_);
+      if (point.timestamp.empty() || point.timestamp.find_first_not_of("-0123456789") != std::string::npos)
+        return std::nullopt;
+      at_ = line_.size();
+    }
+    if (at_ != line_.size()) return std::nullopt;
+    return point;
+  }
+
+ private:
+  char Peek() const { return at_ < line_.size() ? line_[at_] : '\0'; }
+  char Next() { return at_ < line_.size() ? line_[at_++] : '\0'; }
+
+  // Up to an unescaped space, comma or one of `also`; `\` before a comma,
+  // an equals sign or a space stands for it.
+  bool Name(const std::string& also, std::string& out) {
+    const std::string ends = " ," + also;
+    while (at_ < line_.size() && ends.find(line_[at_]) == std::string::npos) {
+      if (line_[at_] == '\\' && at_ + 1 < line_.size() && std::string(",= ").find(line_[at_ + 1]) != std::string::npos)
+        ++at_;
+      out += line_[at_++];
+    }
+    return true;
+  }
+
+  bool QuotedString(std::string& out) {
+    ++at_;  // the opening quote
+    while (at_ < line_.size() && line_[at_] != '"') {
+      if (line_[at_] == '\\') {
+        if (at_ + 1 >= line_.size()) return false;
+        const char escaped = line_[at_ + 1];
+        if (escaped != '"' && escaped != '\\') return false;  // we always escape a backslash
+        at_ += 1;
+      }
+      out += line_[at_++];
+    }
+    return Next() == '"';
+  }
+
+  std::string line_;
+  std::size_t at_ = 0;
+};
+
+std::chrono::system_clock::time_point At(long long unixMillis) {
+  return std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
+}
+
+const std::string kLineFeedSymbol = "\xE2\x90\x8A", kReturnSymbol = "\xE2\x90\x8D";
+
+struct ReportCase {
+  const char* what;
+  std::string text;                 // as the module sends it: Windows-1251
+  std::optional<std::string> value;  // the decimal in the line
+  std::string raw;                  // the raw field read back: UTF-8
+};
+
+TEST(InfluxLine, EveryReportIsOneLineThatReadsBackToWhatTheSensorWrote) {
+  const ReportCase cases[] = {
+      {"plain", "+21.50 C", "21.5", "+21.50 C"},
+      {"a float's artefact", "+20.94 C", "20.94", "+20.94 C"},
+      {"below zero", "-05.50 C", "-5.5", "-05.50 C"},
+      {"minus zero", "-00.00 C", "0", "-00.00 C"},
+      {"a comma for the point", "+21,25 C", "21.25", "+21,25 C"},
+      {"the degree sign", "+21.00\xB0" "C", "21", "+21.00\xC2\xB0" "C"},
+      {"spaces, commas and equals signs", "a b,c=d e", std::nullopt, "a b,c=d e"},
+      {"double quotes", "say \"hi\" \"", std::nullopt, "say \"hi\" \""},
+      {"backslashes, one last", "C:\\tmp\\ x\\", std::nullopt, "C:\\tmp\\ x\\"},
+      {"a backslash before a quote", "\\\"", std::nullopt, "\\\""},
+      {"Cyrillic", "\xC4\xE0\xF2\xF7\xE8\xEA", std::nullopt, "\xD0\x94\xD0\xB0\xD1\x82\xD1\x87\xD0\xB8\xD0\xBA"},
+      {"a line feed and a carriage return", "+2\n1.5\r", std::nullopt, "+2" + kLineFeedSymbol + "1.5" + kReturnSymbol},
+      {"nothing at all", "", std::nullopt, ""},
+  };
+  const long long millis = 1766570400123;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool utc : {true, false}) {
+      const Reading reading = ReadingOfReport(ReceivedResponse{{'T', c.text}, At(millis)}, utc);
+      const std::string line = InfluxLine(reading, "lab");
+      const auto point = LineParser(line).Parse();
+      ASSERT_TRUE(point) << line;
+      EXPECT_EQ(point->measurement, "temperature");
+      EXPECT_EQ(point->tags, (std::map<std::string, std::string>{{"sensor", "lab"}}));
+      EXPECT_EQ(point->stringFields, (std::map<std::string, std::string>{{"raw", c.raw}})) << line;
+      if (c.value) {
+        EXPECT_EQ(point->numberFields, (std::map<std::string, std::string>{{"value", *c.value}})) << line;
+      } else {
+        EXPECT_TRUE(point->numberFields.empty()) << line;  // raw alone: still a point
+      }
+      EXPECT_EQ(point->timestamp, "1766570400123000000");
+    }
+  }
+}
+
+TEST(InfluxLine, TheSensorsNameIsOneTagWhateverItHolds) {
+  const std::string names[] = {"lab", "lab 2", "a,b", "x=y", "a, =b", "\"quoted\"", "back\\slash",
+                               "\xD0\xBB\xD0\xB0\xD0\xB1"};
+  for (const auto& name : names) {
+    const Reading reading{"2026-12-24T09:30:00.125Z", Temperature{21.5, "21.50"}, "+21.50 C"};
+    const std::string line = InfluxLine(reading, name);
+    const auto point = LineParser(line).Parse();
+    ASSERT_TRUE(point) << line;
+    EXPECT_EQ(point->tags, (std::map<std::string, std::string>{{"sensor", name}})) << line;
+    EXPECT_EQ(point->numberFields.at("value"), "21.5");
+  }
+}
+
+TEST(InfluxLine, TheEscapesOfEachPlaceAreTheProtocols) {
+  EXPECT_EQ(InfluxMeasurement("a b,c=d"), "a\\ b\\,c=d");
+  EXPECT_EQ(InfluxKey("a b,c=d\"e"), "a\\ b\\,c\\=d\"e");
+  EXPECT_EQ(InfluxString("a \"b\" \\c, d=e"), "\"a \\\"b\\\" \\\\c, d=e\"");
+}
+
+TEST(DecimalValue, IsTheSensorsDecimalWithoutTrailingZerosNeverADoublesDigits) {
+  const struct {
+    std::optional<Temperature> temperature;
+    std::optional<std::string> text;
+  } cases[] = {
+      {Temperature{21.5, "21.50"}, "21.5"},
+      {Temperature{20.939999999999998, "20.94"}, "20.94"},  // the decimal, whatever the double
+      {Temperature{21, "21.00"}, "21"},
+      {Temperature{-5, "-5"}, "-5"},
+      {Temperature{100, "100"}, "100"},  // zeros of the whole part stay
+      {Temperature{0.1, "0.10"}, "0.1"},
+      {Temperature{0, "-0.00"}, "0"},
+      {Temperature{-0.05, "-0.05"}, "-0.05"},
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DecimalValue(c.temperature), c.text) << (c.temperature ? c.temperature->decimal : "none");
+}
+
+TEST(Timestamp, AStampGivesBackItsInstantToTheMillisecond) {
+  const long long instants[] = {0, 1766570400123, 1782864000999, -1, 4102444800000};
+  for (const long long millis : instants) {
+    for (const bool utc : {true, false}) {
+      const std::string stamp = IsoTimestamp(At(millis), utc);
+      EXPECT_EQ(UnixMillisOfIsoTimestamp(stamp), millis) << stamp;
+    }
+  }
+  EXPECT_EQ(UnixMillisOfIsoTimestamp("2026-12-24T09:30:00.125+01:00"), 1798101000125);
+  EXPECT_EQ(UnixMillisOfIsoTimestamp("2026-12-24T03:00:00.000-05:30"), 1798101000000);
+  for (const char* bad : {"", "2026-12-24", "2026-12-24T09:30:00Z", "2026-12-24T09:30:00.125",
+                          "2026-13-24T09:30:00.125Z", "2026-12-24T09:30:00.125+0100",
+                          "2026-12-24T09:30:00.12xZ", "2026-12-24T09:30:00.125Zjunk"})
+    EXPECT_EQ(UnixMillisOfIsoTimestamp(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace cfg::cli
