@@ -67,8 +67,9 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
       ->capture_default_str();
 
   // The others mean something only with --mqtt: given alone, a forgotten
-  // --mqtt would go unnoticed.
-  for (const char* name : {"--mqtt-cafile", "--topic", "--name", "--mqtt-user", "--mqtt-password-file",
+  // --mqtt would go unnoticed. (--name also names the sensor for --metrics
+  // and --format influx: the monitor checks it.)
+  for (const char* name : {"--mqtt-cafile", "--topic", "--mqtt-user", "--mqtt-password-file",
                            "--mqtt-password-env", "--ha-discovery", "--ha-discovery-prefix", "--mqtt-queue"})
     monitor.get_option(name)->needs(mqtt);
   monitor.get_option("--mqtt-password-env")->each([&options](const std::string&) {

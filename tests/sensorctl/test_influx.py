@@ -1,0 +1,89 @@
+"""monitor --format influx end to end: InfluxDB line protocol on standard
+output and in --output files, one line a reading, as Telegraf's execd and
+tail inputs and `influx write` read it; the other commands refuse it."""
+
+import os
+import re
+import tempfile
+import time
+import unittest
+
+from toolharness import FAST_REPORTS, ToolTest
+
+# temperature,sensor=<tag> [value=<number>,]raw="<string>" <nanoseconds>
+LINE = re.compile(r'^temperature,sensor=(?P<sensor>(?:\\[,= ]|[^,= \\])+) '
+                  r'(?:value=(?P<value>-?\d+(?:\.\d+)?),)?raw="(?P<raw>(?:\\["\\]|[^"\\])*)" '
+                  r'(?P<ns>\d{19})$')
+
+
+def tag(text):
+    return re.sub(r'\\([,= ])', r'\1', text)
+
+
+def string_field(text):
+    return re.sub(r'\\(["\\])', r'\1', text)
+
+
+class InfluxOutput(ToolTest):
+    def reports_sent(self, sim):
+        return [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")]
+
+    def test_each_reading_is_one_line_of_line_protocol_on_standard_output_and_in_a_file(self):
+        folder = tempfile.mkdtemp(prefix="sensorctl-influx-")
+        path = os.path.join(folder, "readings.lp")
+        for output in ("-", path):
+            sim = self.start(*FAST_REPORTS)
+            before = time.time_ns()
+            code, out, err = self.run_on(sim, "--format", "influx", "monitor", "--duration", "1.2",
+                                         "--output", output, "--name", "lab 2,north=1")
+            after = time.time_ns()
+            self.assertEqual((code, err), (0, ""))
+            if output != "-":
+                self.assertEqual(out, "")
+                with open(path, encoding="utf-8") as f:
+                    out = f.read()
+            lines = out.split("\n")
+            self.assertEqual(lines[-1], "")  # every line ends with its line feed
+            points = [LINE.match(line) for line in lines[:-1]]
+            self.assertTrue(all(points), lines)
+            self.assertGreaterEqual(len(points), 3)
+            raws = [string_field(p["raw"]) for p in points]
+            # Every report sent while the tool listened, in order; the last
+            # one may have gone out as the tool stopped.
+            sent = self.reports_sent(sim)
+            self.assertEqual(raws, sent[:len(raws)])
+            self.assertGreaterEqual(len(raws), len(sent) - 1)
+            stamps = [int(p["ns"]) for p in points]
+            self.assertEqual(stamps, sorted(stamps))
+            self.assertTrue(before - 10**9 < stamps[0] and stamps[-1] < after, (before, stamps, after))
+            for point, raw in zip(points, raws):
+                self.assertEqual(tag(point["sensor"]), "lab 2,north=1")
+                self.assertEqual(stamps[0] % 1000000, 0)  # milliseconds, the reading's own
+                # The decimal the sensor wrote, no float artefact: "+21.30 C" is 21.3
+                self.assertEqual(point["value"], repr(float(raw[:6])).rstrip("0").rstrip("."))
+
+    def test_a_report_without_a_number_keeps_its_raw_text_as_the_one_field(self):
+        sim = self.start("--grace", "0", "--gap", "50", "--do", "reports COM5 off")
+        process = self.start_tool("--port", self.device(sim), "--format", "influx", "monitor",
+                                  "--duration", "3")
+        time.sleep(0.8)  # the port open and listened to
+        sim.ask("send COM5 %s" % 'T+2?,5 "a\\b"'.encode("cp1251").hex())
+        out, err = process.communicate(timeout=15)
+        self.assertEqual((process.returncode, err), (0, b""))
+        self.assertRegex(out.decode(), r'^temperature,sensor=sensor raw="\+2\?,5 \\"a\\\\b\\"" \d{19}\n$')
+
+    def test_read_and_program_and_the_rest_refuse_it_before_anything_is_sent(self):
+        sim = self.start(*FAST_REPORTS)
+        for command in (["read"], ["program", "--channel", "3", "--period", "10"], ["link"], ["ports"]):
+            for order in (["--format", "influx"] + command, command + ["--format", "influx"]):
+                code, out, err = self.run_on(sim, *order)
+                self.assertEqual((code, out), (2, ""), order)
+                self.assertIn("influx (InfluxDB line protocol) is for monitor's readings", err)
+        code, _, err = self.run_on(sim, "--format", "influx", "monitor", "--name", "", "--duration", "1")
+        self.assertEqual(code, 2)
+        self.assertIn("--name must not be empty", err)
+        self.assertEqual(self.rx(sim), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()
