@@ -21,3 +21,5 @@ echo "== sensorctl's MQTT output against a local broker"
 bash tools/bench-mqtt.sh
 echo "== monitor --reconnect: a replug, and waiting for a port that is away"
 bash tools/bench-reconnect.sh
+echo "== sensorctl's metrics endpoint scraped under a flood"
+bash tools/bench-metrics.sh
