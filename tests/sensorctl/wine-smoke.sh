@@ -80,6 +80,18 @@ run 4 --port COM5 set --channel 2 --period 5
 sim "nak COM5 off"
 ok "Nak: exit code 4"
 
+# No HTTP server in this build: --metrics is refused before the port is touched.
+run 9 --port COM5 monitor --duration 1 --metrics 9100
+[[ $err == *"--metrics is not available in this build of sensorctl"* ]] || fail "--metrics: $err"
+ok "--metrics: exit code 9, not available"
+
+# Line protocol: COM21 reports once a second.
+run 0 --port COM21 --format influx monitor --duration 2.5 --name 'lab 1'
+first=${out%%$'\n'*}
+[[ $first =~ ^temperature,sensor=lab\\\ 1\ value=-?[0-9]+(\.[0-9]+)?,raw=\"[^\"]*\"\ [0-9]{19}$ ]] ||
+  fail "influx: $out"
+ok "influx: $first"
+
 # monitor until the device vanishes: exit code 3, every reading in the file.
 sim "period COM5 0.3"
 sim "reports COM5 on"
