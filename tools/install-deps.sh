@@ -5,7 +5,8 @@
 # clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
 # CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
 # for its MQTT output and the tests of it; libmicrohttpd for its metrics
-# endpoint and Prometheus (with promtool) for the tests of that.
+# endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
+# for the test of its line protocol.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -22,6 +23,7 @@ packages=(
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
+  influxdb                         # the line protocol test's InfluxDB server
 )
 
 sudo_cmd=()

@@ -8,6 +8,7 @@ import tempfile
 import time
 import unittest
 
+import localinflux
 from toolharness import FAST_REPORTS, ToolTest
 
 # temperature,sensor=<tag> [value=<number>,]raw="<string>" <nanoseconds>
@@ -83,6 +84,55 @@ class InfluxOutput(ToolTest):
         self.assertEqual(code, 2)
         self.assertIn("--name must not be empty", err)
         self.assertEqual(self.rx(sim), b"")
+
+
+
+class IntoInfluxDB(ToolTest):
+    """The lines written into a real InfluxDB come back as the readings."""
+
+    def test_the_points_are_the_readings_the_json_output_holds(self):
+        if not localinflux.INFLUXD:
+            self.fail(localinflux.MISSING)
+        influx = localinflux.Influx()
+        self.addCleanup(influx.stop)
+        # Reports with what the protocol escapes, one at a time, each printed
+        # (so ended by a quiet gap) before the next is sent.
+        reports = ["+21.50 C", "-05.25 C", 'a b,c=d "q" \\ \\', "\u0414\u0430\u0442\u0447\u0438\u043a +2,5",
+                   "+20.94\u00b0C", "line\nfeed\rreturn", "+2?.50 C"]
+        folder = tempfile.mkdtemp(prefix="sensorctl-influx-")
+        lines_path = os.path.join(folder, "readings.lp")
+        sim = self.start("--grace", "0", "--gap", "50", "--do", "reports COM5 off")
+        monitor = self.start_tool("--port", self.device(sim), "--format", "influx", "monitor",
+                                  "--output", lines_path, "--name", "lab 2,north=1", "--duration", "60")
+
+        def count(path):
+            if not os.path.exists(path):
+                return 0
+            with open(path, encoding="utf-8") as f:
+                return sum(1 for _ in f)
+
+        time.sleep(0.8)  # the port open and listened to
+        for n, text in enumerate(reports, 1):
+            sim.ask("send COM5 %s" % ("T" + text).encode("cp1251").hex())
+            deadline = time.monotonic() + 10
+            while count(lines_path) < n:
+                self.assertLess(time.monotonic(), deadline, "reading %d not written" % n)
+                time.sleep(0.02)
+        monitor.terminate()
+        self.assertEqual(monitor.wait(10), 0)
+
+        with open(lines_path, "rb") as f:
+            status, body = influx.write(f.read())
+        self.assertEqual(status, 204, body)
+        points = influx.points("temperature")
+        self.assertEqual([p["raw"] for p in points],
+                         [r.replace("\n", "\u240a").replace("\r", "\u240d") for r in reports])
+        for point in points:
+            self.assertEqual(point["sensor"], "lab 2,north=1")
+        self.assertEqual([p.get("value") for p in points], [21.5, -5.25, None, None, 20.94, None, None])
+        stamps = [p["time"] for p in points]
+        self.assertEqual(stamps, sorted(stamps))
+        self.assertTrue(all(t % 1000000 == 0 for t in stamps))
 
 
 if __name__ == "__main__":
