@@ -25,10 +25,51 @@ def string_field(text):
     return re.sub(r'\\(["\\])', r'\1', text)
 
 
-class InfluxOutput(ToolTest):
+MARKER = "+00.00 C"  # the report that shows the monitor listening
+
+
+def lines_in(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+class InfluxTest(ToolTest):
     def reports_sent(self, sim):
         return [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")]
 
+    def wait_for_lines(self, path, count, seconds):
+        deadline = time.monotonic() + seconds
+        while len(lines_in(path)) < count:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.02)
+        return True
+
+    def listening_monitor(self, sim, path, *args):
+        """A monitor of the quiet module writing line protocol to `path`, once
+        it is known to listen: it has written the marker report. A marker sent
+        while the port was still being opened is flushed with the port's
+        input and never arrives, so another follows until one does."""
+        monitor = self.start_tool("--port", self.device(sim), "--format", "influx", "monitor",
+                                  "--output", path, "--duration", "60", *args)
+        for _ in range(10):
+            sim.ask("send COM5 %s" % ("T" + MARKER).encode("cp1251").hex())
+            if self.wait_for_lines(path, 1, 2):
+                return monitor
+        self.fail("the monitor wrote nothing in 20 s")
+
+    def send_one_by_one(self, sim, path, reports):
+        """Each report once the one before it is written: apart by more than
+        the monitor's gap, so that each is a reading of its own."""
+        for text in reports:
+            written = len(lines_in(path))
+            sim.ask("send COM5 %s" % ("T" + text).encode("cp1251").hex())
+            self.assertTrue(self.wait_for_lines(path, written + 1, 10), "%r not written" % text)
+
+
+class InfluxOutput(InfluxTest):
     def test_each_reading_is_one_line_of_line_protocol_on_standard_output_and_in_a_file(self):
         folder = tempfile.mkdtemp(prefix="sensorctl-influx-")
         path = os.path.join(folder, "readings.lp")
@@ -65,13 +106,13 @@ class InfluxOutput(ToolTest):
 
     def test_a_report_without_a_number_keeps_its_raw_text_as_the_one_field(self):
         sim = self.start("--grace", "0", "--gap", "50", "--do", "reports COM5 off")
-        process = self.start_tool("--port", self.device(sim), "--format", "influx", "monitor",
-                                  "--duration", "3")
-        time.sleep(0.8)  # the port open and listened to
-        sim.ask("send COM5 %s" % 'T+2?,5 "a\\b"'.encode("cp1251").hex())
-        out, err = process.communicate(timeout=15)
-        self.assertEqual((process.returncode, err), (0, b""))
-        self.assertRegex(out.decode(), r'^temperature,sensor=sensor raw="\+2\?,5 \\"a\\\\b\\"" \d{19}\n$')
+        path = os.path.join(tempfile.mkdtemp(prefix="sensorctl-influx-"), "readings.lp")
+        monitor = self.listening_monitor(sim, path)
+        self.send_one_by_one(sim, path, ['+2?,5 "a\\b"'])
+        monitor.terminate()
+        _, err = monitor.communicate(timeout=10)
+        self.assertEqual((monitor.returncode, err), (0, b""))
+        self.assertRegex(lines_in(path)[-1], r'^temperature,sensor=sensor raw="\+2\?,5 \\"a\\\\b\\"" \d{19}$')
 
     def test_read_and_program_and_the_rest_refuse_it_before_anything_is_sent(self):
         sim = self.start(*FAST_REPORTS)
@@ -87,10 +128,10 @@ class InfluxOutput(ToolTest):
 
 
 
-class IntoInfluxDB(ToolTest):
+class IntoInfluxDB(InfluxTest):
     """The lines written into a real InfluxDB come back as the readings."""
 
-    def test_the_points_are_the_readings_the_json_output_holds(self):
+    def test_every_point_comes_back_with_the_name_the_decimal_and_the_raw_text(self):
         if not localinflux.INFLUXD:
             self.fail(localinflux.MISSING)
         influx = localinflux.Influx()
@@ -99,32 +140,17 @@ class IntoInfluxDB(ToolTest):
         # (so ended by a quiet gap) before the next is sent.
         reports = ["+21.50 C", "-05.25 C", 'a b,c=d "q" \\ \\', "\u0414\u0430\u0442\u0447\u0438\u043a +2,5",
                    "+20.94\u00b0C", "line\nfeed\rreturn", "+2?.50 C"]
-        folder = tempfile.mkdtemp(prefix="sensorctl-influx-")
-        lines_path = os.path.join(folder, "readings.lp")
+        lines_path = os.path.join(tempfile.mkdtemp(prefix="sensorctl-influx-"), "readings.lp")
         sim = self.start("--grace", "0", "--gap", "50", "--do", "reports COM5 off")
-        monitor = self.start_tool("--port", self.device(sim), "--format", "influx", "monitor",
-                                  "--output", lines_path, "--name", "lab 2,north=1", "--duration", "60")
-
-        def count(path):
-            if not os.path.exists(path):
-                return 0
-            with open(path, encoding="utf-8") as f:
-                return sum(1 for _ in f)
-
-        time.sleep(0.8)  # the port open and listened to
-        for n, text in enumerate(reports, 1):
-            sim.ask("send COM5 %s" % ("T" + text).encode("cp1251").hex())
-            deadline = time.monotonic() + 10
-            while count(lines_path) < n:
-                self.assertLess(time.monotonic(), deadline, "reading %d not written" % n)
-                time.sleep(0.02)
+        monitor = self.listening_monitor(sim, lines_path, "--name", "lab 2,north=1")
+        self.send_one_by_one(sim, lines_path, reports)
         monitor.terminate()
         self.assertEqual(monitor.wait(10), 0)
 
         with open(lines_path, "rb") as f:
             status, body = influx.write(f.read())
         self.assertEqual(status, 204, body)
-        points = influx.points("temperature")
+        points = [p for p in influx.points("temperature") if p["raw"] != MARKER]
         self.assertEqual([p["raw"] for p in points],
                          [r.replace("\n", "\u240a").replace("\r", "\u240d") for r in reports])
         for point in points:

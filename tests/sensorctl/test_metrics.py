@@ -83,7 +83,9 @@ class PrometheusScrapes(MetricsTest):
             self.fail(localprometheus.MISSING)
 
     def test_prometheus_holds_the_temperature_and_the_count_the_monitor_printed(self):
-        sim = self.start(*FAST_REPORTS)
+        # The first report well after the port is opened (--grace), so that
+        # none is lost to the flush of the port's input at its opening.
+        sim = self.start("--period", "0.2", "--grace", "300", "--gap", "50")
         folder = tempfile.mkdtemp(prefix="sensorctl-metrics-")
         printed = os.path.join(folder, "readings.json")
         monitor, url = self.start_monitor(sim, "--format", "json", "monitor", "--output", printed,
@@ -101,10 +103,11 @@ class PrometheusScrapes(MetricsTest):
                 return [json.loads(line) for line in f]
 
         sim.ask("reports COM5 off")
-        # Sent apart from the module's last report, which the monitor has
-        # printed only once a quiet gap ended it.
-        last_sent = [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")][-1]
-        self.wait_for("the last report printed", lambda: lines() and lines()[-1]["raw"] == last_sent)
+        # Sent apart from the module's last report: once every report is
+        # printed, the last one too was ended by a quiet gap.
+        sent = [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")]
+        self.wait_for("every report printed", lambda: [r["raw"] for r in lines()] == sent,
+                      lambda: "printed %r, sent %r" % ([r["raw"] for r in lines()], sent))
         sim.ask("send COM5 %s" % b"T+2?.50 C".hex())
 
         def caught_up():
