@@ -178,6 +178,28 @@ class Endpoint(MetricsTest):
         status, headers, _ = self.get(url, "POST")
         self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"))
 
+    def test_it_answers_while_reconnect_waits_for_the_port_and_counts_on_after(self):
+        # A named port not there at start, gone in the middle, back again.
+        sim = self.start(*FAST_REPORTS, "--do", "vanish COM5 now")
+        monitor, url = self.start_monitor(sim, "monitor", "--reconnect", "--metrics", "0")
+
+        def now():
+            return samples(self.get(url)[2])
+
+        self.assertEqual(now()["sensorctl_port_open"], "0")
+        sim.ask("restart COM5")
+        self.wait_for("the port open", lambda: now()["sensorctl_port_open"] == "1")
+        self.wait_for("readings", lambda: int(now()["sensorctl_readings_total"]) >= 2)
+        sim.ask("vanish COM5")
+        self.wait_for("the port seen gone", lambda: now()["sensorctl_port_open"] == "0")
+        counted = int(now()["sensorctl_readings_total"])
+        self.assertIn("sensorctl_temperature_celsius", now())  # the last one, kept while away
+        sim.ask("restart COM5")
+        self.wait_for("more readings", lambda: int(now()["sensorctl_readings_total"]) > counted + 1)
+        self.assertEqual(now()["sensorctl_port_open"], "1")
+        monitor.terminate()
+        self.assertEqual(monitor.wait(10), 0)
+
     def test_an_address_that_cannot_be_served_ends_the_monitor_before_the_port_is_touched(self):
         sim = self.start(*FAST_REPORTS)
         with socket.socket() as taken:
