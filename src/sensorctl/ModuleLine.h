@@ -35,7 +35,7 @@ class ModuleLine {
   static constexpr std::size_t MaxReportLength = 4096;
   // How long the line must stay quiet after a data report's last field:
   // enough for bytes an adapter hands over in the same burst.
-  static constexpr int DataReportGraceMs = 3;
+  static constexpr int DataReportGraceMs = 2;
 
   ModuleLine(WaitableChannel& channel, LineTiming timing) : channel_(channel), timing_(timing) {}
 
