@@ -82,7 +82,9 @@ int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, cons
                      {"temperature", NumberOrNull(pass.readBack.temperature)},
                      {"to_work", pass.toWork}},
                     ProgrammedText(session.port, options.settings, pass),
-                    FailureShown::InTheSummary);
+                    // Wrong usage is no pass at all: it is told like every usage error.
+                    outcome.code == WrongUsage ? FailureShown::OnStandardError
+                                               : FailureShown::InTheSummary);
 }
 
 std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOptions& options) {
@@ -108,7 +110,14 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
   if (options.settings.toWork) {
     const Outcome consent = ConfirmToWork(options.yes);
-    if (!consent.Ok()) return UsageError("failed at confirm: " + consent.message);
+    if (!consent.Ok() && ports.size() > 1) return UsageError("failed at confirm: " + consent.message);
+    if (!consent.Ok()) {
+      // One port: told as program has always told it, with its record in JSON or CSV.
+      PassRecord refused;
+      refused.pass.failedStep = "confirm";
+      refused.outcome = consent;
+      return ShowOnePort(common, options, Session{}, refused);
+    }
   }
 
   const auto runStarted = SystemClock::now();
