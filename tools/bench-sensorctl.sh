@@ -13,5 +13,11 @@ cd "$(dirname "$0")/.."
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target sensorctl >/dev/null
 cc -O2 -Wall -Wextra -o build/native/bin/exchange_floor bench/sensorctl/exchange_floor.c
+# Programs that only start and exit: with the C library alone, and with the
+# libraries sensorctl loads for MQTT (libmosquitto, libssl, libcrypto).
+echo 'int main(void) { return 0; }' >build/native/bin/empty.c
+cc -O2 -o build/native/bin/empty-program build/native/bin/empty.c
+cc -O2 -o build/native/bin/empty-with-libmosquitto build/native/bin/empty.c -Wl,--no-as-needed -lmosquitto
 PYTHONDONTWRITEBYTECODE=1 python3 bench/sensorctl/sensorctl_bench.py build/native/bin/sensorctl \
-  --floor build/native/bin/exchange_floor "$@"
+  --floor build/native/bin/exchange_floor --empty build/native/bin/empty-program \
+  --empty build/native/bin/empty-with-libmosquitto "$@"

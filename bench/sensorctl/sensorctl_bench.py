@@ -147,7 +147,7 @@ def zero_delay_module(ports=("COM5",)):
     return Simulator(*options, ports=tuple("%s=module" % p for p in ports))
 
 
-def against_floor(tool, floor, runs):
+def against_floor(tool, floor, runs, empties):
     sim = zero_delay_module()
     try:
         device = sim.link("COM5")
@@ -156,13 +156,23 @@ def against_floor(tool, floor, runs):
             ("read", [floor, device, "read"], [tool, "--port", device, "read"]),
             ("program --store", [floor, device, "program"], [tool, "--port", device, *program]),
         ]
+        # Where the time goes: programs that only start and exit, in the same runs.
+        starts = [(os.path.basename(e), [e]) for e in empties]
+        starts.append(("sensorctl start-up alone (no port: exit 3)",
+                       [tool, "--port", os.path.join(sim.folder, "none"), "link"]))
         times = {}
+        start_times = {name: [] for name, _ in starts}
         # Alternately, so that whatever else the machine does falls on both alike.
         for run in range(runs):
             for name, floor_command, tool_command in pairs:
                 order = [("floor", floor_command), ("sensorctl", tool_command)]
                 for who, command in order if run % 2 == 0 else reversed(order):
                     times.setdefault((name, who), []).append(run_once(command))
+            for name, command in starts:
+                started = time.perf_counter()
+                subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                start_times[name].append((time.perf_counter() - started) * 1000)
         print("| exchange | runs | floor median ms | floor p90 ms | sensorctl median ms | "
               "sensorctl p90 ms | median / floor | p90 / floor |")
         print("|---|---|---|---|---|---|---|---|")
@@ -172,6 +182,12 @@ def against_floor(tool, floor, runs):
                 name, runs, statistics.median(f), quantile(f, 0.9), statistics.median(t),
                 quantile(t, 0.9), statistics.median(t) / statistics.median(f),
                 quantile(t, 0.9) / quantile(f, 0.9)))
+        print()
+        print("| start and exit alone | runs | median ms | p90 ms |")
+        print("|---|---|---|---|")
+        for name, _ in starts:
+            print("| %s | %d | %.2f | %.2f |" % (name, runs, statistics.median(start_times[name]),
+                                                quantile(start_times[name], 0.9)))
     finally:
         sim.remove()
 
@@ -215,6 +231,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sensorctl")
     parser.add_argument("--floor", help="the floor program (exchange_floor.c, built)")
+    parser.add_argument("--empty", action="append", default=[],
+                        help="a program that only starts and exits, timed beside the floor")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--floor-runs", type=int, default=200)
     parser.add_argument("--flood-seconds", type=float, default=60)
@@ -233,7 +251,8 @@ def main():
         elif section == "flood":
             flood(tool, args.flood_seconds)
         elif section == "floor":
-            against_floor(tool, os.path.abspath(args.floor), args.floor_runs)
+            against_floor(tool, os.path.abspath(args.floor), args.floor_runs,
+                          [os.path.abspath(e) for e in args.empty])
         elif section == "ports":
             eight_ports(tool, args.runs)
         print()
