@@ -28,4 +28,9 @@ std::unique_ptr<AppendOnlyFile> OpenAppendOnly(const std::string& path, std::str
 // temporary file is then gone.
 bool ReplaceWholeFile(const std::string& path, const std::string& contents, std::string& error);
 
+// Whether ReplaceWholeFile could write path: its temporary file is made and
+// removed again, and path is no folder. Told before a run, so that a report
+// that cannot be written fails at once rather than after the work is done.
+bool CanReplaceWholeFile(const std::string& path, std::string& error);
+
 }  // namespace cfg

@@ -107,6 +107,10 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
     report = PassReport::Open(options.reportPath, common.format, error);
     if (!report) return UsageError(error);
   }
+  if (!options.junitPath.empty()) {
+    std::string error;
+    if (!CanReplaceWholeFile(options.junitPath, error)) return UsageError(error);
+  }
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
   if (options.settings.toWork) {
     const Outcome consent = ConfirmToWork(options.yes);

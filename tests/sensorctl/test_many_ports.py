@@ -279,6 +279,9 @@ class WrongUse(ToolTest):
              "its first line is not this report's header"),
             (["--port", one, "--port", two, *program, "--report",
               os.path.join(folder, "none", "r.csv")], "cannot be written"),
+            (["--port", one, "--port", two, *program, "--junit",
+              os.path.join(folder, "none", "j.xml")], "cannot be written"),
+            (["--port", one, "--port", two, *program, "--junit", folder], "is a folder"),
             (["--port", one, "--port", two, *program, "--to-work"],
              "to-work needs --yes when standard input is not a terminal"),
         ]

@@ -88,4 +88,16 @@ bool ReplaceWholeFile(const std::string& path, const std::string& contents, std:
   return true;
 }
 
+bool CanReplaceWholeFile(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return error = path + ": is a folder", false;
+  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return error = Cause(path, "cannot be written"), false;
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return true;
+}
+
 }  // namespace cfg

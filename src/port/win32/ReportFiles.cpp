@@ -68,4 +68,16 @@ bool ReplaceWholeFile(const std::string& path, const std::string& contents, std:
   return false;
 }
 
+bool CanReplaceWholeFile(const std::string& path, std::string& error) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return error = path + ": is a folder", false;
+  const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return error = Cause(path, "cannot be written"), false;
+  CloseHandle(file);
+  return true;
+}
+
 }  // namespace cfg
