@@ -13,10 +13,11 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
          },
 #ifdef _WIN32
                  "COMn (COM1 ... COM20 and beyond), or auto: the first of COM1 ... COM20 "
-                 "that answers the link check"
+                 "that answers the link check; program takes --port once for each of several ports"
 #else
                  "DEVICE (/dev/ttyUSB0, /dev/ttyACM0, a pty), or auto: the first serial "
-                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check"
+                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check; "
+                 "program takes --port once for each of several ports"
 #endif
                  )
       ->type_name(
