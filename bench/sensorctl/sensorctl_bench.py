@@ -4,7 +4,15 @@ the simulator's answer delays), and monitor's processor time under a
 line-rate flood beside a plain reader of the same flood (cat), with and
 without MQTT (a Mosquitto broker of its own on 127.0.0.1).
 
-Usage: sensorctl_bench.py SENSORCTL [--runs N] [--flood-seconds S]
+The exchanges beside their floor: on a module that answers at once (no
+answer delay), read and program --store against a program that does the
+same exchanges and nothing else (bench/sensorctl/exchange_floor.c: open raw,
+write, read the answer's known length, exit), run alternately. And program
+on eight ports at once against the slowest of the eight programmed alone.
+
+Usage: sensorctl_bench.py SENSORCTL [--floor FLOOR] [--runs N] [--floor-runs N]
+                          [--flood-seconds S] [--sections a,b,...]
+Sections: start-to-exit, flood, floor, ports (default: all).
 Prints Markdown tables for docs/benchmarks.md."""
 
 import argparse
@@ -122,16 +130,132 @@ def flood(tool, seconds):
             sim.remove()
 
 
+def run_once(command):
+    started = time.perf_counter()
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    elapsed = (time.perf_counter() - started) * 1000
+    if done.returncode != 0:
+        raise SystemExit("%s: exit code %d: %s" % (command, done.returncode, done.stderr))
+    return elapsed
+
+
+def zero_delay_module(ports=("COM5",)):
+    options = ["--answer-delay", "0", "--drift", "0"]
+    for port in ports:
+        options += ["--do", "reports %s off" % port]
+    return Simulator(*options, ports=tuple("%s=module" % p for p in ports))
+
+
+def against_floor(tool, floor, runs, empties):
+    sim = zero_delay_module()
+    try:
+        device = sim.link("COM5")
+        program = ["program", "--channel", "3", "--period", "10", "--store"]
+        pairs = [
+            ("read", [floor, device, "read"], [tool, "--port", device, "read"]),
+            ("program --store", [floor, device, "program"], [tool, "--port", device, *program]),
+        ]
+        # Where the time goes: programs that only start and exit, in the same runs.
+        starts = [(os.path.basename(e), [e]) for e in empties]
+        starts.append(("sensorctl start-up alone (no port: exit 3)",
+                       [tool, "--port", os.path.join(sim.folder, "none"), "link"]))
+        times = {}
+        start_times = {name: [] for name, _ in starts}
+        # Alternately, so that whatever else the machine does falls on both alike.
+        for run in range(runs):
+            for name, floor_command, tool_command in pairs:
+                order = [("floor", floor_command), ("sensorctl", tool_command)]
+                for who, command in order if run % 2 == 0 else reversed(order):
+                    times.setdefault((name, who), []).append(run_once(command))
+            for name, command in starts:
+                started = time.perf_counter()
+                subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                start_times[name].append((time.perf_counter() - started) * 1000)
+        print("| exchange | runs | floor median ms | floor p90 ms | sensorctl median ms | "
+              "sensorctl p90 ms | median / floor | p90 / floor |")
+        print("|---|---|---|---|---|---|---|---|")
+        for name, _, _ in pairs:
+            f, t = times[(name, "floor")], times[(name, "sensorctl")]
+            print("| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |" % (
+                name, runs, statistics.median(f), quantile(f, 0.9), statistics.median(t),
+                quantile(t, 0.9), statistics.median(t) / statistics.median(f),
+                quantile(t, 0.9) / quantile(f, 0.9)))
+        print()
+        print("| start and exit alone | runs | median ms | p90 ms |")
+        print("|---|---|---|---|")
+        for name, _ in starts:
+            print("| %s | %d | %.2f | %.2f |" % (name, runs, statistics.median(start_times[name]),
+                                                quantile(start_times[name], 0.9)))
+    finally:
+        sim.remove()
+
+
+def eight_ports(tool, runs):
+    ports = ["COM%d" % n for n in range(1, 9)]
+    sim = zero_delay_module(ports)
+    try:
+        devices = [sim.link(p) for p in ports]
+        program = ["program", "--channel", "3", "--period", "10", "--store"]
+        alone = {d: [] for d in devices}
+        together = []
+        all_ports = [tool]
+        for device in devices:
+            all_ports += ["--port", device]
+        for _ in range(runs):
+            for device in devices:
+                alone[device].append(run_once([tool, "--port", device, *program]))
+            together.append(run_once(all_ports + program))
+        slowest = max(devices, key=lambda d: statistics.median(alone[d]))
+        print("| case | runs | median ms | p90 ms |")
+        print("|---|---|---|---|")
+        print("| slowest port alone (%s) | %d | %.2f | %.2f |" % (
+            os.path.basename(slowest), runs, statistics.median(alone[slowest]),
+            quantile(alone[slowest], 0.9)))
+        fastest = min(devices, key=lambda d: statistics.median(alone[d]))
+        print("| fastest port alone (%s) | %d | %.2f | %.2f |" % (
+            os.path.basename(fastest), runs, statistics.median(alone[fastest]),
+            quantile(alone[fastest], 0.9)))
+        print("| eight ports at once | %d | %.2f | %.2f |" % (
+            runs, statistics.median(together), quantile(together, 0.9)))
+        print()
+        print("eight at once / slowest alone: median %.2f, p90 %.2f" % (
+            statistics.median(together) / statistics.median(alone[slowest]),
+            quantile(together, 0.9) / quantile(alone[slowest], 0.9)))
+    finally:
+        sim.remove()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sensorctl")
+    parser.add_argument("--floor", help="the floor program (exchange_floor.c, built)")
+    parser.add_argument("--empty", action="append", default=[],
+                        help="a program that only starts and exits, timed beside the floor")
     parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--floor-runs", type=int, default=200)
     parser.add_argument("--flood-seconds", type=float, default=60)
+    parser.add_argument("--sections", default="start-to-exit,flood,floor,ports")
     args = parser.parse_args()
     tool = os.path.abspath(args.sensorctl)
-    start_to_exit(tool, args.runs)
-    print()
-    flood(tool, args.flood_seconds)
+    sections = args.sections.split(",")
+    unknown = set(sections) - {"start-to-exit", "flood", "floor", "ports"}
+    if unknown:
+        parser.error("unknown sections: %s" % ", ".join(sorted(unknown)))
+    if "floor" in sections and not args.floor:
+        parser.error("the floor section needs --floor")
+    for section in sections:
+        if section == "start-to-exit":
+            start_to_exit(tool, args.runs)
+        elif section == "flood":
+            flood(tool, args.flood_seconds)
+        elif section == "floor":
+            against_floor(tool, os.path.abspath(args.floor), args.floor_runs,
+                          [os.path.abspath(e) for e in args.empty])
+        elif section == "ports":
+            eight_ports(tool, args.runs)
+        print()
 
 
 if __name__ == "__main__":

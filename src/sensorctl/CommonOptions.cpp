@@ -4,13 +4,20 @@
 namespace cfg::cli {
 
 void AddCommonOptions(CLI::App& app, CommonOptions& common) {
-  app.add_option("--port", common.port,
+  // Each --port takes one name; program takes several, every other command one.
+  app.add_option_function<std::vector<std::string>>(
+         "--port",
+         [&common](const std::vector<std::string>& names) {
+           common.ports = names;
+           common.port = names.front();
+         },
 #ifdef _WIN32
                  "COMn (COM1 ... COM20 and beyond), or auto: the first of COM1 ... COM20 "
-                 "that answers the link check"
+                 "that answers the link check; program takes --port once for each of several ports"
 #else
                  "DEVICE (/dev/ttyUSB0, /dev/ttyACM0, a pty), or auto: the first serial "
-                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check"
+                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check; "
+                 "program takes --port once for each of several ports"
 #endif
                  )
       ->type_name(
@@ -20,7 +27,8 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
           "DEVICE|auto"
 #endif
           )
-      ->capture_default_str();
+      ->allow_extra_args(false)
+      ->default_str(common.port);
   app.add_option("--timeout", common.timing.answerTimeoutMs,
                  "how long to wait for an answer after a command")
       ->type_name("MS")

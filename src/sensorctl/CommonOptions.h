@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sensorctl/LineOutput.h"
 #include "sensorctl/ModuleLine.h"
@@ -19,6 +20,7 @@ inline constexpr int DefaultReportGapMs = 20;
 // The options every command takes.
 struct CommonOptions {
   std::string port = "auto";
+  std::vector<std::string> ports;  // every --port given, in order: program takes several
   std::string scanFolder;  // POSIX: ports to scan instead of the system's devices
   LineTiming timing{DefaultAnswerTimeoutMs, DefaultReportGapMs};
   Format format = Format::Text;

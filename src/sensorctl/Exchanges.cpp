@@ -13,21 +13,23 @@ namespace cfg::cli {
 Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
                             const std::string& what, ReceivedResponse& answer) {
   if (!line_.Send(CommandBytes(command, arguments)))
-    return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)");
+    return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)",
+                            "went away (the write failed)");
   const ExpectedAnswer expected = AnswerTo(command);
   std::string answers(1, expected.done);
   if (expected.refused) answers += expected.refused;
+  const std::string within = " within " + std::to_string(line_.Timing().answerTimeoutMs) + " ms";
   switch (line_.Await(answers, answer)) {
     case Awaited::Gone:
-      return Outcome::Failure(PortUnavailable, port_ + ": went away");
+      return Outcome::Failure(PortUnavailable, port_ + ": went away", "went away");
     case Awaited::NoAnswer:
-      return Outcome::Failure(NoAnswer, "no answer to " + what + " within " +
-                                            std::to_string(line_.Timing().answerTimeoutMs) + " ms");
+      return Outcome::Failure(NoAnswer, "no answer to " + what + within, "no answer" + within);
     case Awaited::Answer:
       break;
   }
   if (answer.letter == expected.refused)
-    return Outcome::Failure(SensorRefused, "the sensor answered \"N\" to " + what);
+    return Outcome::Failure(SensorRefused, "the sensor answered \"N\" to " + what,
+                            "the sensor answered \"N\"");
   return {};
 }
 

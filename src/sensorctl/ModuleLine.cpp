@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "protocol/Letters.h"
+#include "protocol/ReportFields.h"
 
 namespace cfg::cli {
 
@@ -41,10 +43,16 @@ InputWait ModuleLine::Fill(int milliseconds) {
   return pending_.empty() ? InputWait::Quiet : InputWait::Input;
 }
 
-std::vector<std::uint8_t> ModuleLine::ReportBytes() {
+std::vector<std::uint8_t> ModuleLine::ReportBytes(char letter) {
   std::vector<std::uint8_t> text;
+  // A data report's length is known: once its fields are in, a short grace
+  // ends it instead of the whole gap. Anything past them is a longer
+  // report, whose tail is awaited within the gap as any report's.
+  const bool lengthKnown = letter == DataReport[0];
   while (text.size() < MaxReportLength) {
-    if (Fill(timing_.reportGapMs) != InputWait::Input) break;
+    const bool fieldsIn = lengthKnown && text.size() == DataReportWholeLength;
+    const int quiet = fieldsIn ? std::min(DataReportGraceMs, timing_.reportGapMs) : timing_.reportGapMs;
+    if (Fill(quiet) != InputWait::Input) break;
     const std::size_t take = std::min(pending_.size(), MaxReportLength - text.size());
     text.insert(text.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
@@ -58,7 +66,7 @@ ReceivedResponse ModuleLine::Take() {
   const std::uint8_t letter = pending_.front();
   pending_.pop_front();
   std::vector<std::uint8_t> text;
-  if (CarriesText(static_cast<char>(letter))) text = ReportBytes();
+  if (CarriesText(static_cast<char>(letter))) text = ReportBytes(static_cast<char>(letter));
   static_cast<Response&>(response) = FrameResponse(letter, text.data(), text.size());
   return response;
 }

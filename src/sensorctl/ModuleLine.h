@@ -33,6 +33,9 @@ class ModuleLine {
   using ReportHandler = std::function<void(const ReceivedResponse&)>;
   // Longer reports are cut here; the rest is read as responses of its own.
   static constexpr std::size_t MaxReportLength = 4096;
+  // How long the line must stay quiet after a data report's last field:
+  // enough for bytes an adapter hands over in the same burst.
+  static constexpr int DataReportGraceMs = 2;
 
   ModuleLine(WaitableChannel& channel, LineTiming timing) : channel_(channel), timing_(timing) {}
 
@@ -52,7 +55,7 @@ class ModuleLine {
   using Clock = std::chrono::steady_clock;
   InputWait Fill(int milliseconds);
   ReceivedResponse Take();
-  std::vector<std::uint8_t> ReportBytes();
+  std::vector<std::uint8_t> ReportBytes(char letter);
 
   WaitableChannel& channel_;
   LineTiming timing_;

@@ -10,9 +10,18 @@ namespace cfg::cli {
 struct Outcome {
   ExitCode code = Done;
   std::string message;
+  // The message without the command's name, where a step already names it
+  // (a bench's summary: "at store: the sensor answered "N"").
+  std::string reason;
 
   bool Ok() const { return code == Done; }
-  static Outcome Failure(ExitCode code, std::string message) { return {code, std::move(message)}; }
+  static Outcome Failure(ExitCode code, std::string message) {
+    std::string reason = message;
+    return {code, std::move(message), std::move(reason)};
+  }
+  static Outcome Failure(ExitCode code, std::string message, std::string reason) {
+    return {code, std::move(message), std::move(reason)};
+  }
 };
 
 }  // namespace cfg::cli

@@ -23,30 +23,34 @@ std::string TemperatureText(const std::optional<Temperature>& value, const std::
   return value ? value->decimal + " C" : none;
 }
 
+std::string CsvHeader(const Fields& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i].first;
+  return line;
+}
+
+std::string RecordText(const Fields& fields, Format format) {
+  if (format == Format::Json) return JsonLine(fields);
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    line += (i ? "," : "") + CsvField(PlainValue(fields[i].second));
+  return line;
+}
+
 bool RecordWriter::Write(const Fields& fields, const std::string& text) {
   return out_.Write(Line(fields, text));
 }
 
 std::string RecordWriter::Line(const Fields& fields, const std::string& text) {
   std::string line;
-  switch (format_) {
-    case Format::Text:
-    case Format::Influx:
-      line = text;
-      break;
-    case Format::Json:
-      line = JsonLine(fields);
-      break;
-    case Format::Csv: {
-      if (!headerWritten_) {
-        for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i].first;
-        line += "\n";
-        headerWritten_ = true;
-      }
-      for (std::size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "," : "") + CsvField(PlainValue(fields[i].second));
-      break;
+  if (format_ == Format::Text || format_ == Format::Influx) {
+    line = text;  // InfluxDB line protocol is a text line too, the one its caller made
+  } else {
+    if (format_ == Format::Csv && !headerWritten_) {
+      line = CsvHeader(fields) + "\n";
+      headerWritten_ = true;
     }
+    line += RecordText(fields, format_);
   }
   return line;
 }

@@ -36,6 +36,12 @@ class RecordWriter {
   bool headerWritten_;
 };
 
+// A record as one line, without its line end: a JSON object, or CSV fields
+// (quoted where they hold a comma, a quote or a line end). Not for Text.
+std::string RecordText(const Fields& fields, Format format);
+// The CSV header line of such records, without its line end.
+std::string CsvHeader(const Fields& fields);
+
 // A value as text: strings as they are, null as nothing, numbers as in JSON.
 std::string PlainValue(const nlohmann::ordered_json& value);
 

@@ -17,6 +17,9 @@ std::string Joined(const std::vector<PortProbe>& probes, bool opened) {
 }  // namespace
 
 Outcome OpenSession(const CommonOptions& options, Session& session) {
+  if (options.ports.size() > 1)
+    return Outcome::Failure(WrongUsage, "--port is given " + std::to_string(options.ports.size()) +
+                                            " times: only program takes several ports");
   if (options.port != "auto") {
     std::string error;
     session.channel = OpenPort(options.port, error);

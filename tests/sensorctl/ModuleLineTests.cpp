@@ -36,6 +36,7 @@ class ScriptedChannel : public WaitableChannel {
     return gone_ ? 0 : count;
   }
   InputWait WaitForInput(int milliseconds) override {
+    waits.push_back(milliseconds);
     if (!waiting_.empty()) return InputWait::Input;
     if (gone_) return InputWait::Gone;
     if (script_.empty()) {
@@ -51,6 +52,7 @@ class ScriptedChannel : public WaitableChannel {
   }
 
   std::string written;
+  std::vector<int> waits;  // the time of every wait, in order
 
  private:
   std::deque<Step> script_;
@@ -64,9 +66,10 @@ const Step DeviceGone{Step::Gone, {}};
 
 class Line : public ::testing::Test {
  protected:
-  Awaited AwaitOn(std::vector<Step> script, const std::string& answers = "YN") {
+  Awaited AwaitOn(std::vector<Step> script, const std::string& answers = "YN",
+                  LineTiming timing = {50, 20}) {
     channel = std::make_unique<ScriptedChannel>(std::move(script));
-    line = std::make_unique<ModuleLine>(*channel, LineTiming{50, 20});
+    line = std::make_unique<ModuleLine>(*channel, timing);
     line->OnReport([this](const ReceivedResponse& r) { reports.push_back(std::string(1, r.letter) + r.text); });
     return line->Await(answers, answer);
   }
@@ -102,6 +105,43 @@ TEST_F(Line, DataReportAskedForIsTheAnswerWithItsText) {
   EXPECT_EQ(answer.letter, 'D');
   EXPECT_EQ(answer.text, "4 15 +21.50 C");
   EXPECT_TRUE(reports.empty());  // "&" was not asked for: skipped like noise
+}
+
+TEST_F(Line, DataReportEndsAGraceAfterItsFieldsAndALongerOneKeepsItsTail) {
+  constexpr int Grace = ModuleLine::DataReportGraceMs;
+  struct Case {
+    const char* name;
+    std::vector<Step> script;
+    LineTiming timing;
+    std::string text;
+    std::vector<int> quiet;  // the quiet waits of the report, after the answer's own wait
+  };
+  const std::vector<Case> cases = {
+      {"whole at once", {Arrive("D4 15 +21.50 C")}, {50, 20}, "4 15 +21.50 C", {Grace}},
+      {"in two pieces", {Arrive("D4 1"), Arrive("5 +21.50 C")}, {50, 20}, "4 15 +21.50 C",
+       {20, Grace}},
+      {"longer: its tail within the gap", {Arrive("D4 15 +21.50 C"), Arrive(" tail")}, {50, 20},
+       "4 15 +21.50 C tail", {Grace, 20}},
+      {"shorter: the gap", {Arrive("D4 15 +21.5")}, {50, 20}, "4 15 +21.5", {20}},
+      {"a gap shorter than the grace", {Arrive("D4 15 +21.50 C")}, {50, 1}, "4 15 +21.50 C", {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    ASSERT_EQ(AwaitOn(c.script, "DN", c.timing), Awaited::Answer);
+    EXPECT_EQ(answer.text, c.text);
+    ASSERT_FALSE(channel->waits.empty());
+    EXPECT_EQ(std::vector<int>(channel->waits.begin() + 1, channel->waits.end()), c.quiet);
+  }
+}
+
+TEST_F(Line, TemperatureReportOfADataReportsLengthWaitsTheWholeGap) {
+  // Only a data report's length is known: a temperature report with a
+  // text behind its readout ends at the gap whatever its length.
+  ASSERT_EQ(AwaitOn({Arrive("T+21.37 C abcd"), QuietGap, Arrive("Y")}), Awaited::Answer);
+  EXPECT_EQ(reports, std::vector<std::string>{"T+21.37 C abcd"});
+  ASSERT_GE(channel->waits.size(), 2u);
+  EXPECT_EQ(channel->waits[1], 20);
 }
 
 TEST_F(Line, DeviceGoneInAReportDeliversWhatCameAndEndsTheWait) {

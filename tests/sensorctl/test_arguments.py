@@ -64,6 +64,17 @@ class Arguments(ToolTest):
                 self.assertIn(message, err)
                 self.assertEqual(self.rx(sim), b"")
 
+    def test_program_refused_for_want_of_yes_still_gives_its_record(self):
+        sim = self.start(*QUIET)
+        code, out, err = self.run_on(sim, "--format", "json", "program", "--channel", "3",
+                                     "--period", "10", "--to-work")
+        self.assertEqual(code, 2)
+        self.assertIn("sensorctl program: failed at confirm: to-work needs --yes", err)
+        (record,) = self.json_of(out)
+        self.assertEqual((record["ok"], record["failed_step"], record["exit_code"]),
+                         (False, "confirm", 2))
+        self.assertEqual(self.rx(sim), b"")
+
     def test_common_options_go_before_or_after_the_command(self):
         sim = self.start(*QUIET)
         code, out, _ = self.run_tool("read", "--port", self.device(sim), "--format", "json")

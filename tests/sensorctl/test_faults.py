@@ -127,6 +127,26 @@ class ProgramFailures(ToolTest):
         self.assertEqual((code, err), (6, ""))
         self.assertIn("set channel 3, period 10; the sensor holds channel \"5\", period \"30\"", out)
 
+    def test_read_back_names_what_differs(self):
+        # (data report, what the message says)
+        cases = [
+            (b"D3 30 +21.00 C", 'read-back differs in the period only: set period 10, the sensor '
+                                'holds period "30" (channel 3 as set)'),
+            (b"D5 10 +21.00 C", 'read-back differs in the channel only: set channel 3, the sensor '
+                                'holds channel "5" (period 10 as set)'),
+            (b"D5 30 +21.00 C", 'read-back differs: set channel 3, period 10; the sensor holds '
+                                'channel "5", period "30"'),
+        ]
+        for report, message in cases:
+            with self.subTest(report=report):
+                sim = self.start(*QUIET, "--do", "answer COM5 D %s" % report.hex())
+                code, out, _ = self.run_on(sim, "--format", "json", "program", "--channel", "3",
+                                           "--period", "10", "--store")
+                (summary,) = self.json_of(out)
+                self.assertEqual((code, summary["failed_step"], summary["stored"]),
+                                 (6, "read-back", True))
+                self.assertEqual(summary["error"], "failed at read-back: " + message)
+
     def test_a_port_that_cannot_be_opened_fails_the_pass_at_open(self):
         sim = self.start(*QUIET)
         code, out, err = self.run_tool("--port", sim.dosdevices + "/com8", "--format", "csv",

@@ -2,9 +2,9 @@
 # sensorctl.exe under Wine against the simulated module on pty-backed COM
 # ports: a read, the production-line pass found by auto, a port above COM20
 # (also in the \\.\ form), a Nak, silence, a stale answer, a port that does
-# not exist, monitor until the device vanishes, and monitor --reconnect
-# reading it again when it comes back; the same exit codes and notices as the
-# native tool.
+# not exist, several ports at once with their report files, monitor until the
+# device vanishes, and monitor --reconnect reading it again when it comes back;
+# the same exit codes and notices as the native tool.
 # Usage: wine-smoke.sh SENSORCTL_EXE MODULE_SIM   (WINEPREFIX from tools/wine-ctest.sh)
 set -uo pipefail
 exe=$1 sim_py=$2
@@ -91,6 +91,23 @@ first=${out%%$'\n'*}
 [[ $first =~ ^temperature,sensor=lab\\\ 1\ value=-?[0-9]+(\.[0-9]+)?,raw=\"[^\"]*\"\ [0-9]{19}$ ]] ||
   fail "influx: $out"
 ok "influx: $first"
+
+# Several ports at once: a pass, a Nak to the store, a port that does not
+# exist; the first failure's code, the summary, the report and the JUnit file.
+sim "answer COM21 E 4e"
+run 4 --port COM5 --port COM21 --port COM9 program --channel 2 --period 5 --store \
+  --report 'C:\bench.csv' --junit 'C:\bench.xml'
+summary='1 passed, 2 failed: COM21 at store: the sensor answered "N"; COM9 at open: not found (no such port)'
+[ "$(printf '%s\n' "$out" | tail -n1)" = "$summary" ] || fail "several ports: $out"
+[ "$(printf '%s\n' "$out" | wc -l)" = 4 ] || fail "several ports, a line each: $out"
+report="$WINEPREFIX/drive_c/bench.csv"
+[ "$(head -n1 "$report" | tr -d '\r')" = "started,ended,port,channel,period,stored,read_channel,read_period,temperature,to_work,result,failed_step,message,exit_code" ] ||
+  fail "report header: $(head -n1 "$report")"
+[ "$(grep -c ',passed,,,0$' "$report")" = 1 ] && [ "$(wc -l <"$report")" = 4 ] || fail "report: $(cat "$report")"
+grep -q 'tests="3" failures="2"' "$WINEPREFIX/drive_c/bench.xml" || fail "JUnit: $(cat "$WINEPREFIX/drive_c/bench.xml")"
+rm -f "$report" "$WINEPREFIX/drive_c/bench.xml"
+sim "answer COM21 E off"
+ok "several ports: $summary"
 
 # monitor until the device vanishes: exit code 3, every reading in the file.
 sim "period COM5 0.3"

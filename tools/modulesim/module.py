@@ -76,6 +76,7 @@ class ModulePort:
             self.device = None
             raise
         self.host_opened_at = time.monotonic() if self.holders else float("-inf")
+        self.opens_taken_early = 0
         self.mode = "programming"
         self.pending = bytearray()
         self.answer_queue = collections.deque()
@@ -114,7 +115,11 @@ class ModulePort:
         raw = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
         return struct.unpack("i", raw)[0]
 
-    def host_opened(self):
+    def host_opened(self, early=False):
+        # The open's own event when the host's bytes already told of it.
+        if not early and self.opens_taken_early:
+            self.opens_taken_early -= 1
+            return
         self.holders += 1
         # The grace counts from the logged instant itself.
         self.host_opened_at = time.monotonic()
@@ -153,6 +158,12 @@ class ModulePort:
             return
         if not data:
             return
+        if self.holders == 0:
+            # Bytes from the host prove it holds the port. The kernel may
+            # queue the open's event after them; taken only then, the flush
+            # of what was left unread would take the answers to this host.
+            self.opens_taken_early += 1
+            self.host_opened(early=True)
         self.received += data
         self.last_activity = time.monotonic()
         self.sim.log.event(self.name, "rx", hex_spaced(data), at=self.last_activity)

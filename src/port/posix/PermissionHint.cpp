@@ -4,7 +4,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace cfg {
 
@@ -24,13 +26,29 @@ std::string PermissionHint(const std::string& path, mode_t mode, const std::stri
          " && sudo chmod g+rw " + path;
 }
 
+namespace {
+
+// The reentrant forms: program opens several ports at once, each in its own
+// thread, and getpwuid and getgrgid hand out one shared entry.
+template <typename Entry, typename Id, typename Lookup>
+std::string NameOf(Id id, Lookup lookup, char* Entry::*name) {
+  Entry entry {};
+  Entry* found = nullptr;
+  std::vector<char> buffer(1024);
+  int result;
+  while ((result = lookup(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  return result == 0 && found ? std::string(found->*name) : std::to_string(id);
+}
+
+}  // namespace
+
 std::string PermissionHintFor(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return path + ": permission denied";
-  const passwd* user = ::getpwuid(info.st_uid);
-  const group* g = ::getgrgid(info.st_gid);
-  return PermissionHint(path, info.st_mode, user ? user->pw_name : std::to_string(info.st_uid),
-                        g ? g->gr_name : std::to_string(info.st_gid));
+  return PermissionHint(path, info.st_mode, NameOf<passwd>(info.st_uid, ::getpwuid_r, &passwd::pw_name),
+                        NameOf<group>(info.st_gid, ::getgrgid_r, &group::gr_name));
 }
 
 }  // namespace cfg

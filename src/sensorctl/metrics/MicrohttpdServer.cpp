@@ -20,8 +20,8 @@ namespace cfg::cli {
 
 namespace {
 
-constexpr unsigned kConnectionLimit = 16;    // scrapers are few; a flood of clients is turned away
-constexpr unsigned kConnectionTimeoutS = 10;  // an idle client does not hold a slot for long
+constexpr unsigned ConnectionLimit = 16;    // scrapers are few; a flood of clients is turned away
+constexpr unsigned ConnectionTimeoutS = 10;  // an idle client does not hold a slot for long
 
 MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& body, const char* type,
                 const char* allow = nullptr) {
@@ -59,8 +59,8 @@ class MicrohttpdServer : public MetricsServer {
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | (ipv6 ? MHD_USE_IPv6 : 0), 0, nullptr,
                                nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, socket,
-                               MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-                               kConnectionTimeoutS, MHD_OPTION_END);
+                               MHD_OPTION_CONNECTION_LIMIT, ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+                               ConnectionTimeoutS, MHD_OPTION_END);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!daemon_) error = "the HTTP server did not start";
     return daemon_ != nullptr;

@@ -1,0 +1,19 @@
+#include "sensorctl/OnDemandLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace cfg::cli {
+
+void* LoadOnDemand(const char* soname, const char* what) {
+  void* loaded = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (!loaded) std::fprintf(stderr, "sensorctl: %s: %s\n", what, ::dlerror());
+  return loaded;
+}
+
+void* SymbolOnDemand(void* library, const char* name) {
+  return library ? ::dlsym(library, name) : nullptr;
+}
+
+}  // namespace cfg::cli
