@@ -29,8 +29,8 @@ struct MonitorOptions {
   std::string output;          // empty or "-": standard output
   bool utc = false;
   // --reconnect: a port that goes away (or is not there at start) is waited
-  // for instead of ending the monitor. A configuration file may turn it on
-  // by default.
+  // for instead of ending the monitor. Under --config it is on unless
+  // the file or the command line says otherwise.
   bool reconnect = false;
   int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
@@ -159,9 +159,10 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
-  monitor->add_flag("--reconnect", options->reconnect,
+  monitor->add_flag("--reconnect,!--no-reconnect", options->reconnect,
                     "a port that goes away, or is not there yet, is waited for and opened again "
-                    "as soon as it is back, instead of ending the monitor with exit code 3");
+                    "as soon as it is back, instead of ending the monitor with exit code 3 (on by "
+                    "default under --config; --no-reconnect turns it off)");
   monitor->add_option("--expect-period", options->expectPeriodSeconds,
                       "S: the sensor's sending period; say on standard error when no reading has "
                       "come for three periods, and set Home Assistant's expire_after to that")

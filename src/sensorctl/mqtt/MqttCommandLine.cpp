@@ -82,6 +82,7 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
           RefusePasswordOnCommandLine(name, options);
         })
         ->expected(0, 1)
+        ->configurable(false)  // nor in a configuration file, which refuses it by name itself
         ->group("");
   }
 }
