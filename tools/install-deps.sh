@@ -4,7 +4,8 @@
 # Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
 # clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
 # CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
-# for its MQTT output and the tests of it.
+# for its MQTT output and the tests of it; libsystemd for its notifications
+# to systemd.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -18,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
   libbenchmark-dev          # tools/bench-reader.sh
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
+  libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
 )
 

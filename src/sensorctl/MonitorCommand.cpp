@@ -10,6 +10,7 @@
 #include "sensorctl/MonitorLoop.h"
 #include "sensorctl/MonitorObservers.h"
 #include "sensorctl/ParameterChecks.h"
+#include "sensorctl/ServiceNotifier.h"
 #include "protocol/PortAccess.h"
 #include "protocol/PortWatch.h"
 #include "sensorctl/PortKeeper.h"
@@ -107,6 +108,14 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   if (options.expectPeriodSeconds > 0) {
     silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.Add(*silence);
+  }
+  // Under systemd (Type=notify): ready at the first PortOpened or
+  // PortWaiting, which come once the broker has answered.
+  const std::unique_ptr<ServiceManager> manager = ConnectServiceManager();
+  std::unique_ptr<ServiceNotifier> notifier;
+  if (manager) {
+    notifier = std::make_unique<ServiceNotifier>(*manager, broker.get(), options.mqtt.url);
+    observers.Add(*notifier);
   }
 
   // Between attempts the monitor sleeps until something changes where the
