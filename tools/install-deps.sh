@@ -20,6 +20,7 @@ packages=(
   libbenchmark-dev          # tools/bench-reader.sh
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
+  systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
 )
 
