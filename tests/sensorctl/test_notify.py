@@ -15,7 +15,7 @@ import localbroker
 from notifysocket import NotifySocket, with_line
 from toolharness import FAST_REPORTS, SENSORCTL, ToolTest
 
-WATCHDOG_USEC = 600000  # pings expected every 0.3 s
+WATCHDOG_USEC = 1000000  # pings expected every 0.5 s
 PING = WATCHDOG_USEC / 2 / 1e6
 STATUS = re.compile(r"STATUS=port (\S+) open; broker (\S+) connected; (\d+) readings?, "
                     r"(none yet|the last at (\S+))$")
@@ -57,10 +57,22 @@ class ServiceNotifications(ToolTest):
         pings = [t for t, _ in with_line(messages, "WATCHDOG=1")]
         self.assertGreaterEqual(len(pings), 4, messages)
         gaps = [b - a for a, b in zip(pings, pings[1:])]
-        # Never more often than twice per timeout (a little less for the
-        # arrival's own jitter), never so late that the watchdog would fire.
-        self.assertGreater(min(gaps), PING - 0.05, gaps)
+        # As sent: never more often than twice per timeout (the kernel's
+        # stamps are on another clock than the monitor's, to the
+        # microsecond), never so late that the watchdog would fire.
+        self.assertGreater(min(gaps), PING - 0.005, gaps)
         self.assertLess(max(gaps), WATCHDOG_USEC / 1e6, gaps)
+
+    def wait_stopped(self, process, stopped=True):
+        """Until the kernel says the process is stopped (or runs again)."""
+        deadline = time.monotonic() + 10
+        while True:
+            with open("/proc/%d/stat" % process.pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            if (state == "T") == stopped:
+                return time.time()
+            self.assertLess(time.monotonic(), deadline, "state " + state)
+            time.sleep(0.005)
 
     def test_ready_status_watchdog_and_stopping(self):
         for watchdog_pid in ("own", None):
@@ -74,7 +86,7 @@ class ServiceNotifications(ToolTest):
                 match = STATUS.match(first_status[0][1])
                 self.assertEqual(match.group(1, 2), (self.port, self.broker.url()))
 
-                running = self.notify.collect(2.5)
+                running = self.notify.collect(3.5)
                 self.assert_pings_at_pace(running)
                 code, out, err, stopping = self.stop_monitor(process)
                 self.assertEqual((code, err), (0, ""))
@@ -107,15 +119,18 @@ class ServiceNotifications(ToolTest):
     def test_pings_stop_while_the_process_is_stopped_and_come_back(self):
         process = self.start_monitor("own")
         self.notify.collect(15, until=lambda lines: "READY=1" in lines)
-        self.assertTrue(with_line(self.notify.collect(1), "WATCHDOG=1"))
+        self.assertTrue(with_line(self.notify.collect(2 * PING), "WATCHDOG=1"))
         process.send_signal(signal.SIGSTOP)
-        self.notify.collect(0.1)  # what was on its way already
-        stopped = self.notify.collect(3 * PING)
+        stopped_at = self.wait_stopped(process)
+        self.notify.collect(3 * PING)
         process.send_signal(signal.SIGCONT)
-        self.assertEqual(with_line(stopped, "WATCHDOG=1"), [])
+        running_at = self.wait_stopped(process, False)
         resumed = self.notify.collect(2 * PING, until=lambda lines: "WATCHDOG=1" in lines)
         self.assertTrue(with_line(resumed, "WATCHDOG=1"))
-        self.assert_pings_at_pace(self.notify.collect(2))
+        sent_while_stopped = [t for t, _ in with_line(self.notify.messages, "WATCHDOG=1")
+                              if stopped_at < t < running_at]
+        self.assertEqual(sent_while_stopped, [])
+        self.assert_pings_at_pace(self.notify.collect(3))
         self.assertEqual(self.stop_monitor(process)[0], 0)
 
 
