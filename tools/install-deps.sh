@@ -6,7 +6,9 @@
 # CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
 # for its MQTT output and the tests of it; libmicrohttpd for its metrics
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
-# for the test of its line protocol.
+# for the test of its line protocol; libsystemd for its notifications to
+# systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
+# package.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -21,6 +23,8 @@ packages=(
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
   libbenchmark-dev          # tools/bench-reader.sh
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
+  libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
+  systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool

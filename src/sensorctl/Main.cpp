@@ -7,6 +7,7 @@
 
 #include "sensorctl/Commands.h"
 #include "port/Console.h"
+#include "sensorctl/ConfigFile.h"
 #include "sensorctl/LineOutput.h"
 #include "sensorctl/readings/ExitCode.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   AddToWorkCommand(app, common, exitCode);
   AddMonitorCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
+  AddConfigFile(app);
 
   try {
     app.parse(argc, argv);
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + command->get_name();
       std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
+      return WrongUsage;
+    }
+    if (const std::string inFile = ConfigFileError(app, error); !inFile.empty()) {
+      std::fprintf(stderr, "sensorctl: %s\n", inFile.c_str());
       return WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage.

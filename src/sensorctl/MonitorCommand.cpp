@@ -10,6 +10,7 @@
 #include "sensorctl/MonitorLoop.h"
 #include "sensorctl/MonitorObservers.h"
 #include "sensorctl/ParameterChecks.h"
+#include "sensorctl/ServiceNotifier.h"
 #include "protocol/PortAccess.h"
 #include "protocol/PortWatch.h"
 #include "sensorctl/PortKeeper.h"
@@ -32,8 +33,8 @@ struct MonitorOptions {
   std::string output;          // empty or "-": standard output
   bool utc = false;
   // --reconnect: a port that goes away (or is not there at start) is waited
-  // for instead of ending the monitor. A configuration file may turn it on
-  // by default.
+  // for instead of ending the monitor. Under --config it is on unless
+  // the file or the command line says otherwise.
   bool reconnect = false;
   int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
   MqttOptions mqtt;            // an empty url: no MQTT
@@ -131,6 +132,14 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.Add(*silence);
   }
+  // Under systemd (Type=notify): ready at the first PortOpened or
+  // PortWaiting, which come once the broker has answered.
+  const std::unique_ptr<ServiceManager> manager = ConnectServiceManager();
+  std::unique_ptr<ServiceNotifier> notifier;
+  if (manager) {
+    notifier = std::make_unique<ServiceNotifier>(*manager, broker.get(), options.mqtt.url);
+    observers.Add(*notifier);
+  }
 
   // Between attempts the monitor sleeps until something changes where the
   // port appears, or a second at most (a change no watch sees: a group
@@ -182,9 +191,10 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
-  monitor->add_flag("--reconnect", options->reconnect,
+  monitor->add_flag("--reconnect,!--no-reconnect", options->reconnect,
                     "a port that goes away, or is not there yet, is waited for and opened again "
-                    "as soon as it is back, instead of ending the monitor with exit code 3");
+                    "as soon as it is back, instead of ending the monitor with exit code 3 (on by "
+                    "default under --config; --no-reconnect turns it off)");
   monitor->add_option("--expect-period", options->expectPeriodSeconds,
                       "S: the sensor's sending period; say on standard error when no reading has "
                       "come for three periods, and set Home Assistant's expire_after to that")

@@ -151,6 +151,38 @@ TEST_F(Outage, APortThatIsAwayStaysOfflineAcrossAReconnection) {
   EXPECT_GE(std::count(payloads.begin() + 1, payloads.end() - 1, "offline"), 2);
 }
 
+TEST_F(Outage, StatusSaysTheConnectionAndTheDropsAndAvailabilityFollowsThePortToo) {
+  const std::string availability = "sensorctl/lab/availability";
+  TestSubscriber said(broker_.Port(), availability, "availability-subscriber");
+  const auto last = [&] {
+    const auto messages = said.On(availability);
+    return messages.empty() ? std::string() : messages.back().payload;
+  };
+  OpenSink(5);
+  EXPECT_TRUE(sink_->Status().connected);
+  EXPECT_EQ(sink_->Status().dropped, 0u);
+  ASSERT_TRUE(Eventually([&] { return last() == "online"; })) << last();
+
+  sink_->SetPortAvailable(false);  // the port went away: so does the sensor
+  ASSERT_TRUE(Eventually([&] { return last() == "offline"; })) << last();
+  StopBroker();
+  EXPECT_FALSE(sink_->Status().connected);
+  for (int n = 0; n < 8; ++n) sink_->Deliver(NumberedReading(n));
+  EXPECT_EQ(sink_->Status().dropped, 3u);
+
+  // Back at the broker, still without the port: it says offline, not online.
+  const std::size_t before = said.On(availability).size();
+  broker_.Start();
+  ASSERT_TRUE(Eventually([&] { return sink_->Status().connected; })) << reports_.All();
+  ASSERT_TRUE(sink_->WaitUntilDelivered(std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::size_t i = before; i < said.On(availability).size(); ++i)
+    EXPECT_EQ(said.On(availability)[i].payload, "offline");
+  sink_->SetPortAvailable(true);
+  ASSERT_TRUE(Eventually([&] { return last() == "online"; })) << last();
+  EXPECT_EQ(sink_->Status().dropped, 3u);  // so far, not since the last outage
+}
+
 TEST_F(Outage, TheDelayBetweenAttemptsGrowsUpToItsLimitAndComesBackAfterAConnection) {
   options_.reconnectDelayMaxSeconds = 2;
   OpenSink(10);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -211,6 +212,8 @@ struct LoginCase {
   std::string passwordFileText;  // empty: no file
   std::string passwordEnv;       // empty: the variable unset
   bool accepted;
+  // $CREDENTIALS_DIRECTORY/mqtt-password, as systemd's LoadCredential= hands it in; none: no such directory.
+  std::optional<std::string> credential = std::nullopt;
 };
 
 TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
@@ -224,6 +227,12 @@ TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
       {"a wrong password from the environment", "sensor", "", wrong, false},
       {"no password", "sensor", "", "", false},
       {"no login at all", "", "", "", false},
+      {"the password from the systemd credential", "sensor", "", "", true, "right-Pa55\n"},
+      {"the file before the credential", "sensor", "right-Pa55\n", "", true, wrong},
+      {"the credential before the environment", "sensor", "", wrong, true, "right-Pa55"},
+      {"an empty credential (the unit's default) leaves it to the environment", "sensor", "", "right-Pa55", true,
+       ""},
+      {"a wrong password from the credential", "sensor", "", "", false, wrong},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -241,9 +250,14 @@ TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
     } else {
       setenv(options.passwordEnv.c_str(), c.passwordEnv.c_str(), 1);
     }
+    if (c.credential) {
+      std::ofstream(dir.Path() + "/mqtt-password") << *c.credential;
+      setenv("CREDENTIALS_DIRECTORY", dir.Path().c_str(), 1);
+    }
     std::string error;
     auto sink = OpenMqttSink(options, error);
     unsetenv(options.passwordEnv.c_str());
+    unsetenv("CREDENTIALS_DIRECTORY");
     ASSERT_EQ(sink != nullptr, c.accepted) << error;
     if (c.accepted) {
       sink->Deliver(NumberedReading(1));

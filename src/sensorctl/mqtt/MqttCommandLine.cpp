@@ -50,7 +50,8 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
                      "File whose first line is the broker password")
       ->type_name("FILE");
   monitor.add_option("--mqtt-password-env", options.passwordEnv,
-                     "Environment variable that holds the broker password when no file is given")
+                     "Environment variable that holds the broker password when neither a file nor the "
+                     "systemd credential mqtt-password ($CREDENTIALS_DIRECTORY) gives one")
       ->type_name("VAR")
       ->capture_default_str();
   monitor.add_flag("--ha-discovery", options.haDiscovery,
@@ -83,6 +84,7 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
           RefusePasswordOnCommandLine(name, options);
         })
         ->expected(0, 1)
+        ->configurable(false)  // nor in a configuration file, which refuses it by name itself
         ->group("");
   }
 }

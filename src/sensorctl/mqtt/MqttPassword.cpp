@@ -16,11 +16,10 @@ namespace {
 // device, the wrong path).
 constexpr std::size_t MaxPasswordFileBytes = 4096;
 
-// The first line of a small regular file. It is opened without blocking and
-// looked at before it is read, so that a FIFO cannot hold the monitor and
-// /dev/zero cannot fill its memory.
-bool FirstLineOf(const std::string& path, std::string& line, std::string& error) {
-  const std::string what = "--mqtt-password-file " + path + ": ";
+// The first line of a small regular file; `what` names it in errors. It is
+// opened without blocking and looked at before it is read, so that a FIFO
+// cannot hold the monitor and /dev/zero cannot fill its memory.
+bool FirstLineOf(const std::string& path, const std::string& what, std::string& line, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return error = what + "cannot be read: " + std::strerror(errno), false;
   struct stat info {};
@@ -55,8 +54,17 @@ bool FirstLineOf(const std::string& path, std::string& line, std::string& error)
   if (!ok) return false;
   line = bytes.substr(0, bytes.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty()) return error = what + "empty, or its first line is: no password", false;
   return true;
+}
+
+// systemd's credential (LoadCredential=mqtt-password:FILE) where the service
+// manager handed one in; empty otherwise.
+std::string CredentialPath() {
+  const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
+  if (folder == nullptr || *folder == '\0') return {};
+  const std::string path = std::string(folder) + "/mqtt-password";
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? path : std::string();
 }
 
 }  // namespace
@@ -66,18 +74,27 @@ bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
   password.reset();
   // Named on the command line, a file or a variable is meant to give one.
   const bool asked = !options.passwordFile.empty() || options.passwordEnvGiven;
+  std::string line;
   if (!options.passwordFile.empty()) {
-    std::string line;
-    if (!FirstLineOf(options.passwordFile, line, error)) return false;
+    const std::string what = "--mqtt-password-file " + options.passwordFile + ": ";
+    if (!FirstLineOf(options.passwordFile, what, line, error)) return false;
+    if (line.empty()) return error = what + "empty, or its first line is: no password", false;
     password = line;
-  } else if (!options.passwordEnv.empty()) {
-    const char* value = std::getenv(options.passwordEnv.c_str());
-    if (value && *value) {
-      password = value;
-    } else if (options.passwordEnvGiven) {
-      error = "--mqtt-password-env " + options.passwordEnv + ": the variable is " +
-              (value ? "empty" : "not set");
-      return false;
+  } else {
+    if (const std::string credential = CredentialPath(); !credential.empty()) {
+      const std::string what = "the systemd credential mqtt-password (" + credential + "): ";
+      if (!FirstLineOf(credential, what, line, error)) return false;
+      if (!line.empty()) password = line;  // empty: the unit's default, no password
+    }
+    if (!password && !options.passwordEnv.empty()) {
+      const char* value = std::getenv(options.passwordEnv.c_str());
+      if (value && *value) {
+        password = value;
+      } else if (options.passwordEnvGiven) {
+        error = "--mqtt-password-env " + options.passwordEnv + ": the variable is " +
+                (value ? "empty" : "not set");
+        return false;
+      }
     }
   }
   // Only asked for when named: a variable left in the environment must not

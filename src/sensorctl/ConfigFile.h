@@ -1,0 +1,24 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace cfg::cli {
+
+// --config FILE: every option of the command line from a file, read by
+// CLI11 (INI or TOML: `key = value`, the common options at the top, a
+// command's own under `[command]`); what the command line gives wins. A key
+// that is no option is refused by name, and so is a password: the file
+// names a password file or the variable, as the command line does. Under
+// --config a port that goes away is waited for (--reconnect) unless the
+// file or the command line says otherwise: a file is what a service runs.
+// --print-config prints the options in force, in the file's form, and ends.
+// Call once every command has been added.
+void AddConfigFile(CLI::App& app);
+
+// What to say of an error in reading the file: which file, and a key that
+// is no option named as such. Empty for other errors.
+std::string ConfigFileError(const CLI::App& app, const CLI::ParseError& error);
+
+}  // namespace cfg::cli

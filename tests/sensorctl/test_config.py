@@ -1,0 +1,188 @@
+"""--config FILE: every option of every command from a file (CLI11's INI/TOML
+reader), the command line winning over it, a password or an unknown key in
+it refused by name with exit code 2 and nothing sent; --reconnect on under
+--config; --print-config: the options in force, readable back, with no
+secret in them."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import localbroker
+from toolharness import FAST_REPORTS, QUIET, SENSORCTL, ToolTest
+
+MOSQUITTO_SUB = shutil.which("mosquitto_sub") or "mosquitto_sub"
+
+
+class ConfigFile(ToolTest):
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="sensorctl-config-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def write(self, text, name="sensorctl.conf"):
+        path = os.path.join(self.folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def print_config(self, *args):
+        code, out, err = self.run_tool(*args, "--print-config")
+        self.assertEqual((code, err), (0, ""))
+        return out.splitlines()
+
+    def test_each_commands_options_from_the_file(self):
+        # (the command's section of the file, the command, bytes the module receives)
+        cases = [
+            ("[set]\nchannel = 6\nperiod = 60\n", "set", b"B\x06\x3c"),
+            ("[adjust]\ndirection = down\nsteps = 3\n", "adjust", b"C\x00" * 3),
+            ("[to-work]\nyes = true\n", "to-work", b"R"),
+            ("[program]\nchannel = 3\nperiod = 10\nstore = true\nto-work = true\nyes = true\n",
+             "program", b"A" + b"B\x03\x0a" + b"E" + b"D" + b"R"),
+        ]
+        for section, command, wire in cases:
+            with self.subTest(command=command):
+                sim = self.start(*QUIET, "--drift", "0")
+                config = self.write('port = "%s"\nformat = json\ntimeout = 300\ngap = 30\n%s'
+                                    % (self.device(sim), section))
+                code, out, err = self.run_tool("--config", config, command)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(json.loads(out.splitlines()[-1])["ok"])  # format from the file
+                self.assertEqual(self.rx(sim), wire)
+
+    def test_every_monitor_option_from_the_file(self):
+        sim = self.start(*FAST_REPORTS)
+        scan = os.path.dirname(self.device(sim))
+        password = self.write("not used by an open broker\n", "password")
+        readings = os.path.join(self.folder, "readings.jsonl")
+        with localbroker.Broker() as broker:
+            config = self.write(
+                "# a gateway\nport = auto\nscan = \"%s\"\nformat = json\ntimeout = 200\ngap = 30\n"
+                "[monitor]\nduration = 1.5\noutput = \"%s\"\nutc = true\nreconnect = false\n"
+                "mqtt = \"%s\"\ntopic = \"gw/kitchen\"\nname = kitchen\nha-discovery = true\n"
+                "mqtt-queue = 50\nmqtt-user = gw\nmqtt-password-file = \"%s\"\n"
+                "mqtt-password-env = GW_PASSWORD\n" % (scan, readings, broker.url(), password))
+            in_force = self.print_config("--config", config)
+            self.assertEqual(sorted(line.split("=")[0] for line in in_force), sorted(
+                ["port", "scan", "format", "timeout", "gap", "monitor.duration", "monitor.output",
+                 "monitor.utc", "monitor.reconnect", "monitor.mqtt", "monitor.topic",
+                 "monitor.name", "monitor.ha-discovery", "monitor.mqtt-queue", "monitor.mqtt-user",
+                 "monitor.mqtt-password-file", "monitor.mqtt-password-env"]))
+
+            code, out, err = self.run_tool("--config", config, "monitor")
+            self.assertEqual((code, out, err), (0, "", ""))
+            with open(readings) as f:
+                written = [json.loads(line) for line in f]
+            self.assertGreaterEqual(len(written), 3)
+            self.assertTrue(all(r["time"].endswith("Z") for r in written))
+            retained = subprocess.run(
+                [MOSQUITTO_SUB, "-h", "127.0.0.1", "-p", str(broker.port), "-v", "-t", "#",
+                 "-C", "3", "-W", "5", "--retained-only"], capture_output=True, timeout=15)
+            topics = dict(line.split(" ", 1) for line in retained.stdout.decode().splitlines())
+            self.assertEqual(json.loads(topics["gw/kitchen"]), written[-1])
+            self.assertEqual(topics["sensorctl/kitchen/availability"], "offline")
+            discovery = json.loads(topics["homeassistant/sensor/sensorctl_kitchen/temperature/config"])
+            self.assertEqual(discovery["state_topic"], "gw/kitchen")
+
+    def test_the_command_line_wins_over_the_file(self):
+        sim = self.start(*FAST_REPORTS)
+        from_file = os.path.join(self.folder, "from-file.csv")
+        config = self.write('port = "/dev/nonexistent"\nformat = csv\n[monitor]\nduration = 60\n'
+                            'output = "%s"\n' % from_file)
+        code, out, err = self.run_tool("--config", config, "--port", self.device(sim),
+                                       "--format", "json", "monitor", "--duration", "0.8",
+                                       "--output", "-")
+        self.assertEqual((code, err), (0, ""))
+        self.assertFalse(os.path.exists(from_file))
+        self.assertTrue(self.json_of(out))
+        in_force = self.print_config("--config", config, "--format", "json", "monitor", "--duration", "2")
+        self.assertEqual(in_force[:2], ['port="/dev/nonexistent"', 'format="json"'])
+        self.assertIn("monitor.duration=2", in_force)
+        self.assertNotIn("monitor.duration=60", in_force)
+
+    def test_a_password_in_the_file_is_refused_by_name_and_nothing_is_done(self):
+        # (the file after its port line, the key the message names)
+        cases = [
+            ("[monitor]\nmqtt = \"mqtt://127.0.0.1:1\"\nmqtt-password = s3cret\n",
+             "monitor.mqtt-password"),
+            ("[monitor]\nmqtt_pass = s3cret\n", "monitor.mqtt_pass"),
+            ("password = s3cret\n", "password"),
+            ("monitor.mqtt-password = \"s3cret\"\n", "monitor.mqtt-password"),
+        ]
+        for text, key in cases:
+            with self.subTest(key=key, text=text):
+                sim = self.start(*QUIET)
+                config = self.write('port = "%s"\n%s' % (self.device(sim), text))
+                code, out, err = self.run_tool("--config", config, "monitor", "--duration", "1")
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn(key + ": a password never goes in the configuration file", err)
+                self.assertIn("mqtt-password-file", err)
+                self.assertIn("mqtt-password-env", err)
+                self.assertNotIn("s3cret", err)
+                self.assertEqual(self.rx(sim), b"")
+        # A password in the broker's URL is refused as on the command line.
+        config = self.write('[monitor]\nmqtt = "mqtt://gw:s3cret@127.0.0.1"\n')
+        code, _, err = self.run_tool("--config", config, "monitor")
+        self.assertEqual(code, 2)
+        self.assertIn("never takes a password", err)
+        self.assertNotIn("s3cret", err)
+
+    def test_an_unknown_key_is_refused_by_name_and_nothing_is_done(self):
+        cases = [
+            ("colour = red\n", "colour"),
+            ("[monitor]\ncolour = red\n", "monitor.colour"),
+            ("[monitor]\nport = \"/dev/ttyUSB0\"\n", "monitor.port"),  # a common option, misplaced
+            ("[read]\nduration = 3\n", "read.duration"),  # another command's option
+            ("[nosuch]\nkey = 1\n", "section [nosuch]"),
+        ]
+        for text, key in cases:
+            with self.subTest(key=key):
+                sim = self.start(*QUIET)
+                config = self.write('port = "%s"\n%s' % (self.device(sim), text))
+                code, out, err = self.run_tool("--config", config, "read")
+                self.assertEqual((code, out), (2, ""))
+                key = key if key.startswith("section") else "key " + key
+                self.assertEqual(err, "sensorctl: --config %s: unknown %s (the common options go "
+                                 "at the top, a command's own under [command]; see --help)\n"
+                                 % (config, key))
+                self.assertEqual(self.rx(sim), b"")
+        code, _, err = self.run_tool("--config", os.path.join(self.folder, "missing.conf"), "read")
+        self.assertEqual(code, 2)
+        self.assertIn("missing.conf", err)
+
+    def test_reconnect_is_on_under_a_file_unless_it_says_otherwise(self):
+        empty = self.write("")
+        says_no = self.write("[monitor]\nreconnect = false\n", "no.conf")
+        # (arguments, what --print-config says of reconnect)
+        cases = [
+            (["monitor"], None),  # the command line alone: off, as it always was
+            (["--config", empty, "monitor"], "true"),
+            (["--config", says_no, "monitor"], "false"),
+            (["--config", says_no, "monitor", "--reconnect"], "true"),
+            (["--config", empty, "monitor", "--no-reconnect"], "false"),
+        ]
+        for args, value in cases:
+            with self.subTest(args=args):
+                lines = [line for line in self.print_config(*args) if "reconnect" in line]
+                self.assertEqual(lines, [] if value is None else ["monitor.reconnect=" + value])
+
+    def test_print_config_reads_back_and_holds_no_secret(self):
+        secret = "s3cret-in-env"
+        password = self.write(secret + "\n", "password")
+        config = self.write('port = "/dev/ttyUSB0"\nformat = json\n[monitor]\nmqtt = "mqtt://gw@127.0.0.1"\n'
+                            'mqtt-password-file = "%s"\nmqtt-password-env = GW_PASSWORD\n' % password)
+        done = subprocess.run([SENSORCTL, "--config", config, "--print-config"], capture_output=True,
+                              env={**os.environ, "GW_PASSWORD": secret}, timeout=10)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        printed = done.stdout.decode()
+        self.assertNotIn(secret, printed)
+        self.assertIn('monitor.mqtt-password-file="%s"' % password, printed)
+        again = self.write(printed, "printed.conf")
+        self.assertEqual(self.print_config("--config", again), printed.splitlines())
+
+
+if __name__ == "__main__":
+    unittest.main()
