@@ -10,7 +10,7 @@ EXIT_CODES = ["0  done", "2  wrong usage", "3  the port cannot be opened or went
               "4  the sensor answered \"N\"", "5  no answer in time",
               "6  the sensor's read-back differs from what was set",
               "7  monitor --mqtt: the MQTT broker cannot be used",
-              "8  standard output or --output could not be written"]
+              "8  standard output, --output, --report or --junit could not be written"]
 
 
 class Arguments(ToolTest):

@@ -24,7 +24,7 @@ inline constexpr char ExitCodesHelp[] =
     "  5  no answer in time\n"
     "  6  the sensor's read-back differs from what was set\n"
     "  7  monitor --mqtt: the MQTT broker cannot be used\n"
-    "  8  standard output or --output could not be written\n"
+    "  8  standard output, --output, --report or --junit could not be written\n"
     "  9  monitor --metrics: the metrics address cannot be served\n";
 
 }  // namespace cfg::cli
