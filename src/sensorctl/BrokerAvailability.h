@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
 namespace cfg::cli {

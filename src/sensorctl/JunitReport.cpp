@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 

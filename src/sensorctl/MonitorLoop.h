@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sensorctl/ModuleLine.h"
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 #include "sensorctl/PortKeeper.h"
 #include "sensorctl/readings/ReadingSink.h"
 

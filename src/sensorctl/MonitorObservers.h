@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 
 namespace cfg::cli {
 

@@ -1,7 +1,7 @@
 #include "sensorctl/PassRecord.h"
 
 #include "sensorctl/Cp1251.h"
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 #include "protocol/SerialChannel.h"
 
 namespace cfg::cli {

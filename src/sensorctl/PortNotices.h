@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 
 namespace cfg::cli {
 

@@ -2,7 +2,7 @@
 
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/Cp1251.h"
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 

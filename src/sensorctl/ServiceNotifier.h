@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 #include "sensorctl/ServiceManager.h"
 #include "sensorctl/mqtt/MqttSink.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "sensorctl/MonitorObserver.h"
+#include "sensorctl/readings/MonitorObserver.h"
 
 namespace cfg::cli {
 

@@ -1,17 +1,17 @@
 // libsystemd, loaded when the monitor first tells a service manager
 // something (only with $NOTIFY_SOCKET set), not when sensorctl starts
-// (sensorctl/OnDemandLibrary.h): with its compression and crypto libraries
+// (port/OnDemandLibrary.h): with its compression and crypto libraries
 // it costs about a millisecond at every start of every command.
 #include <systemd/sd-daemon.h>
 
 #include <cerrno>
 
-#include "sensorctl/OnDemandLibrary.h"
+#include "port/OnDemandLibrary.h"
 
 namespace {
 
 void* Library() {
-  static void* const library = cfg::cli::LoadOnDemand("libsystemd.so.0", "systemd");
+  static void* const library = cfg::LoadOnDemand("libsystemd.so.0", "systemd");
   return library;
 }
 

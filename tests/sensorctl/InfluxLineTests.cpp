@@ -12,7 +12,7 @@
 #include "sensorctl/readings/InfluxLine.h"
 #include "sensorctl/ReadingOfReport.h"
 #include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 namespace {

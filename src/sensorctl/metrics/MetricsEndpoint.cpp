@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 

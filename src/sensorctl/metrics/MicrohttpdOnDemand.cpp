@@ -1,16 +1,16 @@
 // libmicrohttpd, loaded when monitor --metrics first calls it, not when
-// sensorctl starts (sensorctl/OnDemandLibrary.h): with GnuTLS and its
+// sensorctl starts (port/OnDemandLibrary.h): with GnuTLS and its
 // libraries it costs about 3 ms at every start of every command.
 #include <microhttpd.h>
 
 #include <cstdarg>
 
-#include "sensorctl/OnDemandLibrary.h"
+#include "port/OnDemandLibrary.h"
 
 namespace {
 
 void* Library() {
-  static void* const library = cfg::cli::LoadOnDemand("libmicrohttpd.so.12", "metrics");
+  static void* const library = cfg::LoadOnDemand("libmicrohttpd.so.12", "metrics");
   return library;
 }
 
@@ -27,7 +27,7 @@ extern "C" {
 struct MHD_Daemon* MHD_start_daemon(unsigned int flags, uint16_t port, MHD_AcceptPolicyCallback apc,
                                     void* apc_cls, MHD_AccessHandlerCallback dh, void* dh_cls, ...) {
   static auto* const real =
-      reinterpret_cast<decltype(&MHD_start_daemon_va)>(cfg::cli::SymbolOnDemand(Library(), "MHD_start_daemon_va"));
+      reinterpret_cast<decltype(&MHD_start_daemon_va)>(cfg::SymbolOnDemand(Library(), "MHD_start_daemon_va"));
   if (!real) return nullptr;
   va_list options;
   va_start(options, dh_cls);

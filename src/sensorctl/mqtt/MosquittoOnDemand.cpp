@@ -1,16 +1,16 @@
 // libmosquitto, loaded when monitor --mqtt first calls it, not when sensorctl
-// starts (sensorctl/OnDemandLibrary.h): with libssl and libcrypto it costs
+// starts (port/OnDemandLibrary.h): with libssl and libcrypto it costs
 // more than any other part of the tool's start.
 #include <mosquitto.h>
 
 #include <cerrno>
 
-#include "sensorctl/OnDemandLibrary.h"
+#include "port/OnDemandLibrary.h"
 
 namespace {
 
 void* Library() {
-  static void* const library = cfg::cli::LoadOnDemand("libmosquitto.so.1", "MQTT");
+  static void* const library = cfg::LoadOnDemand("libmosquitto.so.1", "MQTT");
   return library;
 }
 
@@ -28,7 +28,7 @@ int mosquitto_lib_init(void) { FORWARD(mosquitto_lib_init, MOSQ_ERR_NOT_SUPPORTE
 
 struct mosquitto* mosquitto_new(const char* id, bool clean_session, void* obj) {
   static auto* const real =
-      reinterpret_cast<decltype(&mosquitto_new)>(cfg::cli::SymbolOnDemand(Library(), "mosquitto_new"));
+      reinterpret_cast<decltype(&mosquitto_new)>(cfg::SymbolOnDemand(Library(), "mosquitto_new"));
   if (!real) {
     errno = ELIBACC;
     return nullptr;

@@ -1,7 +1,7 @@
 #include "sensorctl/readings/InfluxLine.h"
 
 #include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 

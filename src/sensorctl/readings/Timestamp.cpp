@@ -1,4 +1,4 @@
-#include "sensorctl/Timestamp.h"
+#include "sensorctl/readings/Timestamp.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -10,7 +10,7 @@
 // A new call of such a library needs its forwarder beside the others; the
 // test of what the executable needs at start says when one is missing.
 
-namespace cfg::cli {
+namespace cfg {
 
 // The library, loaded once; null when it cannot be, its loader's message
 // then said once on standard error, prefixed with `what`.
@@ -19,12 +19,12 @@ void* LoadOnDemand(const char* soname, const char* what);
 // The library's own function of that name, or null.
 void* SymbolOnDemand(void* library, const char* name);
 
-}  // namespace cfg::cli
+}  // namespace cfg
 
 // The body of a forwarder: the library's function, resolved once, called
 // with the same arguments; `fallback` when the library cannot be loaded.
 #define SENSORCTL_FORWARD(library, name, fallback, ...)                                      \
   static auto* const real = reinterpret_cast<decltype(&name)>(                               \
-      ::cfg::cli::SymbolOnDemand(library, #name));                                           \
+      ::cfg::SymbolOnDemand(library, #name));                                           \
   if (!real) return fallback;                                                                \
   return real(__VA_ARGS__)

@@ -1,10 +1,10 @@
-#include "sensorctl/OnDemandLibrary.h"
+#include "port/OnDemandLibrary.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 
-namespace cfg::cli {
+namespace cfg {
 
 void* LoadOnDemand(const char* soname, const char* what) {
   void* loaded = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
@@ -16,4 +16,4 @@ void* SymbolOnDemand(void* library, const char* name) {
   return library ? ::dlsym(library, name) : nullptr;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg
