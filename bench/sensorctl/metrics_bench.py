@@ -18,6 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sim"))
+from benchstats import quantile  # noqa: E402
 from simharness import Simulator  # noqa: E402
 
 
@@ -69,11 +70,6 @@ def readings_total(exposition):
         if line.startswith("sensorctl_readings_total{"):
             return int(line.rsplit(" ", 1)[1])
     return None
-
-
-def quantile(values, q):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
 
 
 def run(tool, seconds, flood, metrics, scrape_every):

@@ -25,6 +25,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sim"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "sensorctl"))
 from localbroker import Broker  # noqa: E402
+from benchstats import quantile  # noqa: E402
 from simharness import Simulator  # noqa: E402
 
 LINE_BYTES_PER_S = 115200 / 11  # start bit, 8 data bits, 2 stop bits
@@ -52,11 +53,6 @@ def timed_runs(command, runs):
         if done.returncode not in (0, 3):
             raise SystemExit("%s: exit code %d: %s" % (command, done.returncode, done.stderr))
     return times
-
-
-def quantile(values, q):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
 
 
 def start_to_exit(tool, runs):

@@ -4,16 +4,21 @@
 
 namespace cfg::cli {
 
-int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
-               const Outcome& outcome, const Fields& own, const std::string& text,
-               FailureShown failure) {
+Fields ResultFields(const std::string& command, const std::string& port, const Outcome& outcome,
+                    const Fields& own) {
   Fields fields{{"command", command},
                 {"port", port},
                 {"ok", outcome.Ok()},
                 {"exit_code", static_cast<int>(outcome.code)}};
   fields.insert(fields.end(), own.begin(), own.end());
   fields.emplace_back("error", outcome.message);
+  return fields;
+}
 
+int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
+               const Outcome& outcome, const Fields& own, const std::string& text,
+               FailureShown failure) {
+  const Fields fields = ResultFields(command, port, outcome, own);
   const std::string failureLine = "sensorctl " + command + ": " + outcome.message;
   LineOutput& out = *options.standardOutput;
   RecordWriter writer(out, options.format);

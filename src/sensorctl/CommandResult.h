@@ -13,6 +13,11 @@ namespace cfg::cli {
 // leaves on standard output, failed or not (a production line's log).
 enum class FailureShown { OnStandardError, InTheSummary };
 
+// A command's record: command, port, ok, exit_code, the command's own
+// fields, error (the outcome's message).
+Fields ResultFields(const std::string& command, const std::string& port, const Outcome& outcome,
+                    const Fields& own);
+
 // Shows how a command went and gives its exit code. Every command's record
 // has the same fields whether it succeeded or not (so CSV columns hold):
 // command, port, ok, exit_code, the command's own, error. In text, text is

@@ -72,8 +72,7 @@ void LiveBoard::StepStarted(std::size_t index, const std::string& step) {
 
 void LiveBoard::Ended(std::size_t index, const PassRecord& record) {
   if (record.Passed()) {
-    const std::string line = PassLine(record, settings_);
-    rows_[index] = Row{"passed", line.substr(record.port.size() + 2), Green};
+    rows_[index] = Row{"passed", ProgrammedDetail(settings_, record.pass), Green};
   } else {
     rows_[index] = Row{"FAILED", FailedStepText(record), Red};
   }

@@ -1,24 +1,25 @@
 #include "sensorctl/PassLines.h"
 
+#include "sensorctl/CommandResult.h"
+
 namespace cfg::cli {
 
-Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings) {
-  const ProgramPass& pass = record.pass;
-  const std::string error =
-      record.Passed() ? "" : "failed at " + pass.failedStep + ": " + record.outcome.message;
-  return {{"command", "program"},
-          {"port", record.port},
-          {"ok", record.Passed()},
-          {"exit_code", static_cast<int>(record.outcome.code)},
-          {"failed_step", pass.failedStep},
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings) {
+  return {{"failed_step", pass.failedStep},
           {"channel", settings.channel},
           {"period", settings.period},
           {"stored", pass.stored},
           {"read_channel", pass.readBack.channel},
           {"read_period", pass.readBack.period},
           {"temperature", NumberOrNull(pass.readBack.temperature)},
-          {"to_work", pass.toWork},
-          {"error", error}};
+          {"to_work", pass.toWork}};
+}
+
+Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings) {
+  const std::string error =
+      record.Passed() ? "" : "failed at " + record.pass.failedStep + ": " + record.outcome.message;
+  return ResultFields("program", record.port, Outcome{record.outcome.code, error, {}},
+                      ProgramOwnFields(record.pass, settings));
 }
 
 void PassLines::Ended(std::size_t, const PassRecord& record) {

@@ -35,4 +35,7 @@ class PassLines : public PassView {
 // read_period, temperature, to_work, error.
 Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings);
 
+// Program's own fields of that record: failed_step to to_work.
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
+
 }  // namespace cfg::cli

@@ -71,17 +71,9 @@ int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, cons
                 const PassRecord& record) {
   Outcome outcome = record.outcome;
   if (!outcome.Ok()) outcome.message = "failed at " + record.pass.failedStep + ": " + outcome.message;
-  const ProgramPass& pass = record.pass;
   return ShowResult(common, "program", session.port, outcome,
-                    {{"failed_step", pass.failedStep},
-                     {"channel", options.settings.channel},
-                     {"period", options.settings.period},
-                     {"stored", pass.stored},
-                     {"read_channel", pass.readBack.channel},
-                     {"read_period", pass.readBack.period},
-                     {"temperature", NumberOrNull(pass.readBack.temperature)},
-                     {"to_work", pass.toWork}},
-                    ProgrammedText(session.port, options.settings, pass),
+                    ProgramOwnFields(record.pass, options.settings),
+                    ProgrammedText(session.port, options.settings, record.pass),
                     // Wrong usage is no pass at all: it is told like every usage error.
                     outcome.code == WrongUsage ? FailureShown::OnStandardError
                                                : FailureShown::InTheSummary);

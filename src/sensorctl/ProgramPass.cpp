@@ -56,7 +56,11 @@ Outcome RunProgramSteps(Exchanges& sensor, const ProgramSettings& settings, Prog
 
 std::string ProgrammedText(const std::string& port, const ProgramSettings& settings,
                            const ProgramPass& pass) {
-  return port + ": programmed: channel " + std::to_string(settings.channel) + ", period " +
+  return port + ": " + ProgrammedDetail(settings, pass);
+}
+
+std::string ProgrammedDetail(const ProgramSettings& settings, const ProgramPass& pass) {
+  return "programmed: channel " + std::to_string(settings.channel) + ", period " +
          std::to_string(settings.period) + (pass.stored ? ", stored" : "") + ", read back" +
          (pass.readBack.temperature ? " (" + TemperatureText(pass.readBack.temperature, "") + ")" : "") +
          (pass.toWork ? ", in operating mode" : "");

@@ -40,5 +40,7 @@ Outcome CompareReadBack(const ProgramSettings& settings, const SensorData& readB
 // A passed sensor's line: "PORT: programmed: channel 3, period 2, stored, read back (21.0 C)".
 std::string ProgrammedText(const std::string& port, const ProgramSettings& settings,
                            const ProgramPass& pass);
+// That line without its port: "programmed: channel 3, ...".
+std::string ProgrammedDetail(const ProgramSettings& settings, const ProgramPass& pass);
 
 }  // namespace cfg::cli

@@ -108,7 +108,7 @@ std::chrono::system_clock::time_point At(long long unixMillis) {
   return std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis));
 }
 
-const std::string kLineFeedSymbol = "\xE2\x90\x8A", kReturnSymbol = "\xE2\x90\x8D";
+const std::string LineFeedSymbol = "\xE2\x90\x8A", ReturnSymbol = "\xE2\x90\x8D";
 
 struct ReportCase {
   const char* what;
@@ -130,7 +130,7 @@ TEST(InfluxLine, EveryReportIsOneLineThatReadsBackToWhatTheSensorWrote) {
       {"backslashes, one last", "C:\\tmp\\ x\\", std::nullopt, "C:\\tmp\\ x\\"},
       {"a backslash before a quote", "\\\"", std::nullopt, "\\\""},
       {"Cyrillic", "\xC4\xE0\xF2\xF7\xE8\xEA", std::nullopt, "\xD0\x94\xD0\xB0\xD1\x82\xD1\x87\xD0\xB8\xD0\xBA"},
-      {"a line feed and a carriage return", "+2\n1.5\r", std::nullopt, "+2" + kLineFeedSymbol + "1.5" + kReturnSymbol},
+      {"a line feed and a carriage return", "+2\n1.5\r", std::nullopt, "+2" + LineFeedSymbol + "1.5" + ReturnSymbol},
       {"nothing at all", "", std::nullopt, ""},
   };
   const long long millis = 1766570400123;

@@ -5,23 +5,21 @@ own data folders; stopped when done with. Its HTTP API takes line protocol
 import json
 import os
 import shutil
-import subprocess
-import tempfile
-import time
 import urllib.error
 import urllib.parse
 import urllib.request
 
 from localbroker import free_port
+from localserver import LocalServer
 
 INFLUXD = shutil.which("influxd")
 MISSING = ("InfluxDB is not installed: the line protocol test needs a real one "
            "(Debian's influxdb package, installed by tools/install-deps.sh)")
 
 
-class Influx:
+class Influx(LocalServer):
     def __init__(self, database="sensors"):
-        self.folder = tempfile.mkdtemp(prefix="sensorctl-influx-")
+        super().__init__("sensorctl-influx-", "influxd.log")
         self.port = free_port()
         self.database = database
         config = os.path.join(self.folder, "influxdb.conf")
@@ -32,15 +30,7 @@ class Influx:
                     '[http]\n  bind-address = "127.0.0.1:%d"\n  log-enabled = false\n'
                     '[monitor]\n  store-enabled = false\n'
                     % (free_port(), self.folder, self.folder, self.folder, self.port))
-        self.log = open(os.path.join(self.folder, "influxd.log"), "w")
-        self.process = subprocess.Popen([INFLUXD, "-config", config], stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 30
-        while not self._up():
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                self.stop()
-                raise RuntimeError("InfluxDB did not start")
-            time.sleep(0.1)
+        self.start([INFLUXD, "-config", config], self._up, lambda: "InfluxDB did not start")
         self._post("/query", urllib.parse.urlencode({"q": "CREATE DATABASE " + database}).encode())
 
     def _up(self):
@@ -75,14 +65,3 @@ class Influx:
             return []
         columns = series[0]["columns"]
         return [dict(zip(columns, row)) for row in series[0]["values"]]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.log.close()
-        shutil.rmtree(self.folder, True)

@@ -5,13 +5,11 @@ with. Its HTTP query API answers the tests."""
 import json
 import os
 import shutil
-import subprocess
-import tempfile
-import time
 import urllib.parse
 import urllib.request
 
 from localbroker import free_port
+from localserver import LocalServer
 
 PROMETHEUS = shutil.which("prometheus")
 PROMTOOL = shutil.which("promtool")
@@ -19,27 +17,19 @@ MISSING = ("Prometheus is not installed: the metrics tests need a real one "
            "(Debian's prometheus package, installed by tools/install-deps.sh)")
 
 
-class Prometheus:
+class Prometheus(LocalServer):
     def __init__(self, targets, job="sensorctl"):
-        self.folder = tempfile.mkdtemp(prefix="sensorctl-prometheus-")
+        super().__init__("sensorctl-prometheus-", "prometheus.log")
         self.port = free_port()
         config = os.path.join(self.folder, "prometheus.yml")
         with open(config, "w") as f:
             f.write("global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
                     "scrape_configs:\n  - job_name: %s\n    static_configs:\n"
                     "      - targets: [%s]\n" % (job, ", ".join('"%s"' % t for t in targets)))
-        self.log = open(os.path.join(self.folder, "prometheus.log"), "w")
-        self.process = subprocess.Popen(
-            [PROMETHEUS, "--config.file", config,
-             "--storage.tsdb.path", os.path.join(self.folder, "data"),
-             "--web.listen-address", "127.0.0.1:%d" % self.port],
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 30
-        while not self._ready():
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                self.stop()
-                raise RuntimeError("Prometheus did not start: %s" % self.output())
-            time.sleep(0.1)
+        self.start([PROMETHEUS, "--config.file", config,
+                    "--storage.tsdb.path", os.path.join(self.folder, "data"),
+                    "--web.listen-address", "127.0.0.1:%d" % self.port],
+                   self._ready, lambda: "Prometheus did not start: %s" % self.output())
 
     def _ready(self):
         try:
@@ -64,19 +54,3 @@ class Prometheus:
         if len(samples) > 1:
             raise AssertionError("%s: more than one sample: %s" % (expression, samples))
         return next(iter(samples.values()), None)
-
-    def output(self):
-        self.log.flush()
-        with open(self.log.name) as f:
-            return f.read()[-3000:]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.log.close()
-        shutil.rmtree(self.folder, True)
