@@ -18,7 +18,4 @@ void AddToWorkCommand(CLI::App& app, const CommonOptions& common, int& exitCode)
 void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
 void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
 
-// The options every command takes, on the program (and after the command's name).
-void AddCommonOptions(CLI::App& app, CommonOptions& common);
-
 }  // namespace cfg::cli

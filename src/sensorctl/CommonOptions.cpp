@@ -1,4 +1,4 @@
-#include "sensorctl/Commands.h"
+#include "sensorctl/CommonOptions.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {

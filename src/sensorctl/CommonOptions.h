@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "sensorctl/LineOutput.h"
 #include "sensorctl/ModuleLine.h"
 #include "sensorctl/OutputFormat.h"
@@ -27,5 +29,8 @@ struct CommonOptions {
   // Not an option: where every command's results go (main's standard output).
   LineOutput* standardOutput = nullptr;
 };
+
+// The options every command takes, on the program (and after the command's name).
+void AddCommonOptions(CLI::App& app, CommonOptions& common);
 
 }  // namespace cfg::cli
