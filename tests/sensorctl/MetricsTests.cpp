@@ -8,6 +8,7 @@
 
 #include "sensorctl/ReadingOfReport.h"
 #include "sensorctl/metrics/MetricsAddress.h"
+#include "fakes/FakeBrokerSink.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 
 namespace cfg::cli {
@@ -48,14 +49,6 @@ TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
   }
 }
-
-class FakeBroker : public BrokerSink {
- public:
-  void Deliver(const Reading&) override {}
-  BrokerStatus Status() const override { return status; }
-  void SetPortAvailable(bool) override {}
-  BrokerStatus status;
-};
 
 Reading ReportAt(const std::string& text, long long unixMillis) {
   return ReadingOfReport(
@@ -108,7 +101,7 @@ TEST(MetricsState, CountsWhatTheLoopSaysAndKeepsTheLastNumber) {
 }
 
 TEST(MetricsState, TheBrokersStateIsAskedAtEachScrape) {
-  FakeBroker broker;
+  test::FakeBrokerSink broker;
   broker.status = BrokerStatus{true, 7};
   MetricsState state("lab", true);
   // Before the broker is opened (after the port): not connected, nothing dropped.

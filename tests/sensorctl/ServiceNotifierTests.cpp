@@ -16,6 +16,7 @@
 
 #include "sensorctl/MonitorLoop.h"
 #include "sensorctl/PortKeeper.h"
+#include "fakes/FakeBrokerSink.h"
 #include "sensorctl/ServiceNotifier.h"
 
 namespace cfg::cli {
@@ -50,14 +51,6 @@ class RecordingManager : public ServiceManager {
   const std::chrono::microseconds watchdog_;
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
-};
-
-class FakeBroker : public BrokerSink {
- public:
-  void Deliver(const Reading&) override {}
-  BrokerStatus Status() const override { return status; }
-  void SetPortAvailable(bool) override {}
-  BrokerStatus status;
 };
 
 struct FakeClock {
@@ -115,7 +108,7 @@ TEST(ServiceNotifier, NoPingsWithoutAWatchdog) {
 TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
   RecordingManager manager(0us);
   FakeClock clock;
-  FakeBroker broker;
+  test::FakeBrokerSink broker;
   ServiceNotifier notifier(manager, &broker, "mqtt://gw:1883", clock.Function());
   notifier.LoopAlive();
   EXPECT_TRUE(manager.Messages().empty());  // nothing before the port is open or waited for
