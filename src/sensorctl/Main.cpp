@@ -5,10 +5,12 @@
 #include <iostream>
 #include <string>
 
-#include "sensorctl/Commands.h"
 #include "port/Console.h"
-#include "sensorctl/ConfigFile.h"
-#include "sensorctl/LineOutput.h"
+#include "sensorctl/cli/ConfigFile.h"
+#include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/commands/Commands.h"
+#include "sensorctl/monitor/MonitorCommand.h"
+#include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #   window/    nothing of Win32, of a serial port or of the tool (it is built
 #              natively too)
 #   win32/     nothing of the tool
-#   sensorctl/ nothing of the window
+#   sensorctl/ nothing of the window; inside it, each folder only the
+#              folders below it (the table "tool" below)
 # Usage: check-includes.sh SRC_DIR
 set -euo pipefail
 src=$1
@@ -24,6 +25,45 @@ rules=(
 )
 
 failed=0
+# Inside the tool: folder, the tool's folders it may include beside its own.
+# readings/ at the bottom; mqtt/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
+# the commands, monitor and program on cli/; Main.cpp at the top.
+tool=(
+  "readings|"
+  "mqtt|readings"
+  "metrics|mqtt readings"
+  "line|readings"
+  "cli|line readings"
+  "commands|cli line readings"
+  "program|cli line readings"
+  "monitor|cli line readings mqtt metrics"
+)
+for entry in "${tool[@]}"; do
+  folder=${entry%%|*}
+  allowed=" $folder ${entry#*|} "
+  [ -d "$src/sensorctl/$folder" ] || { echo "missing folder: $src/sensorctl/$folder"; failed=1; continue; }
+  bad=""
+  while IFS= read -r hit; do
+    target=$(sed -E 's/.*"sensorctl\/([^"]*)".*/\1/' <<<"$hit")
+    case "$target" in
+      */*) [[ "$allowed" == *" ${target%%/*} "* ]] || bad+="$hit"$'\n' ;;
+      *) bad+="$hit"$'\n' ;;  # the tool's top: Main.cpp alone
+    esac
+  done < <(grep -rnE "$inc\"sensorctl/" "$src/sensorctl/$folder" || true)
+  if [ -n "$bad" ]; then
+    echo "sensorctl/$folder/: may include only sensorctl/{${entry#*|}} beside itself, but:"
+    printf '%s' "$bad"
+    failed=1
+  else
+    echo "ok: sensorctl/$folder/ includes only sensorctl/{${entry#*|}} beside itself"
+  fi
+done
+# Every folder of the tool is in that table.
+for dir in "$src"/sensorctl/*/; do
+  name=$(basename "$dir")
+  printf '%s\n' "${tool[@]}" | grep -q "^$name|" || { echo "sensorctl/$name/: not in the include table"; failed=1; }
+done
+
 for rule in "${rules[@]}"; do
   folder=${rule%%|*}
   rest=${rule#*|}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sensorctl/ControlEscapes.h"
+#include "sensorctl/line/ControlEscapes.h"
 
 namespace cfg::cli {
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/readings/InfluxLine.h"
-#include "sensorctl/ReadingOfReport.h"
+#include "sensorctl/monitor/ReadingOfReport.h"
 #include "sensorctl/readings/DecimalValue.h"
+#include "sensorctl/readings/InfluxLine.h"
 #include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "sensorctl/LineOutput.h"
-#include "sensorctl/StreamSink.h"
+#include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/monitor/StreamSink.h"
 
 namespace cfg::cli {
 namespace {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/ReadingOfReport.h"
-#include "sensorctl/metrics/MetricsAddress.h"
 #include "fakes/FakeBrokerSink.h"
+#include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/monitor/ReadingOfReport.h"
 
 namespace cfg::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "sensorctl/ModuleLine.h"
+#include "sensorctl/line/ModuleLine.h"
 
 namespace cfg::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sensorctl/PortKeeper.h"
+#include "sensorctl/monitor/PortKeeper.h"
 
 namespace cfg::cli {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "protocol/Letters.h"
-#include "sensorctl/LineOutput.h"
-#include "sensorctl/OutputFormat.h"
-#include "sensorctl/ReadingOfReport.h"
-#include "sensorctl/StreamSink.h"
+#include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/monitor/StreamSink.h"
 #include "sensorctl/readings/ReadingJson.h"
 
 namespace cfg::cli {

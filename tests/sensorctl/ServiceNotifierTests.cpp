@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "sensorctl/MonitorLoop.h"
-#include "sensorctl/PortKeeper.h"
 #include "fakes/FakeBrokerSink.h"
-#include "sensorctl/ServiceNotifier.h"
+#include "sensorctl/monitor/MonitorLoop.h"
+#include "sensorctl/monitor/PortKeeper.h"
+#include "sensorctl/monitor/ServiceNotifier.h"
 
 namespace cfg::cli {
 namespace {

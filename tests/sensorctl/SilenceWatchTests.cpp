@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sensorctl/SilenceWatch.h"
+#include "sensorctl/monitor/SilenceWatch.h"
 
 namespace cfg::cli {
 namespace {

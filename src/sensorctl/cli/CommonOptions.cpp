@@ -1,0 +1,71 @@
+#include "sensorctl/cli/CommonOptions.h"
+#include "sensorctl/readings/ExitCode.h"
+
+namespace cfg::cli {
+
+void AddCommonOptions(CLI::App& app, CommonOptions& common) {
+  // Each --port takes one name; program takes several, every other command one.
+  app.add_option_function<std::vector<std::string>>(
+         "--port",
+         [&common](const std::vector<std::string>& names) {
+           common.ports = names;
+           common.port = names.front();
+         },
+#ifdef _WIN32
+                 "COMn (COM1 ... COM20 and beyond), or auto: the first of COM1 ... COM20 "
+                 "that answers the link check; program takes --port once for each of several ports"
+#else
+                 "DEVICE (/dev/ttyUSB0, /dev/ttyACM0, a pty), or auto: the first serial "
+                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check; "
+                 "program takes --port once for each of several ports"
+#endif
+                 )
+      ->type_name(
+#ifdef _WIN32
+          "COMn|auto"
+#else
+          "DEVICE|auto"
+#endif
+          )
+      ->allow_extra_args(false)
+      ->default_str(common.port);
+  app.add_option("--timeout", common.timing.answerTimeoutMs,
+                 "how long to wait for an answer after a command")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 60000))
+      ->capture_default_str();
+  app.add_option("--gap", common.timing.reportGapMs,
+                 "a quiet line this long ends a report's text")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 10000))
+      ->capture_default_str();
+  app.add_option_function<std::string>(
+         "--format",
+         [&common](const std::string& name) {
+           common.format = name == "json"     ? Format::Json
+                           : name == "csv"    ? Format::Csv
+                           : name == "influx" ? Format::Influx
+                                              : Format::Text;
+         },
+         "text (the default), json (one object a line), csv (a header line first) or, for "
+         "monitor, influx (InfluxDB line protocol)")
+      ->type_name("text|json|csv|influx")
+      ->check(CLI::IsMember({"text", "json", "csv", "influx"}).description(""));
+  // Line protocol is for readings; the other commands' results keep their formats.
+  app.parse_complete_callback([&app, &common] {
+    if (common.format != Format::Influx) return;
+    for (const CLI::App* command : app.get_subcommands())
+      if (command->get_name() != "monitor")
+        throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings; " +
+                                                   command->get_name() + " gives text, json or csv");
+  });
+#ifndef _WIN32
+  app.add_option("--scan", common.scanFolder,
+                 "auto and ports try the devices in this folder (a folder of links to "
+                 "ptys, for instance) instead of the system's")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
+#endif
+}
+
+}  // namespace cfg::cli

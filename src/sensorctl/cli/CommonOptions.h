@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/line/ModuleLine.h"
+
+namespace cfg::cli {
+
+// USB-serial adapters hold a short reply for up to their latency timer
+// (16 ms by default); the window's longest answer window is 50 ms. Twice
+// that is still short for a production line.
+inline constexpr int DefaultAnswerTimeoutMs = 100;
+// Longer than a latency timer, so a report that an adapter delivers in two
+// pieces is still one report; far shorter than the shortest sending period.
+inline constexpr int DefaultReportGapMs = 20;
+
+// The options every command takes.
+struct CommonOptions {
+  std::string port = "auto";
+  std::vector<std::string> ports;  // every --port given, in order: program takes several
+  std::string scanFolder;  // POSIX: ports to scan instead of the system's devices
+  LineTiming timing{DefaultAnswerTimeoutMs, DefaultReportGapMs};
+  Format format = Format::Text;
+  // Not an option: where every command's results go (main's standard output).
+  LineOutput* standardOutput = nullptr;
+};
+
+// The options every command takes, on the program (and after the command's name).
+void AddCommonOptions(CLI::App& app, CommonOptions& common);
+
+}  // namespace cfg::cli

@@ -1,0 +1,17 @@
+#include "sensorctl/cli/ToWorkConfirmation.h"
+
+#include "sensorctl/cli/YesNoQuestion.h"
+
+namespace cfg::cli {
+
+Outcome ConfirmToWork(bool yes) {
+  if (yes) return {};
+  const auto answer = AskOnTerminal(ToWorkQuestion);
+  if (!answer)
+    return Outcome::Failure(WrongUsage,
+                            "to-work needs --yes when standard input is not a terminal");
+  if (!*answer) return Outcome::Failure(WrongUsage, "not confirmed; nothing sent");
+  return {};
+}
+
+}  // namespace cfg::cli

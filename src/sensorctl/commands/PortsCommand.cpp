@@ -1,0 +1,46 @@
+#include <cstdio>
+
+#include "protocol/PortAccess.h"
+#include "sensorctl/commands/Commands.h"
+#include "sensorctl/line/PortScan.h"
+#include "sensorctl/readings/ExitCode.h"
+
+namespace cfg::cli {
+
+namespace {
+
+int RunPorts(const CommonOptions& common) {
+  const auto probes = ProbePorts(CandidatePorts(common.scanFolder), common.timing);
+  RecordWriter writer(*common.standardOutput, common.format);
+  bool anyOpens = false, anyAnswers = false;
+  for (const auto& p : probes) {
+    anyOpens = anyOpens || p.opens;
+    anyAnswers = anyAnswers || p.answers;
+    const std::string text = p.port + "  " +
+                             (!p.opens     ? "does not open: " + p.detail
+                              : p.answers ? std::string("opens, the module answers")
+                                          : "opens, no module: " + p.detail);
+    if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
+                      text)) {
+      std::fprintf(stderr, "sensorctl ports: %s\n", common.standardOutput->Failure().c_str());
+      return OutputFailed;
+    }
+  }
+  if (anyAnswers) return Done;
+  std::fprintf(stderr, "sensorctl ports: %s\n",
+               probes.empty() ? "no serial port found"
+               : anyOpens    ? "no module answers the link check"
+                             : "none of the ports opens");
+  return anyOpens ? NoAnswer : PortUnavailable;
+}
+
+}  // namespace
+
+void AddPortsCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* ports = app.add_subcommand(
+      "ports", "The candidate ports, which of them open and which answers the link check");
+  ports->footer(ExitCodesHelp);
+  ports->callback([&common, &exitCode] { exitCode = RunPorts(common); });
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,29 @@
+#include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/cli/Session.h"
+#include "sensorctl/commands/Commands.h"
+#include "sensorctl/line/ControlEscapes.h"
+#include "sensorctl/line/Cp1251.h"
+
+namespace cfg::cli {
+
+void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* read = app.add_subcommand("read", "Reads the sensor's channel, period and temperature");
+  read->footer(ExitCodesHelp);
+  read->callback([&common, &exitCode] {
+    Session session;
+    SensorData data;
+    Outcome outcome = OpenSession(common, session);
+    if (outcome.Ok()) outcome = session.Sensor().ReadData(data);
+    const auto temperature = NumberOrNull(data.temperature);
+    const std::string raw = Utf8FromCp1251(data.text);
+    exitCode = ShowResult(
+        common, "read", session.port, outcome,
+        {{"channel", data.channel}, {"period", data.period}, {"temperature", temperature},
+         {"raw", raw}},
+        session.port + ": channel " + data.channel + ", period " + data.period +
+            ", temperature " + TemperatureText(data.temperature, "unknown") +
+            " (\"" + EscapeControls(raw) + "\")");
+  });
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,81 @@
+#include "sensorctl/line/Exchanges.h"
+
+#include "protocol/Answers.h"
+#include "protocol/Commands.h"
+#include "protocol/Letters.h"
+#include "protocol/ReportFields.h"
+#include "protocol/TemperatureValue.h"
+#include "sensorctl/line/ControlEscapes.h"
+#include "sensorctl/line/Cp1251.h"
+
+namespace cfg::cli {
+
+Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+                            const std::string& what, ReceivedResponse& answer) {
+  if (!line_.Send(CommandBytes(command, arguments)))
+    return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)",
+                            "went away (the write failed)");
+  const ExpectedAnswer expected = AnswerTo(command);
+  std::string answers(1, expected.done);
+  if (expected.refused) answers += expected.refused;
+  const std::string within = " within " + std::to_string(line_.Timing().answerTimeoutMs) + " ms";
+  switch (line_.Await(answers, answer)) {
+    case Awaited::Gone:
+      return Outcome::Failure(PortUnavailable, port_ + ": went away", "went away");
+    case Awaited::NoAnswer:
+      return Outcome::Failure(NoAnswer, "no answer to " + what + within, "no answer" + within);
+    case Awaited::Answer:
+      break;
+  }
+  if (answer.letter == expected.refused)
+    return Outcome::Failure(SensorRefused, "the sensor answered \"N\" to " + what,
+                            "the sensor answered \"N\"");
+  return {};
+}
+
+Outcome Exchanges::CheckLink() {
+  ReceivedResponse answer;
+  return Exchange(LinkCheck, {}, "the link check", answer);
+}
+
+Outcome Exchanges::SetParameters(int channel, int period) {
+  ReceivedResponse answer;
+  return Exchange(cfg::SetParameters, {channel, period}, "set", answer);
+}
+
+Outcome Exchanges::Adjust(bool up) {
+  ReceivedResponse answer;
+  return Exchange(AdjustCorrection, {up ? CorrectionUp : CorrectionDown},
+                  up ? "adjust up" : "adjust down", answer);
+}
+
+Outcome Exchanges::Store() {
+  ReceivedResponse answer;
+  return Exchange(StoreEeprom, {}, "store", answer);
+}
+
+Outcome Exchanges::ReadData(SensorData& data) {
+  ReceivedResponse answer;
+  Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
+  if (!outcome.Ok()) return outcome;
+  data.text = answer.text;
+  // A cut report's fields would be read from the wrong places ("D3 1" is
+  // no period 1): only a whole one counts.
+  if (answer.text.size() < DataReportWholeLength)
+    return Outcome::Failure(NoAnswer, "the sensor's answer was cut: \"" + std::string(DataReport) +
+                                          EscapeControls(Utf8FromCp1251(answer.text)) + "\" holds " +
+                                          std::to_string(answer.text.size()) + " of a data report's " +
+                                          std::to_string(DataReportWholeLength) + " characters");
+  data.channel = DataReportChannel(answer.text);
+  data.period = DataReportPeriod(answer.text);
+  data.readout = DataReportReadout(answer.text);
+  data.temperature = DataReportValue(answer.text);
+  return outcome;
+}
+
+Outcome Exchanges::ReturnToWork() {
+  ReceivedResponse answer;
+  return Exchange(cfg::ReturnToWork, {}, "to-work", answer);
+}
+
+}  // namespace cfg::cli

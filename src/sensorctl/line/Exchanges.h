@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "protocol/TemperatureValue.h"
+#include "sensorctl/line/ModuleLine.h"
+#include "sensorctl/line/Outcome.h"
+
+namespace cfg::cli {
+
+// What a DataReport says: its fields as the window reads them.
+struct SensorData {
+  std::string text;     // the whole report text, Windows-1251
+  std::string channel;  // "1".."6" as sent
+  std::string period;   // trimmed
+  std::string readout;  // the temperature text
+  std::optional<Temperature> temperature;
+};
+
+// The sensor's commands as request and awaited answer, one call each.
+class Exchanges {
+ public:
+  Exchanges(ModuleLine& line, std::string port) : line_(line), port_(std::move(port)) {}
+
+  Outcome CheckLink();
+  Outcome SetParameters(int channel, int period);
+  Outcome Adjust(bool up);
+  Outcome Store();
+  Outcome ReadData(SensorData& data);
+  Outcome ReturnToWork();
+
+ private:
+  // The command and its arguments in one write, then its answer awaited.
+  Outcome Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+                   const std::string& what, ReceivedResponse& answer);
+
+  ModuleLine& line_;
+  std::string port_;
+};
+
+}  // namespace cfg::cli

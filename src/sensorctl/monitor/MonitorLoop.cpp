@@ -1,0 +1,56 @@
+#include "sensorctl/monitor/MonitorLoop.h"
+
+#include <algorithm>
+
+#include "protocol/Letters.h"
+#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/readings/ExitCode.h"
+
+namespace cfg::cli {
+
+MonitorLoop::MonitorLoop(PortKeeper& keeper, LineTiming timing, bool utc,
+                         std::vector<ReadingSink*> sinks, MonitorObserver& observer)
+    : keeper_(keeper), timing_(timing), utc_(utc), sinks_(std::move(sinks)), observer_(observer) {}
+
+void MonitorLoop::Deliver(const ReceivedResponse& report) {
+  if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
+  const Reading reading = ReadingOfReport(report, utc_);
+  for (auto* sink : sinks_) sink->Deliver(reading);
+  observer_.ReadingReceived(reading);
+}
+
+int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
+                     const std::function<bool()>& stop, std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + length;
+  int result = Done;
+  while (!stop()) {
+    WaitableChannel* channel = keeper_.Open(end);
+    if (!channel) break;  // stopped, or the time is up, while waiting
+    ModuleLine line(*channel, timing_);
+    line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
+    bool gone = false;
+    while (!stop()) {
+      const auto left = end - Clock::now();
+      if (left <= Clock::duration::zero()) break;
+      // Whatever a slice leaves unread stays with the line for the next.
+      const auto slice = std::min<Clock::duration>(left, std::chrono::milliseconds(SliceMs));
+      if (!line.Listen(slice, stop)) {
+        gone = true;
+        break;
+      }
+      observer_.LoopAlive();
+    }
+    if (!gone) break;
+    keeper_.Lost();
+    if (!reconnect) {
+      error = keeper_.Port() + ": went away";
+      result = PortUnavailable;
+      break;
+    }
+  }
+  observer_.Stopping();
+  return result;
+}
+
+}  // namespace cfg::cli

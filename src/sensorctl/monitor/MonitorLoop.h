@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sensorctl/line/ModuleLine.h"
+#include "sensorctl/monitor/PortKeeper.h"
+#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/readings/ReadingSink.h"
+
+namespace cfg::cli {
+
+// monitor's loop: every TemperatureReport on the kept port to the sinks and
+// the observer, until the time is up or a stop is asked. A device that goes
+// away ends it, or, with reconnect, is waited for and read again.
+class MonitorLoop {
+ public:
+  // Between two looks at the stop request and two LoopAlive calls.
+  static constexpr int SliceMs = 200;
+
+  MonitorLoop(PortKeeper& keeper, LineTiming timing, bool utc, std::vector<ReadingSink*> sinks,
+              MonitorObserver& observer);
+
+  // Done, or PortUnavailable with `error` when the port went away and
+  // reconnect is off.
+  int Run(std::chrono::steady_clock::duration length, bool reconnect,
+          const std::function<bool()>& stop, std::string& error);
+
+ private:
+  void Deliver(const ReceivedResponse& report);
+
+  PortKeeper& keeper_;
+  const LineTiming timing_;
+  const bool utc_;
+  const std::vector<ReadingSink*> sinks_;
+  MonitorObserver& observer_;
+};
+
+}  // namespace cfg::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "sensorctl/line/ModuleLine.h"
+#include "sensorctl/readings/Reading.h"
+
+namespace cfg::cli {
+
+// A TemperatureReport as a reading: stamped with its arrival, the number
+// when its readout parses, the text in UTF-8.
+Reading ReadingOfReport(const ReceivedResponse& report, bool utc);
+
+}  // namespace cfg::cli

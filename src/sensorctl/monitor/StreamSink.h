@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/readings/ReadingSink.h"
+
+namespace cfg::cli {
+
+// Readings as lines on an output (standard output, or a file opened for
+// appending), each one handed over as it is written: nothing already
+// received is lost when the program is killed. Once a line could not be
+// written, the sink has failed (Failure says why) and writes no more.
+class StreamSink : public ReadingSink {
+ public:
+  // sensor: --name, the tag of InfluxDB lines.
+  StreamSink(LineOutput& out, Format format, std::string sensor, bool headerWritten);
+  StreamSink(std::unique_ptr<LineOutput> owned, Format format, std::string sensor, bool headerWritten);
+  StreamSink(const StreamSink&) = delete;
+  StreamSink& operator=(const StreamSink&) = delete;
+
+  void Deliver(const Reading& reading) override;
+  bool Failed() const { return out_.Failed(); }
+  const std::string& Failure() const { return out_.Failure(); }
+
+  static std::unique_ptr<StreamSink> ToStandardOutput(LineOutput& out, Format format, const std::string& sensor);
+  // Appends; a CSV header only when the file is empty. Null with error set
+  // when the file cannot be opened.
+  static std::unique_ptr<StreamSink> ToFile(const std::string& path, Format format,
+                                            const std::string& sensor, std::string& error);
+
+ private:
+  std::unique_ptr<LineOutput> owned_;
+  LineOutput& out_;
+  Format format_;
+  std::string sensor_;
+  RecordWriter writer_;
+};
+
+// The reading's text line.
+std::string ReadingText(const Reading& reading);
+
+}  // namespace cfg::cli

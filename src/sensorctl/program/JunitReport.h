@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sensorctl/program/PassRecord.h"
+
+namespace cfg::cli {
+
+// program --junit FILE: the run as a JUnit XML report, the form CI systems
+// and factory dashboards read. One test suite for the run, one test case
+// per port (named by the port) in port order; a failed pass is a failure
+// whose type is its step and whose message is the reason; the settings are
+// the suite's properties.
+std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettings& settings,
+                     std::chrono::system_clock::time_point runStarted);
+
+}  // namespace cfg::cli

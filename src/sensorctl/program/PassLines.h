@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdio>
+
+#include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/program/PassView.h"
+
+namespace cfg::cli {
+
+// Not on a terminal (a pipe, a file, a CI log): one line per port as it
+// ends, then the summary. In text the line of PassLine and the summary on
+// standard output; in JSON or CSV each port's record as program gives it
+// for one port, and the summary on standard error, so that standard output
+// holds records alone.
+class PassLines : public PassView {
+ public:
+  PassLines(LineOutput& out, std::FILE* notes, Format format, const ProgramSettings& settings)
+      : out_(out), notes_(notes), format_(format), settings_(settings), writer_(out, format) {}
+
+  void StepStarted(std::size_t, const std::string&) override {}
+  void Ended(std::size_t index, const PassRecord& record) override;
+  void Finish(const std::vector<PassRecord>& records) override;
+
+ private:
+  LineOutput& out_;
+  std::FILE* notes_;
+  Format format_;
+  ProgramSettings settings_;
+  RecordWriter writer_;
+};
+
+// The record program writes on standard output for one port: command,
+// port, ok, exit_code, failed_step, channel, period, stored, read_channel,
+// read_period, temperature, to_work, error.
+Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings);
+
+// Program's own fields of that record: failed_step to to_work.
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
+
+}  // namespace cfg::cli

@@ -1,0 +1,75 @@
+#include "sensorctl/program/PassRecord.h"
+
+#include "sensorctl/line/Cp1251.h"
+#include "sensorctl/readings/Timestamp.h"
+
+namespace cfg::cli {
+
+namespace {
+
+// Messages of the port itself begin with its name ("PORT: went away"); a
+// line that begins with the port says it once.
+std::string WithoutPort(const std::string& port, const std::string& message) {
+  const std::string prefix = port + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+}  // namespace
+
+Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings) {
+  const ProgramPass& pass = record.pass;
+  return {{"started", IsoTimestamp(record.started, false)},
+          {"ended", IsoTimestamp(record.ended, false)},
+          {"port", record.port},
+          {"channel", settings.channel},
+          {"period", settings.period},
+          {"stored", pass.stored},
+          // What the sensor wrote is Windows-1251; the records are UTF-8.
+          {"read_channel", Utf8FromCp1251(pass.readBack.channel)},
+          {"read_period", Utf8FromCp1251(pass.readBack.period)},
+          {"temperature", NumberOrNull(pass.readBack.temperature)},
+          {"to_work", pass.toWork},
+          {"result", record.Passed() ? "passed" : "failed"},
+          {"failed_step", pass.failedStep},
+          {"message", Utf8FromCp1251(record.outcome.message)},
+          {"exit_code", static_cast<int>(record.outcome.code)}};
+}
+
+std::string FailedStepText(const PassRecord& record) {
+  return "at " + record.pass.failedStep + ": " +
+         Utf8FromCp1251(WithoutPort(record.port, record.outcome.message));
+}
+
+std::string FailureText(const PassRecord& record) { return "failed " + FailedStepText(record); }
+
+std::string PassLine(const PassRecord& record, const ProgramSettings& settings) {
+  if (record.Passed()) return ProgrammedText(record.port, settings, record.pass);
+  return record.port + ": " + FailureText(record);
+}
+
+std::string SummaryLine(const std::vector<PassRecord>& records) {
+  std::size_t passed = 0;
+  std::string failures;
+  for (const PassRecord& record : records) {
+    if (record.Passed()) {
+      ++passed;
+      continue;
+    }
+    const Outcome& outcome = record.outcome;
+    failures += (failures.empty() ? "" : "; ") + record.port + " at " + record.pass.failedStep +
+                ": " +
+                Utf8FromCp1251(
+                    WithoutPort(record.port, outcome.reason.empty() ? outcome.message : outcome.reason));
+  }
+  const std::size_t failed = records.size() - passed;
+  std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+  return failures.empty() ? line : line + ": " + failures;
+}
+
+int RunExitCode(const std::vector<PassRecord>& records) {
+  for (const PassRecord& record : records)
+    if (!record.Passed()) return record.outcome.code;
+  return Done;
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,77 @@
+#include "sensorctl/program/PassReport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace cfg::cli {
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+bool FormatOf(const std::string& path, Format given, Format& format) {
+  const std::string extension = LowerExtension(path);
+  if (extension == "csv") return format = Format::Csv, true;
+  if (extension == "json" || extension == "jsonl" || extension == "ndjson")
+    return format = Format::Json, true;
+  if (given == Format::Text) return false;
+  return format = given, true;
+}
+
+// A CSV file already holding records must hold these ones: its first line
+// is this header (a byte-order mark before it is allowed).
+bool StartsWithHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string first;
+  std::getline(file, first);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
+  return first == PassReportHeader();
+}
+
+}  // namespace
+
+std::string PassReportHeader() { return CsvHeader(PassRecordFields(PassRecord{}, ProgramSettings{})); }
+
+std::unique_ptr<PassReport> PassReport::Open(const std::string& path, Format given,
+                                             std::string& error) {
+  Format format = Format::Csv;
+  if (!FormatOf(path, given, format)) {
+    error = path + ": the report's format is not known: name the file .csv or .jsonl, or give "
+                   "--format csv or --format json";
+    return nullptr;
+  }
+  auto file = OpenAppendOnly(path, error);
+  if (!file) return nullptr;
+  if (format == Format::Csv && !file->WasEmpty() && !StartsWithHeader(path)) {
+    error = path + ": its first line is not this report's header (" + PassReportHeader() +
+            "): records of another kind are not appended to";
+    return nullptr;
+  }
+  std::unique_ptr<PassReport> report(new PassReport(path, format, std::move(file)));
+  report->headerWritten_ = format != Format::Csv || !report->file_->WasEmpty();
+  return report;
+}
+
+bool PassReport::Append(const PassRecord& record, const ProgramSettings& settings) {
+  std::string line;
+  // The header goes with the first record, in the same write: a file
+  // never holds a header without the record it came with, nor a record
+  // without its header.
+  if (!headerWritten_) line = PassReportHeader() + "\n";
+  line += RecordText(PassRecordFields(record, settings), format_) + "\n";
+  if (!file_->Append(line)) return false;
+  headerWritten_ = true;
+  return true;
+}
+
+}  // namespace cfg::cli

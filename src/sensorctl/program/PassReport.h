@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "port/ReportFiles.h"
+#include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/program/PassRecord.h"
+
+namespace cfg::cli {
+
+// program --report FILE: one record per port and run appended, in CSV (a
+// header line when the file is new) or JSON lines. Each record reaches the
+// file whole or not at all.
+class PassReport {
+ public:
+  // The format from the file's extension (.csv; .json, .jsonl, .ndjson),
+  // else from --format (csv or json). Null with error set when neither
+  // says one, when the file cannot be written, or when it is a CSV file
+  // whose first line is not this report's header.
+  static std::unique_ptr<PassReport> Open(const std::string& path, Format given,
+                                          std::string& error);
+
+  // False when the record could not be written whole.
+  bool Append(const PassRecord& record, const ProgramSettings& settings);
+  const std::string& Path() const { return path_; }
+
+ private:
+  PassReport(std::string path, Format format, std::unique_ptr<AppendOnlyFile> file)
+      : path_(std::move(path)), format_(format), file_(std::move(file)) {}
+
+  std::string path_;
+  Format format_;
+  std::unique_ptr<AppendOnlyFile> file_;
+  bool headerWritten_ = false;
+};
+
+// The report's CSV header; the same for every run and every option.
+std::string PassReportHeader();
+
+}  // namespace cfg::cli

@@ -1,0 +1,189 @@
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "port/LiveTerminal.h"
+#include "port/ReportFiles.h"
+#include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/cli/ParameterChecks.h"
+#include "sensorctl/cli/Session.h"
+#include "sensorctl/cli/ToWorkConfirmation.h"
+#include "sensorctl/program/JunitReport.h"
+#include "sensorctl/program/LiveBoard.h"
+#include "sensorctl/program/PassLines.h"
+#include "sensorctl/program/PassReport.h"
+#include "sensorctl/program/ProgramCommand.h"
+#include "sensorctl/program/ProgramPass.h"
+#include "sensorctl/program/ProgramRun.h"
+#include "sensorctl/readings/ExitCode.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct ProgramOptions {
+  ProgramSettings settings;
+  bool yes = false;
+  int expect = 0;
+  std::string reportPath;
+  std::string junitPath;
+};
+
+using SystemClock = std::chrono::system_clock;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "sensorctl program: %s\n", message.c_str());
+  return WrongUsage;
+}
+
+// Wrong usage of several ports, told before anything is opened.
+std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
+  if (expect > static_cast<int>(ports.size()))
+    return "--expect " + std::to_string(expect) + " is more than the " +
+           std::to_string(ports.size()) + " ports given";
+  if (ports.size() < 2) return {};
+  std::set<std::string> seen;
+  for (const auto& port : ports) {
+    if (port == "auto") return "--port auto cannot be one of several ports: name each port";
+    if (!seen.insert(port).second) return "the port " + port + " is given twice";
+  }
+  return {};
+}
+
+// The single port as program has always done it: --port auto included, and
+// its one summary line.
+PassRecord RunOnePort(const CommonOptions& common, const ProgramOptions& options, Session& session) {
+  PassRecord record;
+  record.started = SystemClock::now();
+  record.outcome = OpenSession(common, session);
+  if (!record.outcome.Ok()) {
+    record.pass.failedStep = "open";
+  } else {
+    Exchanges sensor = session.Sensor();
+    record.outcome = RunProgramSteps(sensor, options.settings, record.pass);
+  }
+  record.port = session.port.empty() ? common.port : session.port;
+  record.ended = SystemClock::now();
+  return record;
+}
+
+int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, const Session& session,
+                const PassRecord& record) {
+  Outcome outcome = record.outcome;
+  if (!outcome.Ok()) outcome.message = "failed at " + record.pass.failedStep + ": " + outcome.message;
+  return ShowResult(common, "program", session.port, outcome,
+                    ProgramOwnFields(record.pass, options.settings),
+                    ProgrammedText(session.port, options.settings, record.pass),
+                    // Wrong usage is no pass at all: it is told like every usage error.
+                    outcome.code == WrongUsage ? FailureShown::OnStandardError
+                                               : FailureShown::InTheSummary);
+}
+
+std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOptions& options) {
+  TerminalSize size;
+  if (common.format == Format::Text && LiveTerminalOnStandardOutput(size) &&
+      LiveBoard::Fits(common.ports.size(), size))
+    return std::make_unique<LiveBoard>(stdout, common.ports, options.settings, size);
+  return std::make_unique<PassLines>(*common.standardOutput, stderr, common.format, options.settings);
+}
+
+int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
+  const std::vector<std::string> ports =
+      common.ports.empty() ? std::vector<std::string>{common.port} : common.ports;
+  if (const std::string problem = PortsProblem(ports, options.expect); !problem.empty())
+    return UsageError(problem);
+  // The files are checked before anything is asked or sent.
+  std::unique_ptr<PassReport> report;
+  if (!options.reportPath.empty()) {
+    std::string error;
+    report = PassReport::Open(options.reportPath, common.format, error);
+    if (!report) return UsageError(error);
+  }
+  if (!options.junitPath.empty()) {
+    std::string error;
+    if (!CanReplaceWholeFile(options.junitPath, error)) return UsageError(error);
+  }
+  // Asked once, before anything is sent, so that a script without --yes changes nothing.
+  if (options.settings.toWork) {
+    const Outcome consent = ConfirmToWork(options.yes);
+    if (!consent.Ok() && ports.size() > 1) return UsageError("failed at confirm: " + consent.message);
+    if (!consent.Ok()) {
+      // One port: told as program has always told it, with its record in JSON or CSV.
+      PassRecord refused;
+      refused.pass.failedStep = "confirm";
+      refused.outcome = consent;
+      return ShowOnePort(common, options, Session{}, refused);
+    }
+  }
+
+  const auto runStarted = SystemClock::now();
+  bool recordsWhole = true;
+  auto keep = [&](const PassRecord& record) {
+    if (report && !report->Append(record, options.settings)) recordsWhole = false;
+  };
+  std::vector<PassRecord> records;
+  int exitCode = Done;
+  if (ports.size() == 1) {
+    Session session;
+    records.push_back(RunOnePort(common, options, session));
+    keep(records.back());
+    exitCode = ShowOnePort(common, options, session, records.back());
+  } else {
+    const auto view = ViewOfRun(common, options);
+    records = ProgramPorts(ports, common.timing, options.settings, options.expect, *view, keep);
+    view->Finish(records);
+    exitCode = RunExitCode(records);
+    if (common.standardOutput->Failed()) {
+      std::fprintf(stderr, "sensorctl program: %s\n", common.standardOutput->Failure().c_str());
+      if (exitCode == Done) exitCode = OutputFailed;
+    }
+  }
+
+  // A quality record that is lost fails a run that would otherwise pass.
+  if (!recordsWhole) {
+    std::fprintf(stderr, "sensorctl program: %s: a record could not be written\n",
+                 options.reportPath.c_str());
+    if (exitCode == Done) exitCode = OutputFailed;
+  }
+  if (!options.junitPath.empty()) {
+    std::string error;
+    if (!ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) {
+      std::fprintf(stderr, "sensorctl program: %s\n", error.c_str());
+      if (exitCode == Done) exitCode = OutputFailed;
+    }
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* program = app.add_subcommand(
+      "program",
+      "The production-line pass: link, set, [store,] read back and compare, [to work]; "
+      "on several ports at once with --port given for each");
+  program->footer(std::string(ExitCodesHelp) +
+                  "With several ports: 0 when every port passed, otherwise the code of the first "
+                  "failed port in the order given.\n");
+  auto options = std::make_shared<ProgramOptions>();  // lives as long as the callback
+  AddParameterOptions(*program, options->settings.channel, options->settings.period);
+  program->add_flag("--store", options->settings.store, "store the parameters in the sensor's EEPROM");
+  program->add_flag("--to-work", options->settings.toWork,
+                    "at the end, take the sensor to operating mode");
+  program->add_flag("--yes,-y", options->yes, "do not ask before --to-work: for scripts");
+  program->add_option("--expect", options->expect,
+                      "fail the run, sending nothing, if fewer than N of the ports open")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000));
+  program->add_option("--report", options->reportPath,
+                      "append one record per port and run to FILE: CSV (.csv, a header line "
+                      "first) or JSON lines (.json, .jsonl), else as --format says")
+      ->type_name("FILE");
+  program->add_option("--junit", options->junitPath,
+                      "write the run as a JUnit XML report to FILE (one test case per port)")
+      ->type_name("FILE");
+  program->callback([&common, &exitCode, options] { exitCode = RunProgram(common, *options); });
+}
+
+}  // namespace cfg::cli
