@@ -266,9 +266,20 @@ class WrongUse(ToolTest):
         foreign = os.path.join(folder, "other.csv")
         with open(foreign, "w") as text:
             text.write("time,temperature,raw\n2026-12-24T08:00:00Z,21.0,+21.00 C\n")
+        # One device under other names: a link to it, a way through "..", the pty itself.
+        link = os.path.join(folder, "module-link")
+        os.symlink(one, link)
+        through = os.path.join(os.path.dirname(one), "..", os.path.basename(os.path.dirname(one)),
+                               os.path.basename(one))
         # (arguments, message)
         cases = [
             (["--port", one, "--port", one, *program], "the port %s is given twice" % one),
+            (["--port", one, "--port", two, "--port", link, *program],
+             "--port %s and --port %s name the same device" % (one, link)),
+            (["--port", through, "--port", one, *program],
+             "--port %s and --port %s name the same device" % (through, one)),
+            (["--port", two, "--port", os.path.realpath(two), *program],
+             "--port %s and --port %s name the same device" % (two, os.path.realpath(two))),
             (["--port", one, "--port", "auto", *program], "--port auto cannot be one of several"),
             (["--port", one, "--port", two, *program, "--expect", "3"],
              "--expect 3 is more than the 2 ports given"),
@@ -293,7 +304,7 @@ class WrongUse(ToolTest):
         self.assertEqual((self.rx(sim, "COM1"), self.rx(sim, "COM2")), (b"", b""))
         with open(foreign) as text:
             self.assertEqual(text.read().count("\n"), 2)  # left as it was
-        self.assertEqual(sorted(os.listdir(folder)), ["other.csv"])
+        self.assertEqual(sorted(os.listdir(folder)), ["module-link", "other.csv"])
 
 
 class TerminalView(ToolTest):
