@@ -307,6 +307,33 @@ class WrongUse(ToolTest):
         self.assertEqual(sorted(os.listdir(folder)), ["module-link", "other.csv"])
 
 
+class JunitText(ToolTest):
+    def test_any_port_name_gives_well_formed_xml_that_reads_back_as_the_name(self):
+        sim = self.start(*quiet("COM1"), ports=("COM1=module",))
+        folder = tempfile.mkdtemp(prefix="sensorctl-junit-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        base = os.fsencode(folder) + b"/"
+        # The markup characters, a tab, control bytes XML cannot hold, and
+        # bytes that are no UTF-8 (a stray byte, a lead without its follower).
+        passing = base + b"A & <b> \"c\" 'd'\te\x01\x1bf\xff\xc3("
+        os.symlink(self.device(sim, "COM1"), passing)
+        failing = base + b"caf\xe9 &amp; \xed\xa0\x80"  # Latin-1, an entity's text, a UTF-16 surrogate
+        junit = os.path.join(folder, "run.xml")
+        done = subprocess.run([SENSORCTL, "--port", passing, "--port", failing, "program", "--channel",
+                               "1", "--period", "1", "--junit", junit], capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 3, done.stderr)
+        # (the name as XML gives it back: control bytes left out, U+FFFD for each byte that is no UTF-8)
+        names = [os.fsdecode(base) + "A & <b> \"c\" 'd'\tef\ufffd\ufffd(",
+                 os.fsdecode(base) + "caf\ufffd &amp; \ufffd\ufffd\ufffd"]
+        suite = ElementTree.parse(junit).getroot().find("testsuite")
+        cases = suite.findall("testcase")
+        self.assertEqual([c.get("name") for c in cases], names)
+        self.assertEqual(cases[0].find("system-out").text.split(": ")[0], names[0])
+        failure = cases[1].find("failure")
+        self.assertEqual(failure.text.split(": ")[0], names[1])
+        self.assertTrue(failure.get("message").startswith("failed at open: not found"), failure.get("message"))
+
+
 class TerminalView(ToolTest):
     """What an operator sees on a terminal: tmux runs the tool in a pane of
     its own server, and the pane's text is read back."""
