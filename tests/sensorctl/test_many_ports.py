@@ -401,5 +401,46 @@ class TerminalView(ToolTest):
                          [line_of(after, d)[0] for d in devices])
 
 
+    def test_long_names_in_a_narrow_terminal_keep_what_tells_them_apart_and_their_state(self):
+        ports = ("COM1", "COM2", "COM3", "COM4")
+        sim = self.start(*quiet(*ports), "--drift", "0", "--do", "answer COM2 E 4e",
+                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in ports))
+        folder = tempfile.mkdtemp(prefix="sensorctl-tmux-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.socket = os.path.join(folder, "tmux.socket")
+        # As udev names adapters of one make: alike but for their serial numbers.
+        by_id = os.path.join(folder, "serial", "by-id")
+        os.makedirs(by_id)
+        serials = ["A50285B%d" % n for n in range(1, 5)]
+        devices = []
+        for port, serial in zip(ports, serials):
+            devices.append(os.path.join(by_id, "usb-FTDI_FT232R_USB_UART_%s-if00-port0" % serial))
+            os.symlink(self.device(sim, port), devices[-1])
+        command = "%s --timeout 3000 %s program --channel 4 --period 15 --store; echo exit=$?" % (
+            SENSORCTL, " ".join("--port " + d for d in devices))
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "40", "-y", "30", "sh")
+        self.addCleanup(lambda: subprocess.run(["tmux", "-S", self.socket, "kill-server"],
+                                               capture_output=True))
+        self.tmux("send-keys", "-t", "bench", "clear; " + command, "Enter")
+
+        def board(lines):
+            """The board's rows, by the serial each shows; None until each shows once."""
+            rows = [[line for line in lines if serial in line] for serial in serials]
+            return [row[0] for row in rows] if all(len(row) == 1 for row in rows) else None
+
+        during = self.wait_for(lambda lines: board(lines) and "store ..." in board(lines)[3])
+        self.assertIn("  FAILED", board(during)[1])
+        after = self.wait_for(lambda lines: any(line.startswith("exit=") for line in lines))
+        # The summary names the ports whole; the board's rows are the lines above it.
+        joined = self.tmux("capture-pane", "-p", "-J", "-t", "bench").rstrip("\n").splitlines()
+        summary = [i for i, line in enumerate(joined) if line.startswith("3 passed, 1 failed: ")]
+        self.assertEqual(len(summary), 1, "\n".join(after))
+        rows = joined[summary[0] - 4:summary[0]]
+        for row, serial, state in zip(rows, serials, ("passed", "FAILED", "passed", "passed")):
+            with self.subTest(row=row):
+                self.assertLessEqual(len(row), 39)  # no row wraps: the board stays in place
+                self.assertRegex(row, r"^\S*%s\S*  %s" % (serial, state))
+
+
 if __name__ == "__main__":
     unittest.main()
