@@ -194,6 +194,38 @@ class Bench(ToolTest):
         self.assertEqual(len(list(csv.DictReader(io.StringIO("\n".join(lines))))), 5)
 
 
+    def test_a_report_saved_again_by_a_spreadsheet_is_appended_to(self):
+        # Excel's "CSV UTF-8" puts a byte-order mark first and ends lines with CR LF.
+        sim = self.start(*quiet("COM1", "COM2"), ports=("COM1=module", "COM2=module"))
+        folder = tempfile.mkdtemp(prefix="sensorctl-report-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        report = os.path.join(folder, "line.csv")
+        run = ["--port", self.device(sim, "COM1"), "--port", self.device(sim, "COM2"), "program",
+               "--channel", "2", "--period", "5", "--report", report]
+        self.assertEqual(self.run_tool(*run)[0], 0)
+        with open(report, "rb") as data:
+            first = data.read()
+        with open(report, "wb") as data:
+            data.write(b"\xef\xbb\xbf" + first.replace(b"\n", b"\r\n"))
+        code, _, err = self.run_tool(*run)
+        self.assertEqual((code, err), (0, ""))
+        with open(report, encoding="utf-8-sig", newline="") as text:
+            rows = list(csv.reader(io.StringIO(text.read())))
+        self.assertEqual(",".join(rows[0]), HEADER)
+        # Two records of each run (in the order their ports ended), under the one header.
+        self.assertEqual(sorted(r[2] for r in rows[1:]), sorted([self.device(sim, "COM1"),
+                                                                 self.device(sim, "COM2")] * 2))
+        # A mark before another header is refused all the same, and the file left as it was.
+        other = os.path.join(folder, "other.csv")
+        with open(other, "wb") as data:
+            data.write(b"\xef\xbb\xbftime,temperature\r\n")
+        code, out, err = self.run_tool(*run[:-1], other)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("its first line is not this report's header", err)
+        with open(other, "rb") as data:
+            self.assertEqual(data.read(), b"\xef\xbb\xbftime,temperature\r\n")
+
+
 class Kill(ToolTest):
     def test_a_kill_in_the_middle_leaves_whole_records_only(self):
         # Eight ports that end one after another, 150 ms apart.
