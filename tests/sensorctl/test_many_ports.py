@@ -264,6 +264,27 @@ class Kill(ToolTest):
             self.assertEqual((row[10], row[13]), ("passed", "0"))
 
 
+class PortFreed(ToolTest):
+    def test_a_port_whose_end_is_told_can_be_opened_while_the_others_go_on(self):
+        # COM2 takes its time to answer the read-back; COM1 is done long before.
+        sim = self.start(*quiet("COM1", "COM2"), "--do", "delay COM2 D 3000",
+                         ports=("COM1=module", "COM2=module"))
+        one, two = self.device(sim, "COM1"), self.device(sim, "COM2")
+        tool = subprocess.Popen([SENSORCTL, "--timeout", "5000", "--port", one, "--port", two, "program",
+                                 "--channel", "1", "--period", "1"],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: tool.poll() is None and tool.kill())
+        first = tool.stdout.readline().decode()
+        self.assertTrue(first.startswith(one + ": programmed"), first)
+        # Told: the next step of the line may take the port at once.
+        code, out, err = self.run_tool("--port", one, "link")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIsNone(tool.poll())  # COM2's pass still under way
+        rest, _ = tool.communicate(timeout=30)
+        self.assertEqual(tool.returncode, 0)
+        self.assertTrue(rest.decode().startswith(two + ": programmed"), rest)
+
+
 class Expect(ToolTest):
     def test_fewer_ports_than_expected_send_nothing(self):
         # COM2 does not exist; in port order it is the first failure.
