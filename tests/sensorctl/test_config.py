@@ -30,6 +30,16 @@ class ConfigFile(ToolTest):
             f.write(text)
         return path
 
+    def refused_after_the_port(self, text):
+        """read under a file of the simulator's port and then text: refused
+        with exit code 2, nothing printed or sent. (the file, stderr)"""
+        sim = self.start(*QUIET)
+        config = self.write('port = "%s"\n%s' % (self.device(sim), text))
+        code, out, err = self.run_tool("--config", config, "read")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(self.rx(sim), b"")
+        return config, err
+
     def print_config(self, *args):
         code, out, err = self.run_tool(*args, "--print-config")
         self.assertEqual((code, err), (0, ""))
@@ -141,15 +151,11 @@ class ConfigFile(ToolTest):
         ]
         for text, key in cases:
             with self.subTest(key=key):
-                sim = self.start(*QUIET)
-                config = self.write('port = "%s"\n%s' % (self.device(sim), text))
-                code, out, err = self.run_tool("--config", config, "read")
-                self.assertEqual((code, out), (2, ""))
+                config, err = self.refused_after_the_port(text)
                 key = key if key.startswith("section") else "key " + key
                 self.assertEqual(err, "sensorctl: --config %s: unknown %s (the common options go "
                                  "at the top, a command's own under [command]; see --help)\n"
                                  % (config, key))
-                self.assertEqual(self.rx(sim), b"")
         code, _, err = self.run_tool("--config", os.path.join(self.folder, "missing.conf"), "read")
         self.assertEqual(code, 2)
         self.assertIn("missing.conf", err)
@@ -199,12 +205,8 @@ class ConfigFile(ToolTest):
         ]
         for text, message in cases:
             with self.subTest(text=text):
-                sim = self.start(*QUIET)
-                config = self.write('port = "%s"\n%s' % (self.device(sim), text))
-                code, out, err = self.run_tool("--config", config, "read")
-                self.assertEqual((code, out), (2, ""))
+                config, err = self.refused_after_the_port(text)
                 self.assertEqual(err, "sensorctl: --config %s: %s\n" % (config, message))
-                self.assertEqual(self.rx(sim), b"")
         # Quotes that are no value's own are text as before.
         config = self.write("[monitor]\nname = O'Brien's\ntopic = \"a 'quoted' word\"\n")
         self.assertIn('monitor.name="O\'Brien\'s"', self.print_config("--config", config))

@@ -407,23 +407,32 @@ class TerminalView(ToolTest):
             time.sleep(0.05)
         self.fail("the pane never showed it:\n" + "\n".join(self.pane()))
 
-    def test_one_line_per_port_redrawn_in_place_and_the_summary(self):
-        ports = ("COM1", "COM2", "COM3", "COM4")
-        # COM2 Naks the store; COM4 takes its time to store, so the pane is
-        # read while it is under way.
-        sim = self.start(*quiet(*ports), "--drift", "0", "--do", "answer COM2 E 4e",
-                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in ports))
+    PORTS = ("COM1", "COM2", "COM3", "COM4")
+
+    def start_bench(self):
+        """Four modules: COM2 Naks the store; COM4 takes its time to store,
+        so that the pane is read while it is under way. (simulator, a folder)"""
+        sim = self.start(*quiet(*self.PORTS), "--drift", "0", "--do", "answer COM2 E 4e",
+                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in self.PORTS))
         folder = tempfile.mkdtemp(prefix="sensorctl-tmux-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         self.socket = os.path.join(folder, "tmux.socket")
-        devices = [self.device(sim, p) for p in ports]
+        return sim, folder
+
+    def run_in_pane(self, devices, columns):
+        """program with --store on the devices, in a pane this many columns wide."""
         command = "%s --timeout 3000 %s program --channel 4 --period 15 --store; echo exit=$?" % (
             SENSORCTL, " ".join("--port " + d for d in devices))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "200", "-y", "30",
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", str(columns), "-y", "30",
                   "sh")
         self.addCleanup(lambda: subprocess.run(["tmux", "-S", self.socket, "kill-server"],
                                                capture_output=True))
         self.tmux("send-keys", "-t", "bench", "clear; " + command, "Enter")
+
+    def test_one_line_per_port_redrawn_in_place_and_the_summary(self):
+        sim, _ = self.start_bench()
+        devices = [self.device(sim, p) for p in self.PORTS]
+        self.run_in_pane(devices, 200)
 
         def line_of(lines, device):
             return [line for line in lines if line.startswith(device + " ")]
@@ -455,26 +464,16 @@ class TerminalView(ToolTest):
 
 
     def test_long_names_in_a_narrow_terminal_keep_what_tells_them_apart_and_their_state(self):
-        ports = ("COM1", "COM2", "COM3", "COM4")
-        sim = self.start(*quiet(*ports), "--drift", "0", "--do", "answer COM2 E 4e",
-                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in ports))
-        folder = tempfile.mkdtemp(prefix="sensorctl-tmux-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        self.socket = os.path.join(folder, "tmux.socket")
+        sim, folder = self.start_bench()
         # As udev names adapters of one make: alike but for their serial numbers.
         by_id = os.path.join(folder, "serial", "by-id")
         os.makedirs(by_id)
         serials = ["A50285B%d" % n for n in range(1, 5)]
         devices = []
-        for port, serial in zip(ports, serials):
+        for port, serial in zip(self.PORTS, serials):
             devices.append(os.path.join(by_id, "usb-FTDI_FT232R_USB_UART_%s-if00-port0" % serial))
             os.symlink(self.device(sim, port), devices[-1])
-        command = "%s --timeout 3000 %s program --channel 4 --period 15 --store; echo exit=$?" % (
-            SENSORCTL, " ".join("--port " + d for d in devices))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "40", "-y", "30", "sh")
-        self.addCleanup(lambda: subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                                               capture_output=True))
-        self.tmux("send-keys", "-t", "bench", "clear; " + command, "Enter")
+        self.run_in_pane(devices, 40)
 
         def board(lines):
             """The board's rows, by the serial each shows; None until each shows once."""
