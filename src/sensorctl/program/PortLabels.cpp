@@ -36,16 +36,15 @@ std::size_t SharedEnd(const std::vector<std::string>& names, std::size_t start) 
   return shared;
 }
 
-// The first width - 1 characters and "~".
-std::string CutAtEnd(const std::string& text, std::size_t width) {
-  std::string cut;
-  std::size_t characters = 0;
-  for (const char c : text) {
-    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (starts && ++characters > width - 1) break;
-    cut += c;
+// "~" and the last width - 1 characters: the end of a device's name (its
+// number, its serial and interface) is what tells it apart.
+std::string KeepEnd(const std::string& text, std::size_t width) {
+  std::size_t from = text.size();
+  for (std::size_t characters = 0; characters < width - 1 && from > 0; ++characters) {
+    do --from;  // back to the first byte of the character before
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80);
   }
-  return cut + "~";
+  return "~" + text.substr(from);
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::
   for (const auto& port : ports) {
     std::string label = (start > 0 ? Ellipsis : "") + port.substr(start, port.size() - start - end) +
                         (end > 0 ? Ellipsis : "");
-    labels.push_back(fits(label) ? label : CutAtEnd(label, std::max<std::size_t>(width, 2)));
+    labels.push_back(fits(label) ? label : KeepEnd(label, std::max<std::size_t>(width, 2)));
   }
   return labels;
 }

@@ -13,7 +13,7 @@ std::size_t Utf8Characters(const std::string& text);
 // as they are when they fit; otherwise what tells them apart. The beginning
 // and the end that all names share (/dev/serial/by-id/usb-FTDI_..._ and
 // -if00-port0), cut at a separator, become "…", and what is still too long
-// is cut at its end with "~".
+// keeps its end, after "~".
 std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::size_t width);
 
 }  // namespace cfg::cli
