@@ -8,7 +8,8 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package.
+# package, and debootstrap and systemd-nspawn for its test under a booted
+# systemd.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -25,6 +26,7 @@ packages=(
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
+  debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
