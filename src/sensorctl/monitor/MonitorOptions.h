@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "sensorctl/mqtt/MqttOptions.h"
+
+namespace cfg::cli {
+
+// What monitor is asked to do, beside the options every command takes.
+struct MonitorOptions {
+  double durationSeconds = 0;  // 0: until Ctrl+C
+  std::string output;          // empty or "-": standard output
+  bool utc = false;
+  // --reconnect: a port that goes away (or is not there at start) is waited
+  // for instead of ending the monitor. Under --config it is on unless
+  // the file or the command line says otherwise.
+  bool reconnect = false;
+  int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
+  MqttOptions mqtt;            // an empty url: no MQTT
+  std::string metrics;         // --metrics HOST:PORT; empty: none
+  bool nameGiven = false;      // --name, which labels MQTT, the metrics and line protocol
+};
+
+}  // namespace cfg::cli
