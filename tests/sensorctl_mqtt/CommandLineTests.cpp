@@ -122,6 +122,9 @@ TEST(MqttUrl, SchemesHostsPortsAndUsers) {
       {"mqtt://broker.lan:18x3", false, false, "", 0, ""},
       {"mqtt://broker.lan/sensors", false, false, "", 0, ""},
       {"mqtt://[::1:1883", false, false, "", 0, ""},
+      {"mqtt://fe80::1:1883", false, false, "", 0, ""},
+      {"mqtt://[::1]1883", false, false, "", 0, ""},
+      {"mqtts://[]", false, false, "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
