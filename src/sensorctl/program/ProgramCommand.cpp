@@ -62,8 +62,8 @@ PassRecord RunOnePort(const CommonOptions& common, const ProgramOptions& options
   if (!record.outcome.Ok()) {
     record.pass.failedStep = "open";
   } else {
-    Exchanges sensor = session.Sensor();
-    record.outcome = RunProgramSteps(sensor, options.settings, record.pass);
+    Exchanges exchanges = session.ExchangesOnLine();
+    record.outcome = RunProgramSteps(exchanges, options.settings, record.pass);
   }
   record.port = session.port.empty() ? common.port : session.port;
   record.ended = SystemClock::now();
