@@ -9,12 +9,14 @@
 
 #include "sensorctl/readings/ExitCode.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"drives the MQTT sink as sensorctl monitor does"};
   auto* monitor = app.add_subcommand("monitor", "publish readings from standard input");
   app.require_subcommand(1);
   cfg::cli::MqttOptions options;
+  cfg::cli::AddSensorNameOption(*monitor, options.name);
   cfg::cli::AddMqttOptions(*monitor, options);
   try {
     app.parse(argc, argv);

@@ -9,6 +9,7 @@
 #include "sensorctl/monitor/MonitorRun.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/readings/SensorName.h"
 
 namespace cfg::cli {
 
@@ -41,11 +42,13 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
                       "S: the sensor's sending period; say on standard error when no reading has "
                       "come for three periods, and set Home Assistant's expire_after to that")
       ->check(PeriodCheck());
+  AddSensorNameOption(*monitor, options->name);
   AddMqttOptions(*monitor, options->mqtt);
   AddMetricsOption(*monitor, options->metrics);
   const CLI::Option* name = monitor->get_option("--name");
   monitor->callback([&common, &exitCode, options, name] {
     options->nameGiven = name->count() > 0;
+    options->mqtt.name = options->name;
     exitCode = RunMonitor(common, *options);
   });
 }

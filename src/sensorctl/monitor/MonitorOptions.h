@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 
 namespace cfg::cli {
 
@@ -16,9 +17,10 @@ struct MonitorOptions {
   // the file or the command line says otherwise.
   bool reconnect = false;
   int expectPeriodSeconds = 0;  // --expect-period: the sensor's sending period; 0: not watched
-  MqttOptions mqtt;            // an empty url: no MQTT
+  std::string name = DefaultSensorName;  // --name: labels MQTT, the metrics and line protocol
+  MqttOptions mqtt;            // an empty url: no MQTT; its name is --name
   std::string metrics;         // --metrics HOST:PORT; empty: none
-  bool nameGiven = false;      // --name, which labels MQTT, the metrics and line protocol
+  bool nameGiven = false;
 };
 
 }  // namespace cfg::cli

@@ -62,7 +62,7 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
   // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
   if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
     return Outcome::Failure(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
-  const std::string& name = options.mqtt.name;
+  const std::string& name = options.name;
   if ((common.format == Format::Influx || !options.metrics.empty()) && !SensorNameProblem(name).empty())
     return Outcome::Failure(WrongUsage, SensorNameProblem(name));
   std::string error;
@@ -75,7 +75,7 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
 // says the port is not open, and so it does while --reconnect waits.
 Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
   std::string error;
-  const std::string& name = options.mqtt.name;
+  const std::string& name = options.name;
   outputs.lines = options.output.empty() || options.output == "-"
                       ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name)
                       : StreamSink::ToFile(options.output, common.format, name, error);
