@@ -4,6 +4,7 @@
 // serial port, one a line: TIME<TAB>TEMPERATURE or -<TAB>RAW.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
     const auto first = line.find('\t');
     const auto second = line.find('\t', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
-    reading.time = line.substr(0, first);
+    // Unix milliseconds, then the number ("-": none) and the raw text, a tab apart.
+    reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::stoll(line.substr(0, first))));
+    reading.utc = true;
     const std::string number = line.substr(first + 1, second - first - 1);
     if (number != "-") reading.temperature = cfg::Temperature{std::stod(number), number};
     reading.raw = line.substr(second + 1);
