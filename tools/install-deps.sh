@@ -19,6 +19,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   tmux  # sensorctl program: its view on a terminal, read back from a pane
+  tzdata   # the time stamps' tests in named zones
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
   libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
