@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with dev/ and sys/ of its own, gone at the end.
-class FakeRoot : public ::testing::Test {
+// A fake root: a folder with dev/ and sys/ of its own, gone at the end.
+class AdapterLatency : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("adapter-latency-" + std::to_string(::getpid()));
@@ -47,7 +47,7 @@ class FakeRoot : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(FakeRoot, TheTimerOfTheDeviceBehindThePort) {
+TEST_F(AdapterLatency, TheTimerOfTheDeviceBehindThePort) {
   // (what sysfs holds for ttyUSB0, the timer read)
   const struct {
     const char* text;
@@ -65,7 +65,7 @@ TEST_F(FakeRoot, TheTimerOfTheDeviceBehindThePort) {
   }
 }
 
-TEST_F(FakeRoot, ALinkLeadsToTheDevicesOwnName) {
+TEST_F(AdapterLatency, ALinkLeadsToTheDevicesOwnName) {
   Timer("ttyUSB1", "16\n");
   Timer("ttyUSB2", "40\n");
   const std::string device = Device("ttyUSB2");
@@ -73,7 +73,7 @@ TEST_F(FakeRoot, ALinkLeadsToTheDevicesOwnName) {
   EXPECT_EQ(AdapterLatencyMsIn(Sysfs(), device), 40);
 }
 
-TEST_F(FakeRoot, NoneWhereTheDriverShowsNoTimer) {
+TEST_F(AdapterLatency, NoneWhereTheDriverShowsNoTimer) {
   // A CDC-ACM device, a port that is not there, and no sysfs at all.
   Timer("ttyUSB0", "16\n");
   EXPECT_EQ(AdapterLatencyMsIn(Sysfs(), Device("ttyACM0")), std::nullopt);

@@ -65,14 +65,15 @@ class AdapterTiming(ToolTest):
                 self.assert_in_pieces(sim, timer)
 
     def test_a_gap_given_shorter_than_the_pieces_distance_cuts_the_report(self):
-        # The adapter really holds the rest back: with the gap the tool had
-        # before, 20 ms, a 24 ms timer cuts every report.
-        sim = self.adapter(24, *QUIET)
+        # The adapter really holds the rest back: a gap far shorter than its
+        # timer cuts every report (the tool would have to wake 130 ms late
+        # to see the pieces together).
+        sim = self.adapter(150, *QUIET)
         code, _, err = self.run_on(sim, "--gap", "20", "read")
         self.assertEqual(code, 5)
         self.assertIn("the sensor's answer was cut: \"D1  1 +\" holds 6", err)
-        sim = self.adapter(24, *FAST_REPORTS)
-        code, out, _ = self.run_on(sim, "--gap", "20", "--format", "json", "monitor", "--duration", "1")
+        sim = self.adapter(150, *FAST_REPORTS)
+        code, out, _ = self.run_on(sim, "--gap", "20", "--format", "json", "monitor", "--duration", "1.5")
         self.assertEqual(code, 0)
         readings = self.json_of(out)
         self.assertGreaterEqual(len(readings), 2)
