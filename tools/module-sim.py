@@ -73,6 +73,12 @@ milliseconds, S seconds.
                          command still takes effect)
   split-report PORT MS   each report as first half, pause MS, second half
                          (0: whole again)
+  adapter PORT MS|off    the module's output through a USB adapter with a
+                         latency timer of MS (FTDI's default: 16): each write
+                         of two bytes or more reaches the host in two pieces,
+                         its first half at once and the rest MS later, as when
+                         the timer runs out in its middle; what the module
+                         sends meanwhile comes with the rest
   zero-report PORT N|on|off   a zero byte as byte N of each report (on: 4)
   long-report PORT N     each report padded to N bytes (0: normal); still
                          one write, but the tty layer hands the host 2 KB at

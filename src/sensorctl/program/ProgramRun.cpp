@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "protocol/PortAccess.h"
+#include "sensorctl/line/AdapterGap.h"
 
 namespace cfg::cli {
 
@@ -77,7 +78,7 @@ void RunPort(std::size_t index, const LineTiming& timing, const ProgramSettings&
     record.pass.failedStep = "expect";
     record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
   } else {
-    ModuleLine line(*channel, timing);
+    ModuleLine line(*channel, TimingOnPort(timing, record.port));
     Exchanges exchanges(line, record.port);
     record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
