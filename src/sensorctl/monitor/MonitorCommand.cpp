@@ -8,7 +8,7 @@
 #include "protocol/PortWatch.h"
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/cli/Session.h"
-#include "sensorctl/cli/StopSignal.h"
+#include "port/StopSignal.h"
 #include "sensorctl/metrics/MetricsCommandLine.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"

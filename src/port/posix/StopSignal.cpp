@@ -1,4 +1,4 @@
-#include "sensorctl/cli/StopSignal.h"
+#include "port/StopSignal.h"
 
 #include <csignal>
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace cfg::cli {
+namespace cfg {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -75,4 +75,4 @@ bool WaitForStop(int milliseconds, [[maybe_unused]] int alsoReadable) {
   return StopRequested();
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg

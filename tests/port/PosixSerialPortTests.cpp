@@ -16,7 +16,7 @@
 #include "window/SensorLink.h"
 #include "port/posix/SerialPorts.h"
 
-namespace cfg::cli {
+namespace cfg {
 namespace {
 
 class PosixPort : public ::testing::Test {
@@ -104,4 +104,4 @@ TEST_F(PosixPort, WaitsEndWithInputAtTheDeadlineOrWhenTheDeviceHangsUp) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg
