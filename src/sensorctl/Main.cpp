@@ -6,6 +6,7 @@
 #include <string>
 
 #include "port/Console.h"
+#include "port/RecordAppender.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
@@ -27,7 +28,7 @@ int HelpWritten() {
 
 int main(int argc, char** argv) {
   using namespace cfg::cli;
-  KeepStandardDescriptorsTaken();
+  cfg::KeepStandardDescriptorsTaken();
   cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};
