@@ -17,7 +17,10 @@ struct LineTiming {
   int reportGapMs;      // a quiet line this long ends a report
 };
 
-// One response as the line took it, with the time its letter was read.
+// One response as the line took it, with the time its letter was read. Its
+// text is the module's Windows-1251 bytes, where a report's fields are found
+// by position; the tool turns it into UTF-8 once, as it takes the fields
+// (Exchanges::ReadData, ReadingOfReport).
 struct ReceivedResponse : Response {
   std::chrono::system_clock::time_point arrived;
 };
