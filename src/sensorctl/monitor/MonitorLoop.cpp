@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "protocol/Letters.h"
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
