@@ -63,6 +63,11 @@ class ModulePort:
     def open_device(self):
         self.device = PtyDevice()
         self.target = self.device.target
+        # The owner a USB adapter's device gets from udev, before any link names it.
+        if self.sim.args.device_group is not None:
+            os.fchown(self.device.slave, -1, self.sim.args.device_group)
+        if self.sim.args.device_mode is not None:
+            os.fchmod(self.device.slave, self.sim.args.device_mode)
         # Watched before any link names it: a host that opens the port the
         # moment its link appears must be seen opening it.
         self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1

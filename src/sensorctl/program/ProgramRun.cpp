@@ -78,8 +78,8 @@ void RunPort(std::size_t index, const LineTiming& timing, const ProgramSettings&
     record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
   } else {
     ModuleLine line(*channel, timing);
-    Exchanges sensor(line, record.port);
-    record.outcome = RunProgramSteps(sensor, settings, record.pass,
+    Exchanges exchanges(line, record.port);
+    record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
   channel.reset();  // the port is free again before its end is told
