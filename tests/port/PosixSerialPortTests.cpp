@@ -26,7 +26,7 @@
 #include "window/SensorLink.h"
 #include "port/posix/SerialPorts.h"
 
-namespace cfg::cli {
+namespace cfg {
 namespace {
 
 class PosixPort : public ::testing::Test {
@@ -253,4 +253,4 @@ TEST_F(HeldPort, TwoProcessesNeverHoldThePortTogether) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg
