@@ -4,7 +4,8 @@ namespace cfg {
 
 namespace {
 
-// OpenSSL finds the system's CAs in the folder, by the hash of their names.
+// OpenSSL finds the system's CAs in the folder, by the hash of their names;
+// the client library checks the peer's chain and name.
 class FolderTrust : public SystemTrust {
  public:
   std::string Folder() const override { return "/etc/ssl/certs"; }
@@ -13,6 +14,6 @@ class FolderTrust : public SystemTrust {
 
 }  // namespace
 
-std::unique_ptr<SystemTrust> OpenSystemTrust(std::string&) { return std::make_unique<FolderTrust>(); }
+std::unique_ptr<SystemTrust> OpenSystemTrust(const std::string&, std::string&) { return std::make_unique<FolderTrust>(); }
 
 }  // namespace cfg

@@ -5,6 +5,7 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include "port/SystemTrust.h"
 
@@ -19,8 +20,7 @@ class RootStoreTrust : public SystemTrust {
   RootStoreTrust(const RootStoreTrust&) = delete;
   RootStoreTrust& operator=(const RootStoreTrust&) = delete;
 
-  // OpenSSL's own default, as any OpenSSL program on the machine would look there too.
-  std::string Folder() const override { return X509_get_default_cert_dir(); }
+  std::string Folder() const override { return {}; }
   void* SslContext() const override { return context_; }
 
  private:
@@ -31,9 +31,21 @@ struct StoreCloser {
   void operator()(void* store) const { CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
 };
 
+// The peer's chain must end at a CA of the store, and its certificate name
+// the host: an IP address as an IP address, a name by the usual rules.
+bool CheckPeer(SSL_CTX* context, const std::string& host) {
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) return false;
+  SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION);
+  X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context);
+  if (X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) == 1) return true;
+  X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  return X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size()) == 1;
+}
+
 }  // namespace
 
-std::unique_ptr<SystemTrust> OpenSystemTrust(std::string& error) {
+std::unique_ptr<SystemTrust> OpenSystemTrust(const std::string& host, std::string& error) {
   std::unique_ptr<void, StoreCloser> store(CertOpenSystemStoreW(0, L"ROOT"));
   if (!store) {
     error = "the Windows certificate store ROOT cannot be opened (error " + std::to_string(GetLastError()) + ")";
@@ -45,6 +57,10 @@ std::unique_ptr<SystemTrust> OpenSystemTrust(std::string& error) {
     return nullptr;
   }
   auto trust = std::make_unique<RootStoreTrust>(context);
+  if (!CheckPeer(context, host)) {
+    error = "the broker's name " + host + " cannot be checked";
+    return nullptr;
+  }
   X509_STORE* certificates = SSL_CTX_get_cert_store(context);
   PCCERT_CONTEXT next = nullptr;
   while ((next = CertEnumCertificatesInStore(static_cast<HCERTSTORE>(store.get()), next)) != nullptr) {

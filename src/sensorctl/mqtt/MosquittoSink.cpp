@@ -103,17 +103,19 @@ bool MosquittoSink::UseTrust(std::string& error) {
     return false;
   }
   std::string why;
-  const auto system = cfg::OpenSystemTrust(why);
+  const auto system = cfg::OpenSystemTrust(endpoint_.host, why);
   if (!system) {
     error = "MQTT: the system's CA certificates cannot be used (" + why + ")";
     return false;
   }
-  // The library takes its own reference, and still applies its defaults to
-  // the context: peer verification, the host name check, TLS 1.2 at least.
   int result = MOSQ_ERR_SUCCESS;
-  if (system->SslContext()) result = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, system->SslContext());
-  if (result == MOSQ_ERR_SUCCESS)
+  if (system->SslContext()) {
+    // A context that checks the broker by itself; the library takes its own reference.
+    result = mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    if (result == MOSQ_ERR_SUCCESS) result = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, system->SslContext());
+  } else {
     result = mosquitto_tls_set(client_, nullptr, system->Folder().c_str(), nullptr, nullptr, nullptr);
+  }
   if (result == MOSQ_ERR_SUCCESS) return true;
   error = "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
   return false;
