@@ -28,7 +28,9 @@ function(windows_library target folder)
   message(STATUS "${target}: Debian source ${version}")
 endfunction()
 
-# OpenSSL's system needs: sockets, the certificate stores, the random source.
-windows_library(windows::openssl openssl FILES libssl.a libcrypto.a LIBS ws2_32 crypt32 bcrypt user32 advapi32)
+# OpenSSL's system needs: sockets, the random source, the registry. Not
+# crypt32: OpenSSL is built without the CryptoAPI engine, and the system's
+# CAs are read through a crypt32 loaded on demand (port/win32/SystemTrust.cpp).
+windows_library(windows::openssl openssl FILES libssl.a libcrypto.a LIBS ws2_32 bcrypt user32 advapi32)
 windows_library(windows::mosquitto mosquitto FILES libmosquitto.a DEFINES LIBMOSQUITTO_STATIC LIBS windows::openssl)
 windows_library(windows::microhttpd microhttpd FILES libmicrohttpd.a LIBS ws2_32)

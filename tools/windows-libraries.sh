@@ -69,19 +69,21 @@ pinned_version() {
   echo "$version"
 }
 
-# Fetches and unpacks SOURCE=VERSION (patches applied) into $1's folder; echoes the tree.
+# Fetches SOURCE=VERSION once, and unpacks it afresh (patches applied) for a
+# build; echoes the tree.
 unpacked_source() {
   local source=$1 version=$2 folder=$out/src/$1-$2
-  if [ ! -f "$folder/.unpacked" ]; then
+  if [ ! -f "$folder/.fetched" ]; then
     private_apt
     rm -rf "$folder"
     mkdir -p "$folder"
     (cd "$folder" && apt-get "${apt_opts[@]}" -qq --download-only source "$source=$version" >/dev/null)
-    # Without debian-keyring dpkg-source cannot check the .dsc's own
-    # signature; apt has checked the files against the signed release.
-    (cd "$folder" && dpkg-source --no-check -x ./*.dsc tree >/dev/null)
-    touch "$folder/.unpacked"
+    touch "$folder/.fetched"
   fi
+  rm -rf "$folder/tree"
+  # Without debian-keyring dpkg-source cannot check the .dsc's own
+  # signature; apt has checked every file against the signed release.
+  (cd "$folder" && dpkg-source --no-check -x ./*.dsc tree >/dev/null)
   echo "$folder/tree"
 }
 
@@ -92,25 +94,28 @@ logged() {
   "$@" >>"$out/$name.log" 2>&1 || { tail -n 40 "$out/$name.log" >&2; echo "windows-libraries: $name failed (see $out/$name.log)" >&2; exit 1; }
 }
 
-# Whether OUT/NAME was built from VERSION already.
+# Whether OUT/NAME was built as STAMP says already (its version and how).
 built() { [ "$(cat "$out/$1/version" 2>/dev/null)" = "$2" ]; }
 mark_built() { echo "$2" >"$out/$1/version"; }
 
 build_openssl() {
   local version tree prefix=$out/openssl
+  # no-asm: Debian's pic.patch turns the x86 assembly into ELF position-
+  # independent code, which a PE object cannot hold; the C code serves.
+  # no-capieng: the CryptoAPI engine imports crypt32.dll, which costs every
+  # start of sensorctl.exe about 30 ms under Wine; the system's CAs are read
+  # on demand instead (port/win32/SystemTrust.cpp).
+  local options="mingw no-shared no-tests no-asm no-capieng"
   version=$(pinned_version openssl openssl)
-  built openssl "$version" && return
+  built openssl "$version ($options)" && return
   echo "windows-libraries: OpenSSL $version"
   tree=$(unpacked_source openssl "$version")
   rm -rf "$prefix" && mkdir -p "$prefix/lib"
-  # no-asm: Debian's pic.patch turns the x86 assembly into ELF position-
-  # independent code, which a PE object cannot hold; the C code serves.
   : >"$out/openssl.log"
-  logged openssl sh -c "cd '$tree' && ./Configure mingw no-shared no-tests no-asm --cross-compile-prefix=$host- &&
-                        make -j$jobs build_libs"
+  logged openssl sh -c "cd '$tree' && ./Configure $options --cross-compile-prefix=$host- && make -j$jobs build_libs"
   cp "$tree/libssl.a" "$tree/libcrypto.a" "$prefix/lib/"
   cp -r "$tree/include" "$prefix/include"
-  mark_built openssl "$version"
+  mark_built openssl "$version ($options)"
 }
 
 build_mosquitto() {
@@ -136,18 +141,22 @@ build_mosquitto() {
 
 build_microhttpd() {
   local version tree prefix=$out/microhttpd
+  # The library's constructor would start Windows sockets in every process
+  # that links it, at every start of every command; without the attribute
+  # it starts them itself at the first MHD_start_daemon. No -g: the debug
+  # information would make every sensorctl.exe larger to load.
+  local options="--disable-shared --enable-static --disable-doc --disable-examples --disable-curl --disable-https --without-gnutls"
+  local flags="CFLAGS=-O2 CPPFLAGS=-D_GNUC_ATTR_CONSTR_NOT_SUPPORTED=1"
   version=$(pinned_version libmicrohttpd libmicrohttpd-dev)
-  built microhttpd "$version" && return
+  built microhttpd "$version ($options $flags)" && return
   echo "windows-libraries: libmicrohttpd $version"
   tree=$(unpacked_source libmicrohttpd "$version")
   rm -rf "$prefix" && mkdir -p "$prefix/lib" "$prefix/include"
   : >"$out/microhttpd.log"
-  logged microhttpd sh -c "cd '$tree' && ./configure --host=$host --disable-shared --enable-static --disable-doc \
-                           --disable-examples --disable-curl --disable-https --without-gnutls &&
-                           make -j$jobs -C src/microhttpd"
+  logged microhttpd sh -c "cd '$tree' && ./configure --host=$host $options $flags && make -j$jobs -C src/microhttpd"
   cp "$tree/src/microhttpd/.libs/libmicrohttpd.a" "$prefix/lib/"
   cp "$tree/src/include/microhttpd.h" "$prefix/include/"
-  mark_built microhttpd "$version"
+  mark_built microhttpd "$version ($options $flags)"
 }
 
 build_openssl

@@ -1,5 +1,8 @@
 // Windows keeps the CAs a user trusts in the "ROOT" certificate store, not
 // in a folder OpenSSL knows: they are copied into an SSL context's store.
+// crypt32.dll is loaded here, when an mqtts:// broker first needs it, not
+// imported: its load costs every start of every command about 30 ms under
+// Wine (docs/benchmarks.md), as Linux loads libmosquitto on demand.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -27,9 +30,28 @@ class RootStoreTrust : public SystemTrust {
   SSL_CTX* context_;
 };
 
-struct StoreCloser {
-  void operator()(void* store) const { CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
+// The three calls of crypt32.dll this needs, from the library loaded once.
+struct CertificateStoreCalls {
+  decltype(&CertOpenSystemStoreW) open = nullptr;
+  decltype(&CertEnumCertificatesInStore) next = nullptr;
+  decltype(&CertCloseStore) close = nullptr;
 };
+
+const CertificateStoreCalls* StoreCalls() {
+  static const CertificateStoreCalls calls = [] {
+    CertificateStoreCalls found;
+    if (HMODULE crypt32 = LoadLibraryW(L"crypt32.dll")) {
+      found.open = reinterpret_cast<decltype(found.open)>(
+          reinterpret_cast<void (*)()>(GetProcAddress(crypt32, "CertOpenSystemStoreW")));
+      found.next = reinterpret_cast<decltype(found.next)>(
+          reinterpret_cast<void (*)()>(GetProcAddress(crypt32, "CertEnumCertificatesInStore")));
+      found.close = reinterpret_cast<decltype(found.close)>(
+          reinterpret_cast<void (*)()>(GetProcAddress(crypt32, "CertCloseStore")));
+    }
+    return found;
+  }();
+  return calls.open && calls.next && calls.close ? &calls : nullptr;
+}
 
 // The peer's chain must end at a CA of the store, and its certificate name
 // the host: an IP address as an IP address, a name by the usual rules.
@@ -46,7 +68,13 @@ bool CheckPeer(SSL_CTX* context, const std::string& host) {
 }  // namespace
 
 std::unique_ptr<SystemTrust> OpenSystemTrust(const std::string& host, std::string& error) {
-  std::unique_ptr<void, StoreCloser> store(CertOpenSystemStoreW(0, L"ROOT"));
+  const CertificateStoreCalls* calls = StoreCalls();
+  if (!calls) {
+    error = "crypt32.dll cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  auto close = [calls](void* store) { calls->close(static_cast<HCERTSTORE>(store), 0); };
+  std::unique_ptr<void, decltype(close)> store(calls->open(0, L"ROOT"), close);
   if (!store) {
     error = "the Windows certificate store ROOT cannot be opened (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
@@ -63,7 +91,7 @@ std::unique_ptr<SystemTrust> OpenSystemTrust(const std::string& host, std::strin
   }
   X509_STORE* certificates = SSL_CTX_get_cert_store(context);
   PCCERT_CONTEXT next = nullptr;
-  while ((next = CertEnumCertificatesInStore(static_cast<HCERTSTORE>(store.get()), next)) != nullptr) {
+  while ((next = calls->next(static_cast<HCERTSTORE>(store.get()), next)) != nullptr) {
     const unsigned char* der = next->pbCertEncoded;
     // One that OpenSSL cannot read is left out; the rest still count.
     if (X509* certificate = d2i_X509(nullptr, &der, static_cast<long>(next->cbCertEncoded))) {
