@@ -55,7 +55,7 @@ echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at 
 echo "sensorctl.exe: $(stat -c %s build/windows/bin/sensorctl.exe) bytes now, $(stat -c %s "$baseline/build/bin/sensorctl.exe") bytes at $baseline_commit"
 echo
 python3 - "$runs" "$work/empty.exe" "$baseline/build/bin/sensorctl.exe" build/windows/bin/sensorctl.exe <<'PY'
-import statistics, subprocess, sys, time
+import os, statistics, subprocess, sys, time
 runs, empty, old, new = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 cases = [
     ("empty console program (floor)", [empty], 0),
@@ -65,21 +65,28 @@ cases = [
     ("read, now", [new, "--port", "COM5", "read"], 0),
 ]
 times = {name: [] for name, _, _ in cases}
+cpu = {name: [] for name, _, _ in cases}
 for _ in range(runs):
     for name, args, code in cases:
         start = time.perf_counter()
-        done = subprocess.run(["wine", *args], stdin=subprocess.DEVNULL, capture_output=True)
+        child = subprocess.Popen(["wine", *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)  # `wine prog.exe` is the program's own process
         times[name].append((time.perf_counter() - start) * 1000)
-        if done.returncode != code:
-            sys.exit("%s: exit code %d (%s)" % (name, done.returncode, done.stderr.decode(errors="replace")))
-floor = statistics.median(times[cases[0][0]])
-print("Start to exit under Wine, %d runs each, the cases taking turns:" % runs)
-print("| case | median ms | p10 ms | p90 ms | median - floor ms |")
-print("|---|---|---|---|---|")
+        cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000)
+        if os.waitstatus_to_exitcode(status) != code:
+            sys.exit("%s: exit code %d" % (name, os.waitstatus_to_exitcode(status)))
+floor, cpu_floor = statistics.median(times[cases[0][0]]), statistics.median(cpu[cases[0][0]])
+print("Start to exit under Wine, %d runs each, the cases taking turns; wall time, and the"
+      " process's processor time (user + system):" % runs)
+print("| case | median ms | p10 ms | p90 ms | median - floor ms | CPU median ms | CPU - floor ms |")
+print("|---|---|---|---|---|---|---|")
 for name, _, _ in cases:
     t = sorted(times[name])
     q = statistics.quantiles(t, n=10)
-    print("| %s | %.1f | %.1f | %.1f | %.1f |" % (name, statistics.median(t), q[0], q[-1], statistics.median(t) - floor))
+    c = statistics.median(cpu[name])
+    print("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |" % (
+        name, statistics.median(t), q[0], q[-1], statistics.median(t) - floor, c, c - cpu_floor))
 PY
 echo
 
