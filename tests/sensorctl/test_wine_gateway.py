@@ -159,6 +159,13 @@ class PlainMqtt(WineGatewayTest):
                          ("sensorctl/lab/temperature", "sensorctl/lab/availability", "\u00b0C"))
         self.assertIn("sensorctl/lab/availability offline", broker.retained("sensorctl/#"))
 
+    def test_a_broker_that_is_not_there_ends_the_monitor_with_the_cause(self):
+        port = localbroker.free_port()  # nothing listens there
+        code, printed, err = self.monitor("--duration", "1", "--mqtt", "mqtt://127.0.0.1:%d" % port)
+        self.assertEqual((code, printed), (7, []))
+        self.assertIn("MQTT: cannot connect to mqtt://127.0.0.1:%d: the connection ended before the broker "
+                      "answered (is a broker listening there?" % port, err)
+
     def test_home_assistant_online_brings_the_config_again_and_the_last_will_says_offline(self):
         broker = self.start_broker()
         watch = Subscriber(self, broker, "#", "probe/will", self.folder)

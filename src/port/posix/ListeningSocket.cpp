@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "port/ErrorText.h"
 
 namespace cfg {
 
@@ -27,7 +28,7 @@ bool ListenOn(const std::string& host, int port, ListeningSocket& listening, std
   if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // a restart within TIME_WAIT
   if (fd >= 0 && ipv6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
   if (fd < 0 || bind(fd, first.ai_addr, first.ai_addrlen) != 0 || listen(fd, 16) != 0) {
-    error = std::string("cannot listen there: ") + std::strerror(errno);
+    error = "cannot listen there: " + ErrorText(errno);
     if (fd >= 0) close(fd);
     freeaddrinfo(found);
     return false;

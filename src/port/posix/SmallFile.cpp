@@ -5,19 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "port/ErrorText.h"
 
 namespace cfg {
 
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& cause) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return cause = std::strerror(errno), SmallFileRead::CannotRead;
+  if (fd < 0) return cause = ErrorText(errno), SmallFileRead::CannotRead;
   struct stat info {};
   SmallFileRead result = SmallFileRead::Read;
   if (::fstat(fd, &info) != 0) {
-    cause = std::strerror(errno);
+    cause = ErrorText(errno);
     result = SmallFileRead::CannotRead;
   } else if (!S_ISREG(info.st_mode)) {
     result = SmallFileRead::NotRegular;
@@ -27,7 +28,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
       const ssize_t n = ::read(fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        cause = std::strerror(errno);
+        cause = ErrorText(errno);
         result = SmallFileRead::CannotRead;
         break;
       }

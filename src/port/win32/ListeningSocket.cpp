@@ -1,20 +1,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "port/ErrorText.h"
 #include "port/ListeningSocket.h"
 
 namespace cfg {
 
 namespace {
-
-std::string SocketErrorText(int code) {
-  switch (code) {  // the words a POSIX system uses, for the same messages on both
-    case WSAEADDRINUSE: return "Address already in use";
-    case WSAEADDRNOTAVAIL: return "Cannot assign requested address";
-    case WSAEACCES: return "Permission denied";
-    default: return "socket error " + std::to_string(code);
-  }
-}
 
 bool SocketsStarted() {
   static const bool started = [] {
@@ -47,7 +39,7 @@ bool ListenOn(const std::string& host, int port, ListeningSocket& listening, std
   if (s != INVALID_SOCKET && ipv6)
     setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&one), sizeof one);
   if (s == INVALID_SOCKET || bind(s, first.ai_addr, static_cast<int>(first.ai_addrlen)) != 0 || listen(s, 16) != 0) {
-    error = "cannot listen there: " + SocketErrorText(WSAGetLastError());
+    error = "cannot listen there: " + ErrorText(WSAGetLastError());
     if (s != INVALID_SOCKET) closesocket(s);
     freeaddrinfo(found);
     return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "port/ErrorText.h"
 #include "port/SystemTrust.h"
 #include "port/ThreadSignals.h"
 #include "sensorctl/readings/ReadingJson.h"
@@ -48,7 +49,7 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
   // same --name must not push each other off the broker.
   client_ = mosquitto_new(nullptr, true, this);
   if (!client_) {
-    error = "MQTT: cannot create a client: " + std::string(std::strerror(errno));
+    error = "MQTT: cannot create a client: " + cfg::ErrorText(errno);
     return false;
   }
   mosquitto_threaded_set(client_, true);
@@ -317,7 +318,13 @@ void MosquittoSink::Run() {
       connected_ = false;
       if (phase_ == Phase::Starting) {
         phase_ = Phase::StartFailed;
-        failure_ = "MQTT: cannot connect to " + where_ + ": " + Describe(result, error);
+        // Where the library connects without waiting (Windows), a refused
+        // connection shows only as one that ended before any answer.
+        failure_ = "MQTT: cannot connect to " + where_ + ": " +
+                   (result == MOSQ_ERR_CONN_LOST
+                        ? std::string("the connection ended before the broker answered (is a broker listening "
+                                      "there? does the port want mqtts://?)")
+                        : Describe(result, error));
         changed_.notify_all();
         return;
       }
@@ -392,7 +399,7 @@ void MosquittoSink::Close() {
 std::string MosquittoSink::Describe(int result, int error) const {
   switch (result) {
     case MOSQ_ERR_ERRNO:
-      return std::strerror(error);
+      return cfg::ErrorText(error);
     case MOSQ_ERR_EAI:
       return "the host name cannot be resolved";
     case MOSQ_ERR_CONN_LOST:
