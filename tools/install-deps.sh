@@ -8,7 +8,8 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package; dpkg-dev also unpacks the Debian sources of the Windows build's
+# package, and debootstrap and systemd-nspawn for its test under a booted
+# systemd; dpkg-dev also unpacks the Debian sources of the Windows build's
 # OpenSSL, libmosquitto and libmicrohttpd (tools/windows-libraries.sh).
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
@@ -19,6 +20,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   tmux  # sensorctl program: its view on a terminal, read back from a pane
+  tzdata   # the time stamps' tests in named zones
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
   libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
@@ -29,6 +31,7 @@ packages=(
   # tools/windows-libraries.sh: Debian's sources of OpenSSL, libmosquitto and
   # libmicrohttpd (apt-get source, dpkg-source) built for Windows
   debian-archive-keyring perl make
+  debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool

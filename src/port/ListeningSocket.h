@@ -19,4 +19,8 @@ bool ListenOn(const std::string& host, int port, ListeningSocket& listening, std
 
 void CloseListening(const ListeningSocket& listening);
 
+// Ends both directions of a connected socket (the system's, as above); its
+// owner still closes it.
+void ShutDownSocket(std::intptr_t handle);
+
 }  // namespace cfg

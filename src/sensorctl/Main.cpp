@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "port/BrokenPipe.h"
 #include "port/Console.h"
+#include "port/RecordAppender.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
@@ -27,7 +29,8 @@ int HelpWritten() {
 
 int main(int argc, char** argv) {
   using namespace cfg::cli;
-  KeepStandardDescriptorsTaken();
+  cfg::KeepStandardDescriptorsTaken();
+  cfg::FailWritesToABrokenPipe();
   cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};

@@ -48,4 +48,6 @@ void CloseListening(const ListeningSocket& listening) {
   if (listening.handle >= 0) close(static_cast<int>(listening.handle));
 }
 
+void ShutDownSocket(std::intptr_t handle) { shutdown(static_cast<int>(handle), SHUT_RDWR); }
+
 }  // namespace cfg

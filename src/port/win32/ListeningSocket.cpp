@@ -59,4 +59,6 @@ void CloseListening(const ListeningSocket& listening) {
   if (listening.handle != -1) closesocket(static_cast<SOCKET>(listening.handle));
 }
 
+void ShutDownSocket(std::intptr_t handle) { shutdown(static_cast<SOCKET>(handle), SD_BOTH); }
+
 }  // namespace cfg

@@ -230,6 +230,12 @@ void MosquittoSink::HandleConnect(int result) {
     // config knows the subscription stands (the broker keeps a client's order).
     if (options_.haDiscovery)
       mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
+    // Cleared once, before the config: no subscriber is to take an old
+    // reading for a fresh one.
+    if (!RetainsReadings() && !staleStateCleared_) {
+      mosquitto_publish(client_, nullptr, topics_.readings.c_str(), 0, nullptr, PublishQos, true);
+      staleStateCleared_ = true;
+    }
     // Again on every connection, retained, so that nothing depends on what
     // the broker kept.
     PublishPresence();
@@ -283,9 +289,10 @@ void MosquittoSink::HandOver(std::vector<std::string>& reports) {
   while (queue_.CanHandOver()) {
     const std::string& payload = queue_.Front();
     int mid = 0;
-    // Every reading retained: the last one the broker has is the latest.
+    // Retained unless expire_after says when a reading is too old: the
+    // last one the broker has is the latest.
     const int result = mosquitto_publish(client_, &mid, topics_.readings.c_str(), static_cast<int>(payload.size()),
-                                         payload.data(), PublishQos, true);
+                                         payload.data(), PublishQos, RetainsReadings());
     if (result == MOSQ_ERR_SUCCESS) {
       queue_.HandedOver(mid);
     } else if (result == MOSQ_ERR_NO_CONN) {
@@ -313,8 +320,13 @@ void MosquittoSink::Run() {
     const int error = errno;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_ || phase_ == Phase::Closing || phase_ == Phase::StartFailed) return;
+      if (stop_ || phase_ == Phase::StartFailed) return;
+      // Closing goes on looping until Close says stop: the library only
+      // queues the DISCONNECT that Close asks for, and this thread writes it.
+      // Gone without it, the broker would publish the last will ("offline"
+      // a second time) when the socket closes.
       if (result == MOSQ_ERR_SUCCESS) continue;
+      if (phase_ == Phase::Closing) return;
       connected_ = false;
       if (phase_ == Phase::Starting) {
         phase_ = Phase::StartFailed;

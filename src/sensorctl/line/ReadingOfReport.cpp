@@ -1,0 +1,12 @@
+#include "sensorctl/line/ReadingOfReport.h"
+
+#include "protocol/TemperatureValue.h"
+#include "sensorctl/line/Cp1251.h"
+
+namespace cfg::cli {
+
+Reading ReadingOfReport(const ReceivedResponse& report, bool utc) {
+  return Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text), utc};
+}
+
+}  // namespace cfg::cli
