@@ -10,7 +10,9 @@
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
 # package, and debootstrap and systemd-nspawn for its test under a booted
 # systemd; lintian, man-db and bash-completion for the tests of the package,
-# its manual pages and its shell completion.
+# its manual pages and its shell completion; dpkg-dev also unpacks the Debian
+# sources of the Windows build's OpenSSL, libmosquitto and libmicrohttpd
+# (tools/windows-libraries.sh).
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -28,6 +30,9 @@ packages=(
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
+  # tools/windows-libraries.sh: Debian's sources of OpenSSL, libmosquitto and
+  # libmicrohttpd (apt-get source, dpkg-source) built for Windows
+  debian-archive-keyring perl make
   debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server

@@ -8,7 +8,6 @@
 //    core; the floor is the same paced loop with a sink that does nothing.
 // Usage: mqtt_sink_benchmark PORT [READINGS] [SECONDS] [REPETITIONS]
 #include <mosquitto.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessTime.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/readings/ReadingJson.h"
@@ -43,12 +43,6 @@ Reading SampleReading(int n) {
   reading.temperature = cfg::Temperature{tenths / 10.0, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
   reading.raw = "T=+21." + std::to_string(5 + n % 5);
   return reading;
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
 double Median(std::vector<double> values) {
@@ -160,14 +154,14 @@ class NullSink : public cfg::cli::ReadingSink {
 double CoreFraction(cfg::cli::ReadingSink& sink, double rate, double seconds) {
   const auto period = std::chrono::duration<double>(1.0 / rate);
   const int count = static_cast<int>(rate * seconds);
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = Clock::now();
   for (int n = 0; n < count; ++n) {
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(period * n));
     sink.Deliver(SampleReading(n));
   }
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  return (CpuSeconds() - cpuStart) / wall;
+  return (ProcessCpuSeconds() - cpuStart) / wall;
 }
 
 }  // namespace

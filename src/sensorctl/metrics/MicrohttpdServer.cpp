@@ -1,18 +1,13 @@
 #include <microhttpd.h>
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <utility>
+
+#include "port/ListeningSocket.h"
+#include "port/ThreadSignals.h"
 
 #include "sensorctl/metrics/MetricsServer.h"
 #include "sensorctl/metrics/MetricsSnapshot.h"
@@ -58,29 +53,23 @@ class MicrohttpdServer : public MetricsServer {
 
   std::string Url() const override { return url_; }
 
-  bool Start(int socket, bool ipv6, std::string& error) {
+  bool Start(const cfg::ListeningSocket& listening, std::string& error) {
     // The server's thread takes none of the stop signals: they go to the
     // monitor's thread, which waits for them.
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    sigaddset(&blocked, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    const cfg::StopSignalsKeptFromNewThreads keptFromServer;
     // Poll or epoll rather than select, which holds no descriptor past 1023.
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | (ipv6 ? MHD_USE_IPv6 : 0), 0,
-                               &Admit, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET, socket,
-                               MHD_OPTION_CONNECTION_LIMIT, ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-                               ConnectionTimeoutS, MHD_OPTION_NOTIFY_CONNECTION, &Notify, this, MHD_OPTION_END);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | (listening.ipv6 ? MHD_USE_IPv6 : 0),
+                               0, &Admit, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET,
+                               static_cast<MHD_socket>(listening.handle), MHD_OPTION_CONNECTION_LIMIT,
+                               ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutS,
+                               MHD_OPTION_NOTIFY_CONNECTION, &Notify, this, MHD_OPTION_END);
     if (!daemon_) error = "the HTTP server did not start";
     return daemon_ != nullptr;
   }
 
  private:
   struct Held {
-    int fd;
+    std::intptr_t socket;  // the system's socket (ListeningSocket.h)
     std::uint64_t order;  // of its acceptance: the oldest has the lowest
   };
 
@@ -94,7 +83,7 @@ class MicrohttpdServer : public MetricsServer {
       return;
     }
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) server.held_[connection] = Held{info->connect_fd, server.accepted_++};
+    if (info) server.held_[connection] = Held{static_cast<std::intptr_t>(info->connect_fd), server.accepted_++};
   }
 
   // A new connection always comes in; at the limit the oldest held one is
@@ -105,7 +94,7 @@ class MicrohttpdServer : public MetricsServer {
       const auto oldest = std::min_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
         return a.second.order < b.second.order;
       });
-      shutdown(oldest->second.fd, SHUT_RDWR);
+      cfg::ShutDownSocket(oldest->second.socket);
       held.erase(oldest);
     }
     return MHD_YES;
@@ -140,42 +129,18 @@ std::string Where(const MetricsAddress& address) {
 std::unique_ptr<MetricsServer> StartMetricsServer(const MetricsAddress& address,
                                                   std::function<std::string()> exposition,
                                                   std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(address.port);
-  if (const int result = getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found); result != 0) {
-    error = "--metrics " + Where(address) + ": " + gai_strerror(result);
-    return nullptr;
-  }
-  const addrinfo& first = *found;  // a name's first address, as any client would take it
-  const int fd = socket(first.ai_family, first.ai_socktype | SOCK_CLOEXEC, first.ai_protocol);
-  const bool ipv6 = first.ai_family == AF_INET6;
-  const int one = 1;
-  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // a restart within TIME_WAIT
-  // An IPv6 address means that address: [::] is every IPv6 interface, not IPv4's too.
-  if (fd >= 0 && ipv6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-  if (fd < 0 || bind(fd, first.ai_addr, first.ai_addrlen) != 0 || listen(fd, 16) != 0) {
-    error = "--metrics " + Where(address) + ": cannot listen there: " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    freeaddrinfo(found);
-    return nullptr;
-  }
-  freeaddrinfo(found);
-
-  // The port as bound (port 0 takes a free one), and the host as given.
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  MetricsAddress actual = address;
-  actual.port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                           : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  auto server = std::make_unique<MicrohttpdServer>(std::move(exposition), "http://" + Where(actual) + "/metrics");
-  if (!server->Start(fd, ipv6, error)) {
+  cfg::ListeningSocket listening;
+  if (!cfg::ListenOn(address.host, address.port, listening, error)) {
     error = "--metrics " + Where(address) + ": " + error;
-    close(fd);
+    return nullptr;
+  }
+  // The port as bound (port 0 takes a free one), and the host as given.
+  MetricsAddress actual = address;
+  actual.port = listening.port;
+  auto server = std::make_unique<MicrohttpdServer>(std::move(exposition), "http://" + Where(actual) + "/metrics");
+  if (!server->Start(listening, error)) {
+    error = "--metrics " + Where(address) + ": " + error;
+    cfg::CloseListening(listening);
     return nullptr;
   }
   return server;

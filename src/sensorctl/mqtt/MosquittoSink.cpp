@@ -1,13 +1,14 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 
 #include <mosquitto.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
+#include "port/ErrorText.h"
+#include "port/SystemTrust.h"
+#include "port/ThreadSignals.h"
 #include "sensorctl/readings/ReadingJson.h"
 
 namespace cfg::cli {
@@ -48,7 +49,7 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
   // same --name must not push each other off the broker.
   client_ = mosquitto_new(nullptr, true, this);
   if (!client_) {
-    error = "MQTT: cannot create a client: " + std::string(std::strerror(errno));
+    error = "MQTT: cannot create a client: " + cfg::ErrorText(errno);
     return false;
   }
   mosquitto_threaded_set(client_, true);
@@ -67,16 +68,7 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
     error = "MQTT: " + std::string(mosquitto_strerror(result));
     return false;
   }
-  if (endpoint_.tls) {
-    const bool own = !options_.cafile.empty();
-    result = mosquitto_tls_set(client_, own ? options_.cafile.c_str() : nullptr, own ? nullptr : "/etc/ssl/certs",
-                               nullptr, nullptr, nullptr);
-    if (result != MOSQ_ERR_SUCCESS) {
-      error = own ? "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")"
-                  : "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
-      return false;
-    }
-  }
+  if (endpoint_.tls && !UseTrust(error)) return false;
 
   result = mosquitto_connect_async(client_, endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
   if (result != MOSQ_ERR_SUCCESS) {
@@ -102,6 +94,32 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
     return false;
   }
   return true;
+}
+
+bool MosquittoSink::UseTrust(std::string& error) {
+  if (!options_.cafile.empty()) {
+    const int result = mosquitto_tls_set(client_, options_.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (result == MOSQ_ERR_SUCCESS) return true;
+    error = "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")";
+    return false;
+  }
+  std::string why;
+  const auto system = cfg::OpenSystemTrust(endpoint_.host, why);
+  if (!system) {
+    error = "MQTT: the system's CA certificates cannot be used (" + why + ")";
+    return false;
+  }
+  int result = MOSQ_ERR_SUCCESS;
+  if (system->SslContext()) {
+    // A context that checks the broker by itself; the library takes its own reference.
+    result = mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    if (result == MOSQ_ERR_SUCCESS) result = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, system->SslContext());
+  } else {
+    result = mosquitto_tls_set(client_, nullptr, system->Folder().c_str(), nullptr, nullptr, nullptr);
+  }
+  if (result == MOSQ_ERR_SUCCESS) return true;
+  error = "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
+  return false;
 }
 
 void MosquittoSink::Deliver(const Reading& reading) {
@@ -296,10 +314,7 @@ void MosquittoSink::Run() {
   // A broker that goes away in the middle of a write must not end the
   // monitor: OpenSSL writes to the socket without MSG_NOSIGNAL, and once
   // connected every network write happens on this thread.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  cfg::IgnoreBrokenPipesOnThisThread();
   while (true) {
     const int result = mosquitto_loop(client_, LoopTimeoutMs, 1);
     const int error = errno;
@@ -315,7 +330,13 @@ void MosquittoSink::Run() {
       connected_ = false;
       if (phase_ == Phase::Starting) {
         phase_ = Phase::StartFailed;
-        failure_ = "MQTT: cannot connect to " + where_ + ": " + Describe(result, error);
+        // Where the library connects without waiting (Windows), a refused
+        // connection shows only as one that ended before any answer.
+        failure_ = "MQTT: cannot connect to " + where_ + ": " +
+                   (result == MOSQ_ERR_CONN_LOST
+                        ? std::string("the connection ended before the broker answered (is a broker listening "
+                                      "there? does the port want mqtts://?)")
+                        : Describe(result, error));
         changed_.notify_all();
         return;
       }
@@ -390,7 +411,7 @@ void MosquittoSink::Close() {
 std::string MosquittoSink::Describe(int result, int error) const {
   switch (result) {
     case MOSQ_ERR_ERRNO:
-      return std::strerror(error);
+      return cfg::ErrorText(error);
     case MOSQ_ERR_EAI:
       return "the host name cannot be resolved";
     case MOSQ_ERR_CONN_LOST:

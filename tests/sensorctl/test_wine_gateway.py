@@ -1,0 +1,280 @@
+"""sensorctl.exe under Wine as a gateway, against real parts: monitor --mqtt
+to a real Mosquitto (plain; TLS with a CA file given by its Windows path;
+TLS with the CA in the prefix's ROOT store; a CA and a host name that must
+be refused), Home Assistant discovery and availability, the last will, and
+--metrics scraped by a real Prometheus. The simulated module sits behind
+COM6 of the prefix (tools/module-sim.py); mosquitto_sub reads the broker."""
+
+import json
+import os
+import pwd
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import localbroker
+import localprometheus
+from liveprocess import Running, Subscriber, wait_until
+
+SENSORCTL_EXE = os.environ.get("SENSORCTL_EXE", "")
+ROOT_STORE_CA = os.environ.get("ROOT_STORE_CA", "")
+MODULE_SIM = os.environ.get("MODULE_SIM") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "tools", "module-sim.py")
+MAKE_TEST_CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sensorctl_mqtt",
+                               "make-test-certs.sh")
+MOSQUITTO = localbroker.MOSQUITTO
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine(*args, timeout=60):
+    done = subprocess.run(["wine", *args], stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    return (done.returncode, done.stdout.decode("utf-8").replace("\r", ""),
+            done.stderr.decode("utf-8").replace("\r", ""))
+
+
+class Module:
+    """The simulator behind COM6 of the Wine prefix, reporting every 0.2 s
+    from `grace` ms after the port is opened."""
+
+    def __init__(self, folder, grace="0"):
+        control = os.path.join(folder, "control")
+        self.process = subprocess.Popen(
+            [sys.executable, MODULE_SIM, "--prefix", os.environ["WINEPREFIX"], "--port", "COM6=module",
+             "--period", "0.2", "--grace", grace, "--gap", "50", "--seed", "7",
+             "--log", os.path.join(folder, "sim.log"), "--control-file", control],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: os.path.exists(control) and os.path.getsize(control) > 0, what="the simulator")
+        with open(control) as f:
+            self.control_port = int(f.read().strip())
+        self.log_path = os.path.join(folder, "sim.log")
+
+    def ask(self, request):
+        with socket.create_connection(("127.0.0.1", self.control_port), timeout=10) as control:
+            control.sendall(request.encode() + b"\n")
+            reply = control.makefile().readline()
+        if not reply.startswith("ok"):
+            raise AssertionError("simulator: %s -> %s" % (request, reply))
+
+    def reports_sent(self):
+        """Reports the module has written to the line so far (a "T" first)."""
+        with open(self.log_path) as log:
+            return sum(1 for line in log if " COM6 tx 54 " in line)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Broker:
+    """Mosquitto on 127.0.0.1: a plain listener, and with certs a TLS one
+    beside it (the subscribers use the plain one)."""
+
+    def __init__(self, folder, certs=False):
+        self.folder = folder
+        self.port = localbroker.free_port()
+        self.tls_port = localbroker.free_port() if certs else None
+        config = os.path.join(folder, "mosquitto.conf")
+        with open(config, "w") as f:
+            # Started as root, Mosquitto becomes user "mosquitto", who cannot read the test's key.
+            f.write("user %s\nlistener %d 127.0.0.1\nallow_anonymous true\n"
+                    % (pwd.getpwuid(os.getuid()).pw_name, self.port))
+            if certs:
+                f.write("listener %d 127.0.0.1\ncafile %s/ca.pem\ncertfile %s/server.pem\nkeyfile %s/server.key\n"
+                        % (self.tls_port, folder, folder, folder))
+        self.log = open(os.path.join(folder, "mosquitto.log"), "w")
+        self.process = subprocess.Popen([MOSQUITTO, "-c", config, "-v"], stdout=self.log, stderr=subprocess.STDOUT)
+        for port in filter(None, (self.port, self.tls_port)):
+            wait_until(lambda: self._accepts(port), what="the broker on port %d" % port)
+
+    def _accepts(self, port):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return True
+        except OSError:
+            return False
+
+    def retained(self, topic):
+        done = subprocess.run(["mosquitto_sub", "-p", str(self.port), "-v", "-t", topic, "-W", "2",
+                               "--retained-only"], capture_output=True, timeout=15)
+        return done.stdout.decode("utf-8").splitlines()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.log.close()
+
+
+class WineGatewayTest(unittest.TestCase):
+    grace = "0"
+
+    def setUp(self):
+        if not SENSORCTL_EXE or "WINEPREFIX" not in os.environ:
+            self.fail("SENSORCTL_EXE and WINEPREFIX must be set (tools/wine-ctest.sh)")
+        self.folder = tempfile.mkdtemp(prefix="sensorctl-wine-gateway-")
+        os.chmod(self.folder, 0o755)
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.module = Module(self.folder, self.grace)
+        self.addCleanup(self.module.stop)
+
+    def start_broker(self, certs=False):
+        if certs:
+            subprocess.run(["bash", MAKE_TEST_CERTS, self.folder], check=True, capture_output=True, timeout=60)
+        broker = Broker(self.folder, certs)
+        self.addCleanup(broker.stop)
+        return broker
+
+    def monitor(self, *args):
+        """sensorctl.exe --port COM6 --format json monitor ARGS...: (code, readings printed, stderr)."""
+        code, out, err = wine(SENSORCTL_EXE, "--port", "COM6", "--format", "json", "monitor", *args)
+        return code, [json.loads(line) for line in out.splitlines() if line.strip()], err
+
+    def of(self, watch, topic):
+        return [payload for t, payload in watch.messages() if t == topic]
+
+
+class PlainMqtt(WineGatewayTest):
+    def test_readings_discovery_and_availability_reach_the_broker_as_printed(self):
+        broker = self.start_broker()
+        watch = Subscriber(self, broker, "#", "probe/plain", self.folder)
+        code, printed, err = self.monitor("--duration", "2", "--mqtt", "mqtt://127.0.0.1:%d" % broker.port,
+                                          "--name", "lab", "--ha-discovery")
+        self.assertEqual((code, err), (0, ""))
+        self.assertGreaterEqual(len(printed), 3)
+        watch.mark("probe/end", "end")
+        published = [json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")]
+        self.assertEqual(published, printed)
+        # The config and "online" before the first reading, "offline" at the close.
+        topics = [t for t, _ in watch.messages() if t.startswith(("sensorctl/", "homeassistant/"))]
+        self.assertEqual(topics[:2], ["homeassistant/sensor/sensorctl_lab/temperature/config",
+                                      "sensorctl/lab/availability"])
+        self.assertEqual(self.of(watch, "sensorctl/lab/availability"), ["online", "offline"])
+        config = json.loads(self.of(watch, "homeassistant/sensor/sensorctl_lab/temperature/config")[0])
+        self.assertEqual((config["state_topic"], config["availability_topic"], config["unit_of_measurement"]),
+                         ("sensorctl/lab/temperature", "sensorctl/lab/availability", "\u00b0C"))
+        self.assertIn("sensorctl/lab/availability offline", broker.retained("sensorctl/#"))
+
+    def test_a_broker_that_is_not_there_ends_the_monitor_with_the_cause(self):
+        port = localbroker.free_port()  # nothing listens there
+        code, printed, err = self.monitor("--duration", "1", "--mqtt", "mqtt://127.0.0.1:%d" % port)
+        self.assertEqual((code, printed), (7, []))
+        self.assertIn("MQTT: cannot connect to mqtt://127.0.0.1:%d: the connection ended before the broker "
+                      "answered (is a broker listening there?" % port, err)
+
+    def test_home_assistant_online_brings_the_config_again_and_the_last_will_says_offline(self):
+        broker = self.start_broker()
+        watch = Subscriber(self, broker, "#", "probe/will", self.folder)
+        config_topic = "homeassistant/sensor/sensorctl_lab/temperature/config"
+        tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "monitor", "--mqtt",
+                              "mqtt://127.0.0.1:%d" % broker.port, "--name", "lab", "--ha-discovery"], self.folder)
+        wait_until(lambda: len(self.of(watch, "sensorctl/lab/temperature")) >= 2, 30, "readings")
+        watch.mark("homeassistant/status", "online")
+        wait_until(lambda: len(self.of(watch, config_topic)) == 2, what="the config again")
+        self.assertEqual(self.of(watch, "sensorctl/lab/availability"), ["online", "online"])
+        # Killed, it cannot say "offline" itself: the broker's last will does.
+        tool.process.kill()
+        tool.process.wait(10)
+        wait_until(lambda: self.of(watch, "sensorctl/lab/availability")[-1:] == ["offline"], 30, "the last will")
+        with open(broker.log.name) as log:
+            self.assertIn("Will message specified", log.read())
+
+
+class TlsMqtt(WineGatewayTest):
+    def test_a_ca_file_given_by_its_windows_path_is_trusted(self):
+        broker = self.start_broker(certs=True)
+        watch = Subscriber(self, broker, "sensorctl/#", "sensorctl/probe", self.folder)
+        code, printed, err = self.monitor("--duration", "1.5", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                          "--mqtt-cafile", windows_path(os.path.join(self.folder, "ca.pem")),
+                                          "--name", "lab")
+        self.assertEqual((code, err), (0, ""))
+        watch.mark("sensorctl/probe", "end")
+        self.assertGreaterEqual(len(printed), 2)
+        self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+
+    def test_a_broker_the_trust_does_not_vouch_for_is_refused_with_nothing_published(self):
+        broker = self.start_broker(certs=True)
+        watch = Subscriber(self, broker, "#", "probe/refused", self.folder)
+        other_ca = windows_path(os.path.join(self.folder, "other-ca.pem"))
+        ca = windows_path(os.path.join(self.folder, "ca.pem"))
+        # (the broker's address, the trust given): another CA, the system's
+        # (the test CA is not in the ROOT store), the right CA for another name.
+        for host, trust in (("127.0.0.1", ["--mqtt-cafile", other_ca]), ("127.0.0.1", []),
+                            ("localhost", ["--mqtt-cafile", ca])):
+            with self.subTest(host=host, trust=trust):
+                code, printed, err = self.monitor("--duration", "1", "--mqtt",
+                                                  "mqtts://%s:%d" % (host, broker.tls_port), *trust, "--name", "lab")
+                self.assertEqual(code, 7, err)
+                self.assertIn("TLS failed: the broker's certificate is not signed by a trusted CA", err)
+                self.assertEqual(printed, [])
+        watch.mark("probe/end", "end")
+        self.assertEqual([t for t, _ in watch.messages() if not t.startswith("probe/")], [])
+        self.assertEqual(broker.retained("sensorctl/#"), [])
+
+    def test_a_ca_in_the_windows_root_store_is_trusted_without_a_file(self):
+        broker = self.start_broker(certs=True)
+        ca = windows_path(os.path.join(self.folder, "ca.pem"))
+        self.assertEqual(wine(ROOT_STORE_CA, "add", ca)[0], 0)
+        self.addCleanup(wine, ROOT_STORE_CA, "remove", ca)  # fails harmlessly once removed
+        watch = Subscriber(self, broker, "sensorctl/#", "sensorctl/probe", self.folder)
+        code, printed, err = self.monitor("--duration", "1.5", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                          "--name", "lab")
+        self.assertEqual((code, err), (0, ""))
+        watch.mark("sensorctl/probe", "end")
+        self.assertGreaterEqual(len(printed), 2)
+        self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+        # The CA is trusted for the names it signed, not for another.
+        code, _, err = self.monitor("--duration", "1", "--mqtt", "mqtts://localhost:%d" % broker.tls_port)
+        self.assertEqual(code, 7, err)
+        self.assertIn("TLS failed", err)
+        # Taken out again, it is trusted no more: the store was what counted.
+        self.assertEqual(wine(ROOT_STORE_CA, "remove", ca)[0], 0)
+        code, _, err = self.monitor("--duration", "1", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port)
+        self.assertEqual(code, 7, err)
+
+
+class PrometheusScrapes(WineGatewayTest):
+    # None of the module's reports is sent before the port is open (its
+    # input is flushed at the opening), so the count is the count sent.
+    grace = "300"
+
+    def test_prometheus_holds_the_count_and_temperature_the_monitor_printed(self):
+        if not localprometheus.PROMETHEUS:
+            self.fail(localprometheus.MISSING)
+        port = localbroker.free_port()
+        printed = os.path.join(self.folder, "readings.json")
+        tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "--format", "json", "monitor",
+                              "--output", windows_path(printed), "--metrics", "127.0.0.1:%d" % port,
+                              "--name", "lab"], self.folder)
+        wait_until(lambda: any("metrics at http://127.0.0.1:%d/metrics" % port in line
+                               for line in tool.err_lines()), 30, "the endpoint")
+        prometheus = localprometheus.Prometheus(["127.0.0.1:%d" % port])
+        self.addCleanup(prometheus.stop)
+
+        def lines():
+            with open(printed) as f:
+                return [json.loads(line) for line in f if line.strip()]
+
+        wait_until(lambda: prometheus.value('up{job="sensorctl"}') == "1", 30, "the target up")
+        self.assertEqual(prometheus.value('sensorctl_port_open{sensor="lab"}'), "1")
+        # Quiet, and every report the module sent printed: then Prometheus
+        # must come to hold that count and the last temperature.
+        self.module.ask("reports COM6 off")
+
+        def caught_up():
+            count = prometheus.value('sensorctl_readings_total{sensor="lab"}')
+            return count is not None and int(count) == len(lines()) == self.module.reports_sent() >= 3
+
+        wait_until(caught_up, 30, "the count the monitor printed")
+        last = lines()[-1]
+        self.assertEqual(float(prometheus.value('sensorctl_temperature_celsius{sensor="lab"}')),
+                         float(last["raw"].split(" ")[0]))
+        tool.end()
+
+
+if __name__ == "__main__":
+    unittest.main()
