@@ -8,7 +8,7 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package.
+# package; NSIS (makensis) for the Windows setup program.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -29,6 +29,7 @@ packages=(
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
+  nsis                             # cpack -G NSIS: the Windows build's setup program
 )
 
 sudo_cmd=()
