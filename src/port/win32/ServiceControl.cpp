@@ -1,0 +1,199 @@
+#include "port/ServiceControl.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "port/win32/EventLog.h"
+#include "port/win32/ServiceHandles.h"
+#include "port/win32/SystemErrors.h"
+
+namespace cfg {
+
+namespace {
+
+// Asked of every service change: the clear words for the errors a user can mend.
+ServiceError Problem(DWORD code, const std::string& what) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+      return {ServiceProblem::NeedsAdministrator,
+              what + ": administrator rights are needed (run it from a command prompt opened with "
+                     "\"Run as administrator\")"};
+    case ERROR_SERVICE_EXISTS:
+    case ERROR_DUPLICATE_SERVICE_NAME:
+      return {ServiceProblem::AlreadyThere, what + ": a service of that name is registered already"};
+    case ERROR_SERVICE_DOES_NOT_EXIST:
+      return {ServiceProblem::NotThere, what + ": no service of that name is registered"};
+    case ERROR_SERVICE_MARKED_FOR_DELETE:
+      return {ServiceProblem::AlreadyThere,
+              what + ": a service of that name is being removed and still runs; try again once it has stopped"};
+    default:
+      return {ServiceProblem::Failed, what + ": " + SystemErrorText(code)};
+  }
+}
+
+ServiceError LastProblem(const std::string& what) { return Problem(GetLastError(), what); }
+
+// The settings CreateService has no place for. False with the error left
+// in GetLastError().
+bool ConfigureRecovery(SC_HANDLE service, const ServiceDefinition& definition) {
+  std::string description = definition.description;
+  SERVICE_DESCRIPTIONA text{description.data()};
+  const DWORD delayMs = static_cast<DWORD>(definition.restartDelay.count() * 1000);
+  SC_ACTION restarts[3] = {{SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}};
+  // The count of failures starts again after a day without one.
+  SERVICE_FAILURE_ACTIONSA actions{24 * 60 * 60, nullptr, nullptr, 3, restarts};
+  // Only a crash (the process ended without reporting "stopped") is a
+  // failure to recover from; a stop with an exit code of its own is final.
+  SERVICE_FAILURE_ACTIONS_FLAG onlyCrashes{FALSE};
+  // A stop at shutdown has time to say "offline" at the broker.
+  SERVICE_PRESHUTDOWN_INFO preshutdown{10000};
+  return ChangeServiceConfig2A(service, SERVICE_CONFIG_DESCRIPTION, &text) &&
+         ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions) &&
+         ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onlyCrashes) &&
+         ChangeServiceConfig2A(service, SERVICE_CONFIG_PRESHUTDOWN_INFO, &preshutdown);
+}
+
+DWORD CurrentState(SC_HANDLE service) {
+  SERVICE_STATUS status{};
+  return QueryServiceStatus(service, &status) ? status.dwCurrentState : SERVICE_STOPPED;
+}
+
+// Asks it to stop and waits until it has, or the time is up. True once it is stopped.
+bool StopAndWait(SC_HANDLE service, std::chrono::seconds wait) {
+  SERVICE_STATUS status{};
+  if (!ControlService(service, SERVICE_CONTROL_STOP, &status) && GetLastError() != ERROR_SERVICE_NOT_ACTIVE &&
+      GetLastError() != ERROR_SERVICE_CANNOT_ACCEPT_CTRL)
+    return CurrentState(service) == SERVICE_STOPPED;
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (CurrentState(service) != SERVICE_STOPPED) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+class Win32ServiceControl : public ServiceControl {
+ public:
+  explicit Win32ServiceControl(UniqueServiceHandle manager) : manager_(std::move(manager)) {}
+
+  bool Exists(const std::string& name) override {
+    const UniqueServiceHandle service(OpenServiceA(manager_.Get(), name.c_str(), SERVICE_QUERY_STATUS));
+    return static_cast<bool>(service) || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST;
+  }
+
+  std::vector<std::string> Named(const std::string& prefix) override;
+  ServiceError Install(const ServiceDefinition& definition) override;
+  ServiceError Uninstall(const std::string& name, std::chrono::seconds stopWait) override;
+
+ private:
+  UniqueServiceHandle manager_;
+};
+
+std::vector<std::string> Win32ServiceControl::Named(const std::string& prefix) {
+  std::vector<std::string> names;
+  DWORD needed = 0, count = 0, resume = 0;
+  EnumServicesStatusExA(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0,
+                        &needed, &count, &resume, nullptr);
+  std::vector<BYTE> buffer(needed + 1024);  // room for one registered meanwhile
+  resume = 0;
+  if (!EnumServicesStatusExA(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
+                             buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count, &resume, nullptr))
+    return names;
+  const auto* services = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSA*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    const std::string name = services[i].lpServiceName;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), static_cast<int>(std::min(name.size(), prefix.size())),
+                       prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL)
+      names.push_back(name);
+  }
+  return names;
+}
+
+ServiceError Win32ServiceControl::Install(const ServiceDefinition& definition) {
+  const std::string what = "service " + definition.name;
+  const UniqueServiceHandle service(CreateServiceA(
+      manager_.Get(), definition.name.c_str(), definition.displayName.c_str(), SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, definition.commandLine.c_str(),
+      nullptr, nullptr, nullptr, nullptr /* LocalSystem: serial ports and the network */, nullptr));
+  if (!service) return LastProblem(what);
+  std::string error;
+  if (!ConfigureRecovery(service.Get(), definition)) {
+    const ServiceError problem = LastProblem(what + ": its recovery settings");
+    DeleteService(service.Get());
+    return problem;
+  }
+  if (!RegisterEventLogSource(ThisProgramPath(), error)) {
+    DeleteService(service.Get());
+    return {ServiceProblem::Failed, what + ": " + error};
+  }
+  return {};
+}
+
+ServiceError Win32ServiceControl::Uninstall(const std::string& name, std::chrono::seconds stopWait) {
+  const std::string what = "service " + name;
+  const UniqueServiceHandle service(
+      OpenServiceA(manager_.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+  if (!service) return LastProblem(what);
+  const bool stopped = StopAndWait(service.Get(), stopWait);
+  if (!DeleteService(service.Get())) return LastProblem(what);
+  if (!stopped)
+    return {ServiceProblem::Failed, what + ": did not stop within " + std::to_string(stopWait.count()) +
+                                        " s; it is removed once it has stopped"};
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<ServiceControl> OpenServiceControl(ServiceError& error) {
+  UniqueServiceHandle manager(
+      OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_ENUMERATE_SERVICE));
+  if (!manager) {
+    error = LastProblem("the service control manager");
+    return nullptr;
+  }
+  return std::make_unique<Win32ServiceControl>(std::move(manager));
+}
+
+std::string ThisProgramPath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
+  char data[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data))) {
+    error = "the folder of machine-wide program data (%ProgramData%) is not known";
+    return false;
+  }
+  folder = std::string(data) + "\\sensorctl";
+  // Full control for the system and administrators, nothing inherited: the
+  // users' read access that %ProgramData% hands down would show them a
+  // broker's password kept here.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    error = folder + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const bool made = CreateDirectoryA(folder.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD code = GetLastError();
+  LocalFree(descriptor);
+  if (made) return true;
+  error = folder + ": " + SystemErrorText(code);
+  return false;
+}
+
+}  // namespace cfg
