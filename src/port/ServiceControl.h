@@ -47,10 +47,10 @@ std::unique_ptr<ServiceControl> OpenServiceControl(ServiceError& error);
 // This program's own path, as the service runs it.
 std::string ThisProgramPath();
 
-// The folder for the services' configurations (%ProgramData%\sensorctl on
-// Windows), made when missing, so that only administrators and the system
-// may read or change what is in it (a password file is kept there). False
-// with error set when it could not be made.
+// The folder for the services' configurations (%ProgramData%\sensorctl\ on
+// Windows: with the separator at its end), made when missing, so that only
+// administrators and the system may read or change what is in it (a
+// password file is kept there). False with error set when it could not be made.
 bool MakeServiceConfigFolder(std::string& folder, std::string& error);
 
 }  // namespace cfg

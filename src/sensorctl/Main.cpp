@@ -3,15 +3,19 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "port/Console.h"
+#include "port/ServiceProcess.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
+#include "sensorctl/cli/StopSignal.h"
 #include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/service/ServiceCommand.h"
 
 namespace {
 
@@ -23,12 +27,8 @@ int HelpWritten() {
   return cfg::cli::OutputFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
   using namespace cfg::cli;
-  KeepStandardDescriptorsTaken();
-  cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};
   app.footer(ExitCodesHelp);
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
   common.standardOutput = &standardOutput;
+  common.service = service;
   AddCommonOptions(app, common);
   int exitCode = Done;
   AddPortsCommand(app, common, exitCode);
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   AddToWorkCommand(app, common, exitCode);
   AddMonitorCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
+  AddServiceCommand(app, exitCode);
   AddConfigFile(app);
 
   try {
@@ -74,4 +76,20 @@ int main(int argc, char** argv) {
     return code == Done ? HelpWritten() : code;
   }
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace cfg::cli;
+  KeepStandardDescriptorsTaken();
+  cfg::UseUtf8Console();
+  // Started by the service control manager (Windows): it sees "start
+  // pending" until the settings are checked, and the exit code at the end.
+  const std::unique_ptr<cfg::ServiceProcess> service = cfg::ConnectServiceProcess(RequestStop);
+  const int code = RunCommandLine(argc, argv, service.get());
+  // As the systemd unit's Restart=on-failure with RestartPreventExitStatus=2:
+  // a stop asked for, or wrong settings, are not mended by a restart.
+  if (service) service->Stopped(code, code != Done && code != WrongUsage && !StopRequested());
+  return code;
 }

@@ -23,7 +23,7 @@ std::string ThisProgramPath() {
 }
 
 bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
-  folder = "/etc/sensorctl";  // the package's, made at its installation
+  folder = "/etc/sensorctl/";  // the package's, made at its installation
   error = folder + ": made by the Debian package, not by sensorctl";
   return false;
 }

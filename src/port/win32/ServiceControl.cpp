@@ -41,21 +41,26 @@ ServiceError LastProblem(const std::string& what) { return Problem(GetLastError(
 // The settings CreateService has no place for. False with the error left
 // in GetLastError().
 bool ConfigureRecovery(SC_HANDLE service, const ServiceDefinition& definition) {
-  std::string description = definition.description;
-  SERVICE_DESCRIPTIONA text{description.data()};
+  std::wstring description = WideFromAnsi(definition.description);
+  SERVICE_DESCRIPTIONW text{description.data()};
   const DWORD delayMs = static_cast<DWORD>(definition.restartDelay.count() * 1000);
   SC_ACTION restarts[3] = {{SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}};
   // The count of failures starts again after a day without one.
-  SERVICE_FAILURE_ACTIONSA actions{24 * 60 * 60, nullptr, nullptr, 3, restarts};
+  SERVICE_FAILURE_ACTIONSW actions{24 * 60 * 60, nullptr, nullptr, 3, restarts};
   // Only a crash (the process ended without reporting "stopped") is a
   // failure to recover from; a stop with an exit code of its own is final.
   SERVICE_FAILURE_ACTIONS_FLAG onlyCrashes{FALSE};
   // A stop at shutdown has time to say "offline" at the broker.
   SERVICE_PRESHUTDOWN_INFO preshutdown{10000};
-  return ChangeServiceConfig2A(service, SERVICE_CONFIG_DESCRIPTION, &text) &&
-         ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions) &&
-         ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onlyCrashes) &&
-         ChangeServiceConfig2A(service, SERVICE_CONFIG_PRESHUTDOWN_INFO, &preshutdown);
+  // A manager that does not know the last two (Wine's) keeps its own
+  // defaults: recovery after crashes only, and its own time at shutdown.
+  const auto optional = [service](DWORD level, void* info) {
+    return ChangeServiceConfig2W(service, level, info) || GetLastError() == ERROR_INVALID_LEVEL;
+  };
+  return ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &text) &&
+         ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions) &&
+         optional(SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onlyCrashes) &&
+         optional(SERVICE_CONFIG_PRESHUTDOWN_INFO, &preshutdown);
 }
 
 DWORD CurrentState(SC_HANDLE service) {
@@ -177,7 +182,7 @@ bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
     error = "the folder of machine-wide program data (%ProgramData%) is not known";
     return false;
   }
-  folder = std::string(data) + "\\sensorctl";
+  folder = std::string(data) + "\\sensorctl\\";
   // Full control for the system and administrators, nothing inherited: the
   // users' read access that %ProgramData% hands down would show them a
   // broker's password kept here.
@@ -188,7 +193,7 @@ bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
     return false;
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const bool made = CreateDirectoryA(folder.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
+  const bool made = CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
   const DWORD code = GetLastError();
   LocalFree(descriptor);
   if (made) return true;

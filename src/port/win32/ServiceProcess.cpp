@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "port/win32/EventLog.h"
 #include "port/win32/KernelHandles.h"
@@ -47,7 +48,7 @@ class ScmProcess : public ServiceProcess {
   ~ScmProcess() override;
 
   bool Connect();
-  void Running() override { Report(SERVICE_RUNNING, 0); }
+  void Running() override;
   void Stopping() override { Report(SERVICE_STOP_PENDING, StopWaitMs); }
   void Stopped(int exitCode, bool restartWanted) override;
 
@@ -67,6 +68,8 @@ class ScmProcess : public ServiceProcess {
   std::atomic<bool> dispatching_{false};  // set before started_
   std::mutex mutex_;          // the status: the handler's thread and the program's
   SERVICE_STATUS_HANDLE status_ = nullptr;
+  std::string name_;  // the service's, as the manager started it
+  bool toldRunning_ = false;
   SERVICE_STATUS state_{SERVICE_WIN32_OWN_PROCESS, SERVICE_START_PENDING, 0, NO_ERROR, 0, 0, 0};
   EventLog log_ = EventLog::Open();
   std::unique_ptr<StandardErrorLog> errors_;
@@ -94,7 +97,11 @@ bool ScmProcess::Connect() {
 
 void WINAPI ScmProcess::Main(DWORD argc, LPWSTR* argv) {
   ScmProcess* self = connected;
-  self->status_ = RegisterServiceCtrlHandlerExW(argc > 0 ? argv[0] : L"", &ScmProcess::Control, self);
+  const wchar_t* name = argc > 0 ? argv[0] : L"";
+  self->status_ = RegisterServiceCtrlHandlerExW(name, &ScmProcess::Control, self);
+  const int length = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  self->name_.assign(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, self->name_.data(), length, nullptr, nullptr);
   self->dispatching_ = self->status_ != nullptr;
   if (self->dispatching_) self->Report(SERVICE_START_PENDING, StartWaitMs);
   SetEvent(self->started_.Get());
@@ -134,13 +141,18 @@ void ScmProcess::Report(DWORD state, DWORD waitHintMs, DWORD exitCode, DWORD own
   SetServiceStatus(status_, &state_);
 }
 
+void ScmProcess::Running() {
+  Report(SERVICE_RUNNING, 0);
+  if (!std::exchange(toldRunning_, true)) log_.Write(EventKind::Information, name_ + " running");
+}
+
 void ScmProcess::Stopped(int exitCode, bool restartWanted) {
   errors_->Finish();
   if (exitCode == 0) {
-    log_.Write(EventKind::Information, "stopped");
+    log_.Write(EventKind::Information, name_ + " stopped");
   } else {
     const std::string last = errors_->LastLine();
-    log_.Write(EventKind::Error, "ended with exit code " + std::to_string(exitCode) +
+    log_.Write(EventKind::Error, name_ + " ended with exit code " + std::to_string(exitCode) +
                                      (restartWanted ? " (restarted by the service's recovery)" : "") +
                                      (last.empty() ? "" : ": " + last));
   }

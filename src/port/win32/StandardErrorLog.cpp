@@ -9,34 +9,47 @@
 namespace cfg {
 
 namespace {
-// The C runtime's descriptor on a handle (which it then owns), in place of `fd`.
-void Replace(int fd, HANDLE handle, int flags) {
-  const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-  if (opened < 0) return;
+// The C runtime's descriptor `fd` on a handle, which it then owns.
+bool Place(HANDLE handle, int fd) {
+  const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (opened < 0) {
+    CloseHandle(handle);
+    return false;
+  }
   if (opened != fd) {
     _dup2(opened, fd);
     _close(opened);
   }
+  return true;
 }
 
-void OpenNull(int fd, DWORD access, int flags) {
-  HANDLE null = CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (null != INVALID_HANDLE_VALUE) Replace(fd, null, flags);
+// The stream on its descriptor again. A process that started with no
+// standard handles (a service) has streams on no descriptor at all (-2),
+// which freopen refuses to reopen; they get the one they have at a console.
+void Attach(std::FILE* stream, int fd) {
+  if (_fileno(stream) < 0) stream->_file = fd;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+HANDLE Null(DWORD access) {
+  return CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 }  // namespace
 
 StandardErrorLog::StandardErrorLog(const EventLog& log) : log_(log) {
-  OpenNull(0, GENERIC_READ, _O_RDONLY | _O_BINARY);
-  OpenNull(1, GENERIC_WRITE, _O_WRONLY | _O_BINARY);
+  std::fflush(nullptr);
+  if (Place(Null(GENERIC_READ), 0)) Attach(stdin, 0);
+  if (Place(Null(GENERIC_WRITE), 1)) Attach(stdout, 1);
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
-    OpenNull(2, GENERIC_WRITE, _O_WRONLY | _O_BINARY);
+    if (Place(Null(GENERIC_WRITE), 2)) Attach(stderr, 2);
     return;
   }
-  std::fflush(stderr);
-  Replace(2, writeEnd, _O_WRONLY | _O_BINARY);
+  UniqueHandle pipe(readEnd);
+  if (!Place(writeEnd, 2)) return;
+  Attach(stderr, 2);
   SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
-  reader_ = std::thread([this, pipe = UniqueHandle(readEnd)]() mutable { Forward(std::move(pipe)); });
+  reader_ = std::thread([this, pipe = std::move(pipe)]() mutable { Forward(std::move(pipe)); });
 }
 
 StandardErrorLog::~StandardErrorLog() { Finish(); }

@@ -59,6 +59,8 @@ void CatchStopSignals() {
 #endif
 }
 
+void RequestStop() { OnStopSignal(0); }
+
 bool StopRequested() { return stopRequested != 0; }
 
 bool WaitForStop(int milliseconds, [[maybe_unused]] int alsoReadable) {

@@ -132,9 +132,10 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.Add(*silence);
   }
-  // Under systemd (Type=notify): ready at the first PortOpened or
-  // PortWaiting, which come once the broker has answered.
-  const std::unique_ptr<ServiceManager> manager = ConnectServiceManager();
+  // Under systemd (Type=notify) or the service control manager: ready
+  // (running) at the first PortOpened or PortWaiting, which come once the
+  // broker has answered.
+  const std::unique_ptr<ServiceManager> manager = ConnectServiceManager(common.service);
   std::unique_ptr<ServiceNotifier> notifier;
   if (manager) {
     notifier = std::make_unique<ServiceNotifier>(*manager, broker.get(), options.mqtt.url);
