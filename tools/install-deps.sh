@@ -8,7 +8,9 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package; NSIS (makensis) for the Windows setup program.
+# package; dpkg-dev also unpacks the Debian sources of the Windows build's
+# OpenSSL, libmosquitto and libmicrohttpd (tools/windows-libraries.sh);
+# NSIS (makensis) for the Windows setup program.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -25,6 +27,9 @@ packages=(
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
+  # tools/windows-libraries.sh: Debian's sources of OpenSSL, libmosquitto and
+  # libmicrohttpd (apt-get source, dpkg-source) built for Windows
+  debian-archive-keyring perl make
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool

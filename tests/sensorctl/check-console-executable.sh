@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # sensorctl.exe as shipped: a 32-bit console executable that imports only
-# DLLs that every Windows has (the runtime is linked in statically).
+# DLLs that every Windows has (the runtime, OpenSSL, libmosquitto and
+# libmicrohttpd are linked in statically; sockets, the certificate store and
+# the random source are the system's).
 set -euo pipefail
 # shellcheck source=tests/win32/pe-imports.sh
 source "$(dirname "$0")/../win32/pe-imports.sh"
-check_pe_imports "$1" CUI "advapi32 kernel32 msvcrt user32 winmm"
+check_pe_imports "$1" CUI "advapi32 bcrypt crypt32 kernel32 msvcrt user32 winmm ws2_32"

@@ -80,10 +80,16 @@ run 4 --port COM5 set --channel 2 --period 5
 sim "nak COM5 off"
 ok "Nak: exit code 4"
 
-# No HTTP server in this build: --metrics is refused before the port is touched.
-run 9 --port COM5 monitor --duration 1 --metrics 9100
-[[ $err == *"--metrics is not available in this build of sensorctl"* ]] || fail "--metrics: $err"
-ok "--metrics: exit code 9, not available"
+# --metrics on a port that another server holds: refused with the cause,
+# as on Linux (the Windows socket is exclusive, not shared by SO_REUSEADDR).
+exec 8< <(exec python3 -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True); time.sleep(60)')
+holder_pid=$!
+read -r -t 10 held <&8 || fail "no port held"
+run 9 --port COM5 monitor --duration 1 --metrics "127.0.0.1:$held"
+kill "$holder_pid" 2>/dev/null
+[[ $err == *"--metrics 127.0.0.1:$held: cannot listen there: Address already in use"* ]] || fail "--metrics: $err"
+ok "--metrics on a port in use: exit code 9, $err"
 
 # Line protocol: COM21 reports once a second.
 run 0 --port COM21 --format influx monitor --duration 2.5 --name 'lab 1'

@@ -21,7 +21,7 @@ class MetricsServer {
 
 // Listening on `address`, or null with error set: the address does not
 // resolve or cannot be listened on (in use, not this machine's), or the
-// build has no HTTP server ("not available in this build").
+// HTTP server does not start.
 std::unique_ptr<MetricsServer> StartMetricsServer(const MetricsAddress& address,
                                                   std::function<std::string()> exposition,
                                                   std::string& error);

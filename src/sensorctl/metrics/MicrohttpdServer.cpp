@@ -1,16 +1,10 @@
 #include <microhttpd.h>
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "port/ListeningSocket.h"
+#include "port/ThreadSignals.h"
 #include "sensorctl/metrics/MetricsServer.h"
 #include "sensorctl/metrics/MetricsSnapshot.h"
 
@@ -47,21 +41,14 @@ class MicrohttpdServer : public MetricsServer {
 
   std::string Url() const override { return url_; }
 
-  bool Start(int socket, bool ipv6, std::string& error) {
+  bool Start(const cfg::ListeningSocket& listening, std::string& error) {
     // The server's thread takes none of the stop signals: they go to the
     // monitor's thread, which waits for them.
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    sigaddset(&blocked, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | (ipv6 ? MHD_USE_IPv6 : 0), 0, nullptr,
-                               nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, socket,
-                               MHD_OPTION_CONNECTION_LIMIT, ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-                               ConnectionTimeoutS, MHD_OPTION_END);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    const cfg::StopSignalsKeptFromNewThreads keptFromServer;
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | (listening.ipv6 ? MHD_USE_IPv6 : 0), 0, nullptr,
+                               nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET,
+                               static_cast<MHD_socket>(listening.handle), MHD_OPTION_CONNECTION_LIMIT,
+                               ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutS, MHD_OPTION_END);
     if (!daemon_) error = "the HTTP server did not start";
     return daemon_ != nullptr;
   }
@@ -94,42 +81,18 @@ std::string Where(const MetricsAddress& address) {
 std::unique_ptr<MetricsServer> StartMetricsServer(const MetricsAddress& address,
                                                   std::function<std::string()> exposition,
                                                   std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(address.port);
-  if (const int result = getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found); result != 0) {
-    error = "--metrics " + Where(address) + ": " + gai_strerror(result);
-    return nullptr;
-  }
-  const addrinfo& first = *found;  // a name's first address, as any client would take it
-  const int fd = socket(first.ai_family, first.ai_socktype | SOCK_CLOEXEC, first.ai_protocol);
-  const bool ipv6 = first.ai_family == AF_INET6;
-  const int one = 1;
-  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // a restart within TIME_WAIT
-  // An IPv6 address means that address: [::] is every IPv6 interface, not IPv4's too.
-  if (fd >= 0 && ipv6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-  if (fd < 0 || bind(fd, first.ai_addr, first.ai_addrlen) != 0 || listen(fd, 16) != 0) {
-    error = "--metrics " + Where(address) + ": cannot listen there: " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    freeaddrinfo(found);
-    return nullptr;
-  }
-  freeaddrinfo(found);
-
-  // The port as bound (port 0 takes a free one), and the host as given.
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  MetricsAddress actual = address;
-  actual.port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                           : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  auto server = std::make_unique<MicrohttpdServer>(std::move(exposition), "http://" + Where(actual) + "/metrics");
-  if (!server->Start(fd, ipv6, error)) {
+  cfg::ListeningSocket listening;
+  if (!cfg::ListenOn(address.host, address.port, listening, error)) {
     error = "--metrics " + Where(address) + ": " + error;
-    close(fd);
+    return nullptr;
+  }
+  // The port as bound (port 0 takes a free one), and the host as given.
+  MetricsAddress actual = address;
+  actual.port = listening.port;
+  auto server = std::make_unique<MicrohttpdServer>(std::move(exposition), "http://" + Where(actual) + "/metrics");
+  if (!server->Start(listening, error)) {
+    error = "--metrics " + Where(address) + ": " + error;
+    cfg::CloseListening(listening);
     return nullptr;
   }
   return server;

@@ -78,6 +78,10 @@ int mosquitto_tls_set(struct mosquitto* mosq, const char* cafile, const char* ca
   FORWARD(mosquitto_tls_set, MOSQ_ERR_NOT_SUPPORTED, mosq, cafile, capath, certfile, keyfile, pw_callback);
 }
 
+int mosquitto_void_option(struct mosquitto* mosq, enum mosq_opt_t option, void* value) {
+  FORWARD(mosquitto_void_option, MOSQ_ERR_NOT_SUPPORTED, mosq, option, value);
+}
+
 int mosquitto_threaded_set(struct mosquitto* mosq, bool threaded) {
   FORWARD(mosquitto_threaded_set, MOSQ_ERR_NOT_SUPPORTED, mosq, threaded);
 }

@@ -1,13 +1,13 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 
 #include <mosquitto.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
+#include "port/SystemTrust.h"
+#include "port/ThreadSignals.h"
 #include "sensorctl/readings/ReadingJson.h"
 
 namespace cfg::cli {
@@ -67,16 +67,7 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
     error = "MQTT: " + std::string(mosquitto_strerror(result));
     return false;
   }
-  if (endpoint_.tls) {
-    const bool own = !options_.cafile.empty();
-    result = mosquitto_tls_set(client_, own ? options_.cafile.c_str() : nullptr, own ? nullptr : "/etc/ssl/certs",
-                               nullptr, nullptr, nullptr);
-    if (result != MOSQ_ERR_SUCCESS) {
-      error = own ? "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")"
-                  : "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
-      return false;
-    }
-  }
+  if (endpoint_.tls && !UseTrust(error)) return false;
 
   result = mosquitto_connect_async(client_, endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
   if (result != MOSQ_ERR_SUCCESS) {
@@ -102,6 +93,30 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
     return false;
   }
   return true;
+}
+
+bool MosquittoSink::UseTrust(std::string& error) {
+  if (!options_.cafile.empty()) {
+    const int result = mosquitto_tls_set(client_, options_.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (result == MOSQ_ERR_SUCCESS) return true;
+    error = "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")";
+    return false;
+  }
+  std::string why;
+  const auto system = cfg::OpenSystemTrust(why);
+  if (!system) {
+    error = "MQTT: the system's CA certificates cannot be used (" + why + ")";
+    return false;
+  }
+  // The library takes its own reference, and still applies its defaults to
+  // the context: peer verification, the host name check, TLS 1.2 at least.
+  int result = MOSQ_ERR_SUCCESS;
+  if (system->SslContext()) result = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, system->SslContext());
+  if (result == MOSQ_ERR_SUCCESS)
+    result = mosquitto_tls_set(client_, nullptr, system->Folder().c_str(), nullptr, nullptr, nullptr);
+  if (result == MOSQ_ERR_SUCCESS) return true;
+  error = "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
+  return false;
 }
 
 void MosquittoSink::Deliver(const Reading& reading) {
@@ -289,10 +304,7 @@ void MosquittoSink::Run() {
   // A broker that goes away in the middle of a write must not end the
   // monitor: OpenSSL writes to the socket without MSG_NOSIGNAL, and once
   // connected every network write happens on this thread.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  cfg::IgnoreBrokenPipesOnThisThread();
   while (true) {
     const int result = mosquitto_loop(client_, LoopTimeoutMs, 1);
     const int error = errno;

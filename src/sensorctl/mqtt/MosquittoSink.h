@@ -61,6 +61,8 @@ class MosquittoSink : public BrokerSink {
   static void OnPublish(mosquitto*, void* self, int mid);
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
+  // --mqtt-cafile, or else the system's CAs (port/SystemTrust.h).
+  bool UseTrust(std::string& error);
   void Run();
   void HandleConnect(int result);
   void HandleDisconnect();

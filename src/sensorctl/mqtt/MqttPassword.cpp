@@ -1,12 +1,8 @@
 #include "sensorctl/mqtt/MqttPassword.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "port/SmallFile.h"
 
 namespace cfg::cli {
 
@@ -16,42 +12,20 @@ namespace {
 // device, the wrong path).
 constexpr std::size_t MaxPasswordFileBytes = 4096;
 
-// The first line of a small regular file; `what` names it in errors. It is
-// opened without blocking and looked at before it is read, so that a FIFO
-// cannot hold the monitor and /dev/zero cannot fill its memory.
+// The first line of a small regular file; `what` names it in errors.
 bool FirstLineOf(const std::string& path, const std::string& what, std::string& line, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return error = what + "cannot be read: " + std::strerror(errno), false;
-  struct stat info {};
-  std::string bytes;
-  bool ok = ::fstat(fd, &info) == 0;
-  if (!ok) {
-    error = what + "cannot be read: " + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = what + "not a regular file (a password file holds the password on its first line)";
-    ok = false;
-  } else {
-    char buffer[MaxPasswordFileBytes + 1];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = what + "cannot be read: " + std::strerror(errno);
-        ok = false;
-      } else {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (n > 0 && bytes.size() <= MaxPasswordFileBytes) continue;
-      }
+  std::string bytes, cause;
+  switch (ReadSmallFile(path, MaxPasswordFileBytes, bytes, cause)) {
+    case SmallFileRead::Read:
       break;
-    }
-    if (ok && bytes.size() > MaxPasswordFileBytes) {
-      error = what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
-              " bytes at most)";
-      ok = false;
-    }
+    case SmallFileRead::CannotRead:
+      return error = what + "cannot be read: " + cause, false;
+    case SmallFileRead::NotRegular:
+      return error = what + "not a regular file (a password file holds the password on its first line)", false;
+    case SmallFileRead::TooLarge:
+      return error = what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
+                     " bytes at most)", false;
   }
-  ::close(fd);
-  if (!ok) return false;
   line = bytes.substr(0, bytes.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
@@ -63,8 +37,7 @@ std::string CredentialPath() {
   const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
   if (folder == nullptr || *folder == '\0') return {};
   const std::string path = std::string(folder) + "/mqtt-password";
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? path : std::string();
+  return PathExists(path) ? path : std::string();
 }
 
 }  // namespace
