@@ -89,7 +89,8 @@ TEST_F(ServiceSetupTest, ANameTakenLeavesTheServiceAndTheFolderAsTheyWere) {
 }
 
 TEST_F(ServiceSetupTest, ARefusedRegistrationTakesItsCopyBackButNeverAFileThatWasThere) {
-  control.refusal = {ServiceProblem::NeedsAdministrator, "the service control manager: administrator rights are needed"};
+  control.refusal = {ServiceProblem::NeedsAdministrator,
+                     "the service control manager: administrator rights are needed"};
   ServiceSetupResult result = Install("gateway", source);
   EXPECT_EQ(result.exitCode, ServiceRefused);
   EXPECT_EQ(result.message, control.refusal.message);
@@ -129,7 +130,8 @@ TEST_F(ServiceSetupTest, NoConfigurationAnywhereIsWrongUsage) {
 }
 
 TEST_F(ServiceSetupTest, NamesThatCannotNameAFileAreRefusedBeforeAnythingIsDone) {
-  const std::vector<std::string> refused = {"", "a b", "..\\evil", "x/y", "gate\"way", "caf\xc3\xa9", std::string(65, 'a')};
+  const std::vector<std::string> refused = {"",          "a b",           "..\\evil",          "x/y",
+                                            "gate\"way", "caf\xc3\xa9", std::string(65, 'a')};
   for (const std::string& name : refused) {
     EXPECT_EQ(Install(name, source).exitCode, WrongUsage) << name;
     EXPECT_EQ(UninstallMonitorService(control, folder, name).exitCode, WrongUsage) << name;

@@ -2,8 +2,9 @@
 # sensorctl.exe as shipped: a 32-bit console executable that imports only
 # DLLs that every Windows has (the runtime, OpenSSL, libmosquitto and
 # libmicrohttpd are linked in statically; sockets, the certificate store and
-# the random source are the system's).
+# the random source are the system's; ntdll, which every process has loaded,
+# tells which process started this one).
 set -euo pipefail
 # shellcheck source=tests/win32/pe-imports.sh
 source "$(dirname "$0")/../win32/pe-imports.sh"
-check_pe_imports "$1" CUI "advapi32 bcrypt crypt32 kernel32 msvcrt user32 winmm ws2_32"
+check_pe_imports "$1" CUI "advapi32 bcrypt crypt32 kernel32 msvcrt ntdll user32 winmm ws2_32"

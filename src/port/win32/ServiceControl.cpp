@@ -1,9 +1,7 @@
 #include "port/ServiceControl.h"
 
 #include <windows.h>
-#include <aclapi.h>
 #include <sddl.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <thread>
@@ -112,8 +110,9 @@ std::vector<std::string> Win32ServiceControl::Named(const std::string& prefix) {
   const auto* services = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSA*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     const std::string name = services[i].lpServiceName;
-    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), static_cast<int>(std::min(name.size(), prefix.size())),
-                       prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL)
+    const int compared = static_cast<int>(std::min(name.size(), prefix.size()));
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), compared, prefix.c_str(),
+                       static_cast<int>(prefix.size())) == CSTR_EQUAL)
       names.push_back(name);
   }
   return names;
@@ -155,8 +154,8 @@ ServiceError Win32ServiceControl::Uninstall(const std::string& name, std::chrono
 }  // namespace
 
 std::unique_ptr<ServiceControl> OpenServiceControl(ServiceError& error) {
-  UniqueServiceHandle manager(
-      OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_ENUMERATE_SERVICE));
+  const DWORD rights = SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_ENUMERATE_SERVICE;
+  UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, rights));
   if (!manager) {
     error = LastProblem("the service control manager");
     return nullptr;
@@ -177,8 +176,11 @@ std::string ThisProgramPath() {
 }
 
 bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
+  // %ProgramData%, which every account has, the services' too (shell32's
+  // SHGetFolderPath would load that library into every command at start).
   char data[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data))) {
+  const DWORD length = GetEnvironmentVariableA("ProgramData", data, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
     error = "the folder of machine-wide program data (%ProgramData%) is not known";
     return false;
   }
@@ -193,7 +195,8 @@ bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
     return false;
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const bool made = CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
+  const std::string path = folder.substr(0, folder.size() - 1);
+  const bool made = CreateDirectoryA(path.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
   const DWORD code = GetLastError();
   LocalFree(descriptor);
   if (made) return true;
