@@ -65,7 +65,7 @@ entry=$(reg_value "$uninstall_key")
 [[ $entry == *'UninstallString    REG_SZ    "C:\Apps\Configurator24L01\Uninstall.exe"'* ]] || fail "$entry"
 [[ $(reg_value "$environment" Path) == *'C:\Apps\Configurator24L01\bin'* ]] ||
   fail "not on PATH: $(reg_value "$environment" Path)"
-ok "setup /S /PATH=all /D=: the programs, README, example, shortcut, the Uninstall entry, bin on PATH"
+ok "setup /S /PATH=all /D=: the programs, README, example, the Uninstall entry, bin on PATH, ${shortcut#"$drive"/}"
 
 # -- the installed sensorctl: a service of its own, running --
 printf 'port = "COM5"\n[monitor]\noutput = '"'"'C:\\readings.jsonl'"'"'\n' >"$drive/bench.conf"
