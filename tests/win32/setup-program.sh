@@ -75,6 +75,17 @@ wine net start sensorctl-bench </dev/null >/dev/null 2>&1 || fail "net start: ex
 state=$(wine "$status_exe" sensorctl-bench --wait RUNNING 20 </dev/null | tr -d '\r') || fail "not running: $state"
 ok "the installed sensorctl: service sensorctl-bench $state"
 
+# -- the same setup again over it (an update) while the service runs --
+code=0
+wine 'C:\setup.exe' /S '/D=C:\Apps\Configurator24L01' </dev/null >"$work/setup.log" 2>&1 || code=$?
+[ "$code" = 0 ] || fail "setup /S over a running service: exit code $code ($(cat "$work/setup.log"))"
+cmp -s "$folder/bin/sensorctl.exe" "$work/pack/_CPack_Packages/win32/NSIS/$(basename "$setup" .exe)/bin/sensorctl.exe" ||
+  fail "sensorctl.exe not updated"
+state=$(wine "$status_exe" sensorctl-bench </dev/null | tr -d '\r')
+[[ $state == "state=RUNNING "* ]] || fail "the service after the update: $state"
+[[ $(reg_value "$environment" Path) == *'C:\Apps\Configurator24L01\bin'* ]] || fail "the update took bin off PATH"
+ok "setup again (no /PATH) while the service runs: sensorctl.exe updated, still on PATH, the service still $state"
+
 # -- the silent uninstall (it runs from a copy of itself, and returns at once) --
 wine 'C:\Apps\Configurator24L01\Uninstall.exe' /S </dev/null >"$work/uninstall.log" 2>&1 ||
   fail "uninstall /S: exit code $? ($(cat "$work/uninstall.log"))"
