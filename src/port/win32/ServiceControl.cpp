@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "port/win32/EventLog.h"
+#include "port/win32/ServiceErrors.h"
 #include "port/win32/ServiceHandles.h"
 #include "port/win32/SystemErrors.h"
 
@@ -14,27 +15,7 @@ namespace cfg {
 
 namespace {
 
-// Asked of every service change: the clear words for the errors a user can mend.
-ServiceError Problem(DWORD code, const std::string& what) {
-  switch (code) {
-    case ERROR_ACCESS_DENIED:
-      return {ServiceProblem::NeedsAdministrator,
-              what + ": administrator rights are needed (run it from a command prompt opened with "
-                     "\"Run as administrator\")"};
-    case ERROR_SERVICE_EXISTS:
-    case ERROR_DUPLICATE_SERVICE_NAME:
-      return {ServiceProblem::AlreadyThere, what + ": a service of that name is registered already"};
-    case ERROR_SERVICE_DOES_NOT_EXIST:
-      return {ServiceProblem::NotThere, what + ": no service of that name is registered"};
-    case ERROR_SERVICE_MARKED_FOR_DELETE:
-      return {ServiceProblem::AlreadyThere,
-              what + ": a service of that name is being removed and still runs; try again once it has stopped"};
-    default:
-      return {ServiceProblem::Failed, what + ": " + SystemErrorText(code)};
-  }
-}
-
-ServiceError LastProblem(const std::string& what) { return Problem(GetLastError(), what); }
+ServiceError LastProblem(const std::string& what) { return ServiceErrorOf(GetLastError(), what); }
 
 // The settings CreateService has no place for. False with the error left
 // in GetLastError().
