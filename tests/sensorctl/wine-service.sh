@@ -27,13 +27,8 @@ fail() {
   exit 1
 }
 ok() { echo "ok: $*"; }
-# until_true SECONDS COMMAND...: polls the condition, false at the time-out.
-until_true() {
-  local seconds=$1
-  shift
-  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+# shellcheck source=tests/win32/wine-script-lib.sh
+source "$here/../win32/wine-script-lib.sh"
 
 # shellcheck source=tools/wine-prefix.sh
 source "$here/../../tools/wine-prefix.sh"
@@ -43,15 +38,6 @@ wine_prefix_boot plain
 export WINEDEBUG=-all
 logged() { grep -aqF "ReportEventW L\"$1" "$work/wine.log"; }
 
-# run WANTED_CODE ARGS...: sensorctl.exe's output in $out, its errors in $err.
-run() {
-  local wanted=$1 code=0
-  shift
-  wine "$exe" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
-  out=$(tr -d '\r' <"$work/out")
-  err=$(tr -d '\r' <"$work/err")
-  [ "$code" = "$wanted" ] || fail "sensorctl $*: exit code $code, expected $wanted ($out$err)"
-}
 key='HKLM\System\CurrentControlSet\Services\sensorctl-gw'
 # The service's registry key, nothing when it has none (reg then fails).
 registered() {
@@ -66,14 +52,6 @@ python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --period 0.3 --grace
   --log "$work/sim.log" --control-file "$work/control" </dev/null >/dev/null 2>"$work/sim.err" &
 sim_pid=$!
 until_true 10 test -s "$work/control" || fail "the simulator did not come up: $(cat "$work/sim.err")"
-sim() {
-  local reply
-  exec 9<>"/dev/tcp/127.0.0.1/$(cat "$work/control")" || fail "no simulator control"
-  printf '%s\n' "$*" >&9
-  IFS= read -r -t 10 reply <&9 || fail "no reply to: $*"
-  exec 9>&-
-  [[ $reply == ok* ]] || fail "simulator: $* -> $reply"
-}
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mosquitto_passwd -c -b "$work/passwd" gateway 'se cret' >/dev/null 2>&1 || fail "mosquitto_passwd"
 printf 'listener %s 127.0.0.1\nuser %s\nallow_anonymous false\npassword_file %s\n' \

@@ -19,12 +19,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
-until_true() {
-  local seconds=$1
-  shift
-  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+# shellcheck source=tests/win32/wine-script-lib.sh
+source "$here/wine-script-lib.sh"
 
 "$cpack" -G NSIS --config "$cpack_config" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
   fail "cpack -G NSIS: $(tail -n 20 "$work/cpack.log")"
