@@ -163,3 +163,16 @@ run 0 service uninstall gw
 until_true 10 bash -c "tail -n 1 '$work/sub.log' | grep -qx 'sensorctl/gw/availability offline'" ||
   fail "uninstalled while running: not offline at the end"
 ok "uninstall of the running service: stopped (offline), gone from the registry, the configuration kept"
+
+# -- a failure a new start may mend (the broker not there at start, exit 7):
+# the manager is told nothing, as after a crash, so that its recovery starts
+# it again (Wine's manager has no recovery: it keeps the last state it was told) --
+closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'port = "COM5"\n[monitor]\nmqtt = "mqtt://127.0.0.1:%s"\n' "$closed" >"$work/nobroker.conf"
+run 0 service install nobroker --config 'Z:'"${work//\//\\}"'\nobroker.conf'
+wine net start sensorctl-nobroker </dev/null >/dev/null 2>&1
+until_true 20 logged "sensorctl-nobroker ended with exit code 7 (restarted by the service's recovery): sensorctl monitor: MQTT: cannot connect to mqtt://127.0.0.1:$closed" ||
+  fail "exit code 7 not said in the Event Log"
+state=$(wine "$status_exe" sensorctl-nobroker </dev/null | tr -d '\r')
+[[ $state != "state=STOPPED"* ]] || fail "the manager was told a stop, which its recovery does not restart: $state"
+ok "the broker absent at start: exit code 7 in the Event Log, the manager told no stop ($state)"

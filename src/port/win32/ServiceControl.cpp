@@ -47,18 +47,22 @@ DWORD CurrentState(SC_HANDLE service) {
   return QueryServiceStatus(service, &status) ? status.dwCurrentState : SERVICE_STOPPED;
 }
 
-// Asks it to stop and waits until it has, or the time is up. True once it is stopped.
+// Asks it to stop and waits until it has, or the time is up. A service
+// still starting takes no stop yet: it is asked again until it does. True
+// once it is stopped.
 bool StopAndWait(SC_HANDLE service, std::chrono::seconds wait) {
-  SERVICE_STATUS status{};
-  if (!ControlService(service, SERVICE_CONTROL_STOP, &status) && GetLastError() != ERROR_SERVICE_NOT_ACTIVE &&
-      GetLastError() != ERROR_SERVICE_CANNOT_ACCEPT_CTRL)
-    return CurrentState(service) == SERVICE_STOPPED;
   const auto until = std::chrono::steady_clock::now() + wait;
-  while (CurrentState(service) != SERVICE_STOPPED) {
+  bool asked = false;
+  for (;;) {
+    const DWORD state = CurrentState(service);
+    if (state == SERVICE_STOPPED) return true;
+    if (!asked && state != SERVICE_STOP_PENDING) {
+      SERVICE_STATUS status{};
+      asked = ControlService(service, SERVICE_CONTROL_STOP, &status) || GetLastError() == ERROR_SERVICE_NOT_ACTIVE;
+    }
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return true;
 }
 
 class Win32ServiceControl : public ServiceControl {
