@@ -1,6 +1,7 @@
 #include "port/ServiceControl.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -170,21 +171,33 @@ bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
     return false;
   }
   folder = std::string(data) + "\\sensorctl\\";
-  // Full control for the system and administrators, nothing inherited: the
-  // users' read access that %ProgramData% hands down would show them a
-  // broker's password kept here.
+  // Owned by the administrators, full control for them and the system,
+  // nothing inherited: the users' read access that %ProgramData% hands
+  // down would show them a broker's password kept here. Made so when the
+  // folder is there already too: any user may make folders in %ProgramData%,
+  // and one made by a user would be that user's to read.
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                            SDDL_REVISION_1, &descriptor, nullptr)) {
     error = folder + ": " + SystemErrorText(GetLastError());
     return false;
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const std::string path = folder.substr(0, folder.size() - 1);
-  const bool made = CreateDirectoryA(path.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
-  const DWORD code = GetLastError();
+  std::string path = folder.substr(0, folder.size() - 1);
+  DWORD code = CreateDirectoryA(path.c_str(), &attributes) ? ERROR_SUCCESS : GetLastError();
+  if (code == ERROR_ALREADY_EXISTS) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    code = SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT,
+                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                     PROTECTED_DACL_SECURITY_INFORMATION,
+                                 owner, nullptr, dacl, nullptr);
+  }
   LocalFree(descriptor);
-  if (made) return true;
+  if (code == ERROR_SUCCESS) return true;
   error = folder + ": " + SystemErrorText(code);
   return false;
 }
