@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "port/Console.h"
 #include "port/ServiceProcess.h"
@@ -27,21 +28,16 @@ int HelpWritten() {
   return cfg::cli::OutputFailed;
 }
 
-int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
+std::string MonitorConfigurationProblem(const std::string& path);
+
+// Every command and option of the program.
+void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitCode) {
   using namespace cfg::cli;
-  CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
-               "from a script or a terminal"};
   app.footer(ExitCodesHelp);
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
-
-  LineOutput standardOutput(1, "standard output");
-  CommonOptions common;
-  common.standardOutput = &standardOutput;
-  common.service = service;
   AddCommonOptions(app, common);
-  int exitCode = Done;
   AddPortsCommand(app, common, exitCode);
   AddLinkCommand(app, common, exitCode);
   AddSetCommand(app, common, exitCode);
@@ -51,8 +47,54 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
   AddToWorkCommand(app, common, exitCode);
   AddMonitorCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
-  AddServiceCommand(app, exitCode);
+  AddServiceCommand(app, exitCode, MonitorConfigurationProblem);
   AddConfigFile(app);
+}
+
+constexpr char Description[] =
+    "sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, from a script or a terminal";
+
+// A command line that is read to its end, every check made, and whose
+// command is not run: it stops where the callbacks would begin.
+class CommandLineOnlyRead : public CLI::App {
+ public:
+  struct Read {};
+  using CLI::App::App;
+  void pre_callback() override { throw Read{}; }
+};
+
+// What `sensorctl --config PATH monitor` would refuse in the file before it
+// runs (an unknown key, a password, a value out of range); empty when
+// nothing.
+std::string MonitorConfigurationProblem(const std::string& path) {
+  using namespace cfg::cli;
+  CommandLineOnlyRead app{Description};
+  LineOutput standardOutput(1, "standard output");
+  CommonOptions common;
+  common.standardOutput = &standardOutput;
+  int exitCode = Done;
+  BuildCommandLine(app, common, exitCode);
+  std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
+  try {
+    app.parse(arguments);
+  } catch (const CommandLineOnlyRead::Read&) {
+    return {};
+  } catch (const CLI::ParseError& error) {
+    const std::string inFile = ConfigFileError(app, error);
+    return inFile.empty() ? std::string(error.what()) : inFile;
+  }
+  return {};
+}
+
+int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
+  using namespace cfg::cli;
+  CLI::App app{Description};
+  LineOutput standardOutput(1, "standard output");
+  CommonOptions common;
+  common.standardOutput = &standardOutput;
+  common.service = service;
+  int exitCode = Done;
+  BuildCommandLine(app, common, exitCode);
 
   try {
     app.parse(argc, argv);

@@ -59,10 +59,17 @@ class ServiceSetupTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
   ServiceSetupResult Install(const std::string& name, const std::string& config) {
-    return InstallMonitorService(control, "C:\\Program Files\\sensorctl\\bin\\sensorctl.exe", folder, name, config);
+    return InstallMonitorService(control, "C:\\Program Files\\sensorctl\\bin\\sensorctl.exe", folder, name, config,
+                                 [this](const std::string& path) {
+                                   checked.push_back(path);
+                                   return Read(path).find("bogus") == std::string::npos
+                                              ? std::string()
+                                              : "--config " + path + ": unknown key bogus";
+                                 });
   }
 
   RecordingServiceControl control;
+  std::vector<std::string> checked;  // the files the check was asked of
   std::string root, folder, source;
 };
 
@@ -77,6 +84,23 @@ TEST_F(ServiceSetupTest, InstallKeepsTheConfigurationAndRegistersTheMonitorOnIt)
   EXPECT_EQ(service.restartDelay, std::chrono::seconds(5));
   EXPECT_NE(service.displayName.find("gateway"), std::string::npos) << service.displayName;
   EXPECT_NE(result.message.find("net start sensorctl-gateway"), std::string::npos) << result.message;
+}
+
+TEST_F(ServiceSetupTest, AConfigurationTheMonitorWouldRefuseIsNeitherKeptNorInstalled) {
+  Write(source, "port = \"COM5\"\nbogus = 1\n");
+  ServiceSetupResult result = Install("gateway", source);
+  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(result.message, "--config " + source + ": unknown key bogus");
+  EXPECT_FALSE(fs::exists(folder + "gateway.conf"));
+  EXPECT_TRUE(control.services.empty());
+
+  // Without --config, the one kept is the one checked.
+  Write(folder + "lab.conf", "bogus = 2\n");
+  checked.clear();
+  result = Install("lab", "");
+  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(checked, std::vector<std::string>{folder + "lab.conf"});
+  EXPECT_TRUE(control.services.empty());
 }
 
 TEST_F(ServiceSetupTest, ANameTakenLeavesTheServiceAndTheFolderAsTheyWere) {

@@ -86,8 +86,17 @@ run 2 service install gw --config 'C:\no\such.conf'
 run 2 service install gw
 [[ $err == *"no configuration C:\\ProgramData\\sensorctl\\gw.conf: give one with --config FILE"* ]] ||
   fail "no configuration: $err"
+# What the monitor would refuse at its start is refused at the install.
+printf 'port = "COM5"\n[monitor]\nmqtt-password = "x"\n' >"$work/secret.conf"
+run 2 service install gw --config 'Z:'"${work//\//\\}"'\secret.conf'
+[[ $err == *"secret.conf: monitor.mqtt-password: a password never goes in the configuration file"* ]] ||
+  fail "a password in the file: $err"
+printf 'port = "COM5"\nbaud = 9600\n' >"$work/unknown.conf"
+run 2 service install gw --config 'Z:'"${work//\//\\}"'\unknown.conf'
+[[ $err == *"unknown.conf: unknown key baud"* ]] || fail "an unknown key: $err"
 [ -z "$(registered)" ] || fail "registered by bad input: $(registered)"
-ok "bad input: uninstall of none (10), a bad name, a missing file, no configuration (2); nothing registered"
+[ ! -e "$data/gw.conf" ] || fail "a refused configuration was kept"
+ok "bad input: uninstall of none (10), a bad name, a missing file, no configuration, a password in the file, an unknown key (2); nothing registered or kept"
 
 # -- install --
 run 0 service install gw --config 'Z:'"${work//\//\\}"'\gw.conf'

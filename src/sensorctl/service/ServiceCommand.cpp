@@ -16,6 +16,7 @@ struct ServiceOptions {
   std::string name;
   std::string config;
   bool all = false;
+  ConfigurationCheck check;
 };
 
 int Told(const ServiceSetupResult& result) {
@@ -39,7 +40,7 @@ int Install(const ServiceOptions& options) {
   std::unique_ptr<ServiceControl> control;
   std::string folder;
   if (const int code = Prepare(control, folder, true); code != Done) return code;
-  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config));
+  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check));
 }
 
 int Uninstall(const ServiceOptions& options) {
@@ -59,12 +60,13 @@ int Uninstall(const ServiceOptions& options) {
 
 }  // namespace
 
-void AddServiceCommand(CLI::App& app, int& exitCode) {
+void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check) {
   CLI::App* service = app.add_subcommand(
       "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
   service->require_subcommand(1, 1);
   service->footer(ExitCodesHelp);
   auto options = std::make_shared<ServiceOptions>();  // lives as long as the callbacks
+  options->check = std::move(check);
 
   CLI::App* install = service->add_subcommand(
       "install", "Register sensorctl-NAME, started with the system, running `sensorctl --config "

@@ -63,13 +63,17 @@ std::string ServiceNameProblem(const std::string& name) {
 
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
-                                         const std::string& config) {
+                                         const std::string& config, const ConfigurationCheck& check) {
   if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
     return {ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
                                 " removes it)"};
   const std::string target = folder + name + ".conf";
+  // The file the service will read: refused now rather than at its start.
+  const std::string read = config.empty() ? target : config;
+  if (Contents(read))
+    if (const std::string problem = check(read); !problem.empty()) return {WrongUsage, problem};
   bool created = false;
   if (ServiceSetupResult kept = KeepConfiguration(config, target, created); kept.exitCode != Done) return kept;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "port/ServiceControl.h"
@@ -14,6 +15,9 @@ struct ServiceSetupResult {
   std::string message;  // what was done, or what went wrong
 };
 
+// What the monitor would refuse in a configuration file; empty when nothing.
+using ConfigurationCheck = std::function<std::string(const std::string& path)>;
+
 // Empty when NAME can name a service and its configuration file (letters,
 // digits, '-' and '_', up to 64); otherwise what is wrong with it.
 std::string ServiceNameProblem(const std::string& name);
@@ -21,12 +25,13 @@ std::string ServiceNameProblem(const std::string& name);
 // `sensorctl service install NAME [--config FILE]`: the configuration
 // kept as FOLDER/NAME.conf (FILE copied there; an existing NAME.conf with
 // other contents is never overwritten), then the service sensorctl-NAME
-// that runs `PROGRAM --config FOLDER/NAME.conf monitor`. All or nothing: a
-// copy made here is removed again when the service cannot be registered.
+// that runs `PROGRAM --config FOLDER/NAME.conf monitor`. A configuration
+// that check refuses is neither kept nor installed. All or nothing: a copy
+// made here is removed again when the service cannot be registered.
 // folder ends with its separator.
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
-                                         const std::string& config);
+                                         const std::string& config, const ConfigurationCheck& check);
 
 // `sensorctl service uninstall NAME`: stopped and removed; the
 // configuration stays.
