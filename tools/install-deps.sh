@@ -12,7 +12,7 @@
 # systemd; lintian, man-db and bash-completion for the tests of the package,
 # its manual pages and its shell completion; dpkg-dev also unpacks the Debian
 # sources of the Windows build's OpenSSL, libmosquitto and libmicrohttpd
-# (tools/windows-libraries.sh).
+# (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -38,6 +38,7 @@ packages=(
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
+  nsis                             # cpack -G NSIS: the Windows build's setup program
   git                              # sensorctl --version names the commit; its test reads it too
   lintian                          # the Debian package checked as Debian checks its own
   man-db groff-base                # the manual pages rendered with warnings on (man -l)

@@ -8,6 +8,9 @@
 #       removes every COM port link. virtual: a Wine virtual desktop, which
 #       draws frames and caption buttons without a window manager (Xvfb);
 #       plain: windows of their own on a real display.
+#       WINE_PREFIX_BOOT_LOG, when set, takes what the processes of the boot
+#       write to standard error, the services' among them (with a WINEDEBUG
+#       channel such as trace+eventlog: what they report to the Event Log).
 
 wine_prefix_use() {
   export WINEPREFIX=$1
@@ -51,7 +54,7 @@ wine_prefix_boot() {
   # Started before any program, with no pipe of ours: Wine's helper
   # processes would otherwise inherit the first program's output.
   wineserver -p </dev/null >/dev/null 2>&1
-  wineboot </dev/null >/dev/null 2>&1 || true
+  wineboot </dev/null >/dev/null 2>>"${WINE_PREFIX_BOOT_LOG:-/dev/null}" || true
   # Only the ports we link. Wine's serial driver links com1 to /dev/ttyS0 and
   # so on while the prefix boots, at times after wineboot has returned: a
   # link removed before it is done comes back. Its last link shows that it is.

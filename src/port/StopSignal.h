@@ -5,6 +5,9 @@ namespace cfg {
 // Ctrl+C (and SIGTERM, SIGHUP where they exist) asks a running command to
 // end cleanly instead of killing the program.
 void CatchStopSignals();
+// What a stop signal does, asked by other means: the service control
+// manager's stop or shutdown (from its own thread).
+void RequestStop();
 bool StopRequested();
 // Sleeps for the time given, or less when a stop is asked meanwhile (at
 // once, not at the end of the time); true when a stop was asked. Where

@@ -3,17 +3,22 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
 #include "port/RecordAppender.h"
+#include "port/ServiceProcess.h"
+#include "port/StopSignal.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/service/ServiceCommand.h"
 #include "version/BuildCommit.h"
 #include "version/ProjectVersion.h"
 
@@ -37,26 +42,17 @@ std::string VersionText() {
   return text;
 }
 
-}  // namespace
+std::string MonitorConfigurationProblem(const std::string& path);
 
-int main(int argc, char** argv) {
+// Every command and option of the program.
+void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitCode) {
   using namespace cfg::cli;
-  cfg::KeepStandardDescriptorsTaken();
-  cfg::FailWritesToABrokenPipe();
-  cfg::UseUtf8Console();
-  CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
-               "from a script or a terminal"};
   app.footer(ExitCodesHelp);
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
   app.set_version_flag("--version", VersionText(), "Print the version and, for a build from git, its commit, and end");
-
-  LineOutput standardOutput(1, "standard output");
-  CommonOptions common;
-  common.standardOutput = &standardOutput;
   AddCommonOptions(app, common);
-  int exitCode = Done;
   AddPortsCommand(app, common, exitCode);
   AddLinkCommand(app, common, exitCode);
   AddSetCommand(app, common, exitCode);
@@ -66,7 +62,54 @@ int main(int argc, char** argv) {
   AddToWorkCommand(app, common, exitCode);
   AddMonitorCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
+  AddServiceCommand(app, exitCode, MonitorConfigurationProblem);
   AddConfigFile(app);
+}
+
+constexpr char Description[] =
+    "sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, from a script or a terminal";
+
+// A command line that is read to its end, every check made, and whose
+// command is not run: it stops where the callbacks would begin.
+class CommandLineOnlyRead : public CLI::App {
+ public:
+  struct Read {};
+  using CLI::App::App;
+  void pre_callback() override { throw Read{}; }
+};
+
+// What `sensorctl --config PATH monitor` would refuse in the file before it
+// runs (an unknown key, a password, a value out of range); empty when
+// nothing.
+std::string MonitorConfigurationProblem(const std::string& path) {
+  using namespace cfg::cli;
+  CommandLineOnlyRead app{Description};
+  LineOutput standardOutput(1, "standard output");
+  CommonOptions common;
+  common.standardOutput = &standardOutput;
+  int exitCode = Done;
+  BuildCommandLine(app, common, exitCode);
+  std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
+  try {
+    app.parse(arguments);
+  } catch (const CommandLineOnlyRead::Read&) {
+    return {};
+  } catch (const CLI::ParseError& error) {
+    const std::string inFile = ConfigFileError(app, error);
+    return inFile.empty() ? std::string(error.what()) : inFile;
+  }
+  return {};
+}
+
+int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
+  using namespace cfg::cli;
+  CLI::App app{Description};
+  LineOutput standardOutput(1, "standard output");
+  CommonOptions common;
+  common.standardOutput = &standardOutput;
+  common.service = service;
+  int exitCode = Done;
+  BuildCommandLine(app, common, exitCode);
 
   try {
     app.parse(argc, argv);
@@ -90,4 +133,21 @@ int main(int argc, char** argv) {
     return code == Done ? HelpWritten() : code;
   }
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace cfg::cli;
+  cfg::KeepStandardDescriptorsTaken();
+  cfg::FailWritesToABrokenPipe();
+  cfg::UseUtf8Console();
+  // Started by the service control manager (Windows): it sees "start
+  // pending" until the settings are checked, and the exit code at the end.
+  const std::unique_ptr<cfg::ServiceProcess> service = cfg::ConnectServiceProcess(cfg::RequestStop);
+  const int code = RunCommandLine(argc, argv, service.get());
+  // As the systemd unit's Restart=on-failure with RestartPreventExitStatus=2:
+  // a stop asked for, or wrong settings, are not mended by a restart.
+  if (service) service->Stopped(code, code != Done && code != WrongUsage && !cfg::StopRequested());
+  return code;
 }

@@ -29,7 +29,7 @@ rules=(
 failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
 # readings/ at the bottom; mqtt/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
-# the commands, monitor and program on cli/; Main.cpp at the top.
+# the commands, monitor, program and service on cli/; Main.cpp at the top.
 tool=(
   "readings|"
   "mqtt|readings"
@@ -39,6 +39,7 @@ tool=(
   "commands|cli line readings"
   "program|cli line readings"
   "monitor|cli line readings mqtt metrics"
+  "service|cli readings"
 )
 for entry in "${tool[@]}"; do
   folder=${entry%%|*}

@@ -3,8 +3,9 @@
 # DLLs that every Windows has (the runtime, OpenSSL, libmosquitto and
 # libmicrohttpd are linked in statically; sockets and the random source are
 # the system's). crypt32.dll is not among them: it is loaded when an mqtts://
-# broker first needs the ROOT store, since its load costs every start.
+# broker first needs the ROOT store, since its load costs every start;
+# ntdll, which every process has loaded, tells which process started this one.
 set -euo pipefail
 # shellcheck source=tests/win32/pe-imports.sh
 source "$(dirname "$0")/../win32/pe-imports.sh"
-check_pe_imports "$1" CUI "advapi32 kernel32 msvcrt user32 winmm ws2_32"
+check_pe_imports "$1" CUI "advapi32 kernel32 msvcrt ntdll user32 winmm ws2_32"

@@ -17,25 +17,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -n 20 "$work/sim.log" >&2; exit 1; }
 ok() { echo "ok: $*"; }
-
-sim() {
-  local reply
-  exec 9<>"/dev/tcp/127.0.0.1/$(cat "$work/control")" || fail "no simulator control"
-  printf '%s\n' "$*" >&9
-  IFS= read -r -t 10 reply <&9 || fail "no reply to: $*"
-  exec 9>&-
-  [[ $reply == ok* ]] || fail "simulator: $* -> $reply"
-}
-
-# run WANTED_CODE ARGS...: sensorctl.exe's output (CR dropped) in $out, its errors in $err.
-run() {
-  local wanted=$1 code=0
-  shift
-  wine "$exe" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
-  out=$(tr -d '\r' <"$work/out")
-  err=$(tr -d '\r' <"$work/err")
-  [ "$code" = "$wanted" ] || fail "sensorctl $*: exit code $code, expected $wanted ($err)"
-}
+# shellcheck source=tests/win32/wine-script-lib.sh
+source "$(dirname "$0")/../win32/wine-script-lib.sh"
 
 python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --port COM2=silent --port COM21=module \
   --grace 0 --do "reports COM5 off" --seed 7 --log "$work/sim.log" \
@@ -137,13 +120,6 @@ ok "monitor: $lines readings, then exit code 3 when COM5 vanished"
 
 # monitor --reconnect: COM5 vanishes and comes back; the same notices as on
 # Linux, once each, and the readings go on in the same file.
-# until SECONDS COMMAND...: polls the condition, fails at the time-out.
-until_true() {
-  local seconds=$1
-  shift
-  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
 readings_at_least() { [ -s "$file" ] && [ $(($(wc -l <"$file") - 1)) -ge "$1" ]; }
 said() { tr -d '\r' <"$work/monitor.err" | grep -qF "$1"; }
 sim "restart COM5"

@@ -35,6 +35,8 @@ void CatchStopSignals() {
   std::signal(SIGHUP, OnStopSignal);
 }
 
+void RequestStop() { OnStopSignal(0); }
+
 bool StopRequested() { return stopRequested != 0; }
 
 bool WaitForStop(int milliseconds, int alsoReadable) {

@@ -27,6 +27,8 @@ void CatchStopSignals() {
   std::signal(SIGTERM, OnStopSignal);
 }
 
+void RequestStop() { OnStopSignal(0); }
+
 bool StopRequested() { return stopRequested != 0; }
 
 bool WaitForStop(int milliseconds, int /*alsoReadable: no descriptors to wait on here*/) {

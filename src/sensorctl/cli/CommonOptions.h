@@ -10,6 +10,10 @@
 #include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/ModuleLine.h"
 
+namespace cfg {
+class ServiceProcess;
+}
+
 namespace cfg::cli {
 
 // USB-serial adapters hold a short reply for up to their latency timer
@@ -31,6 +35,9 @@ struct CommonOptions {
   Format format = Format::Text;
   // Not an option: where every command's results go (main's standard output).
   LineOutput* standardOutput = nullptr;
+  // Not an option: the service control manager that started this process
+  // (Windows), which the monitor tells how it goes; null when none did.
+  ServiceProcess* service = nullptr;
 };
 
 // The options every command takes, on the program (and after the command's name).

@@ -119,7 +119,8 @@ Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options
   return {};
 }
 
-void AssembleObservers(const MonitorOptions& options, const Outputs& outputs, Observers& observers) {
+void AssembleObservers(const CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
+                       Observers& observers) {
   observers.all.Add(observers.notices);
   if (outputs.broker) {
     observers.availability = std::make_unique<BrokerAvailability>(*outputs.broker);
@@ -130,9 +131,10 @@ void AssembleObservers(const MonitorOptions& options, const Outputs& outputs, Ob
     observers.silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.all.Add(*observers.silence);
   }
-  // Under systemd (Type=notify): ready at the first PortOpened or
-  // PortWaiting, which come once the broker has answered.
-  observers.manager = ConnectServiceManager();
+  // Under systemd (Type=notify) or the service control manager: ready
+  // (running) at the first PortOpened or PortWaiting, which come once the
+  // broker has answered.
+  observers.manager = ConnectServiceManager(common.service);
   if (observers.manager) {
     observers.notifier =
         std::make_unique<ServiceNotifier>(*observers.manager, outputs.broker.get(), options.mqtt.url);
@@ -199,7 +201,7 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
     return step.code;
   }
   Observers observers;
-  AssembleObservers(options, outputs, observers);
+  AssembleObservers(common, options, outputs, observers);
   return KeepPortAndRun(common, options, first, outputs, observers);
 }
 

@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace cfg {
+class ServiceProcess;
+}
+
 namespace cfg::cli {
 
 // The service manager that started this process, as far as the monitor
@@ -19,7 +23,8 @@ class ServiceManager {
 };
 
 // systemd's, when it waits for this process's notifications ($NOTIFY_SOCKET,
-// native build); null otherwise.
-std::unique_ptr<ServiceManager> ConnectServiceManager();
+// native build); the service control manager's, when it started this
+// process (startedBy, Windows); null otherwise.
+std::unique_ptr<ServiceManager> ConnectServiceManager(cfg::ServiceProcess* startedBy);
 
 }  // namespace cfg::cli

@@ -26,7 +26,7 @@ class SystemdServiceManager : public ServiceManager {
 
 }  // namespace
 
-std::unique_ptr<ServiceManager> ConnectServiceManager() {
+std::unique_ptr<ServiceManager> ConnectServiceManager(cfg::ServiceProcess*) {
   const char* socket = std::getenv("NOTIFY_SOCKET");
   if (socket == nullptr || *socket == '\0') return nullptr;
   return std::make_unique<SystemdServiceManager>();

@@ -13,6 +13,7 @@ enum ExitCode : int {
   BrokerUnavailable = 7,  // monitor --mqtt: the broker cannot be used at start
   OutputFailed = 8,       // a result or reading could not be written
   MetricsUnavailable = 9,  // monitor --metrics: the address cannot be served
+  ServiceRefused = 10,     // service: the system did not make the change (rights, a name taken or unknown)
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -25,6 +26,8 @@ inline constexpr char ExitCodesHelp[] =
     "  6  the sensor's read-back differs from what was set\n"
     "  7  monitor --mqtt: the MQTT broker cannot be used\n"
     "  8  standard output, --output, --report or --junit could not be written\n"
-    "  9  monitor --metrics: the metrics address cannot be served\n";
+    "  9  monitor --metrics: the metrics address cannot be served\n"
+    "  10 service: the service was not installed or removed (no administrator rights,\n"
+    "     the name taken or unknown)\n";
 
 }  // namespace cfg::cli

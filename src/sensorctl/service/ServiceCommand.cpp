@@ -1,0 +1,86 @@
+#include "sensorctl/service/ServiceCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "port/ServiceControl.h"
+#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/service/ServiceSetup.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct ServiceOptions {
+  std::string name;
+  std::string config;
+  bool all = false;
+  ConfigurationCheck check;
+};
+
+int Told(const ServiceSetupResult& result) {
+  std::FILE* to = result.exitCode == Done ? stdout : stderr;
+  std::fprintf(to, "%s%s\n", result.exitCode == Done ? "" : "sensorctl service: ", result.message.c_str());
+  return result.exitCode;
+}
+
+// The manager and the configurations' folder, or the exit code of why not.
+int Prepare(std::unique_ptr<ServiceControl>& control, std::string& folder, bool makeFolder) {
+  ServiceError problem;
+  control = OpenServiceControl(problem);
+  if (!control)
+    return Told({problem.problem == ServiceProblem::NotOnThisSystem ? WrongUsage : ServiceRefused, problem.message});
+  std::string error;
+  if (!MakeServiceConfigFolder(folder, error) && makeFolder) return Told({OutputFailed, error});
+  return Done;
+}
+
+int Install(const ServiceOptions& options) {
+  std::unique_ptr<ServiceControl> control;
+  std::string folder;
+  if (const int code = Prepare(control, folder, true); code != Done) return code;
+  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check));
+}
+
+int Uninstall(const ServiceOptions& options) {
+  if (options.all == !options.name.empty())
+    return Told({WrongUsage, "uninstall: give the service's NAME, or --all"});
+  std::unique_ptr<ServiceControl> control;
+  std::string folder;
+  if (const int code = Prepare(control, folder, false); code != Done) return code;
+  if (!options.all) return Told(UninstallMonitorService(*control, folder, options.name));
+  int code = Done;
+  for (const std::string& service : control->Named(ServicePrefix)) {
+    const int each = Told(UninstallMonitorService(*control, folder, service.substr(sizeof ServicePrefix - 1)));
+    if (code == Done) code = each;
+  }
+  return code;
+}
+
+}  // namespace
+
+void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check) {
+  CLI::App* service = app.add_subcommand(
+      "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
+  service->require_subcommand(1, 1);
+  service->footer(ExitCodesHelp);
+  auto options = std::make_shared<ServiceOptions>();  // lives as long as the callbacks
+  options->check = std::move(check);
+
+  CLI::App* install = service->add_subcommand(
+      "install", "Register sensorctl-NAME, started with the system, running `sensorctl --config "
+                 "%ProgramData%\\sensorctl\\NAME.conf monitor`; --config FILE is copied there");
+  install->add_option("NAME", options->name, "the service's name (letters, digits, '-', '_')")->required();
+  install->add_option("--config", options->config, "FILE: the monitor's configuration, copied to NAME.conf")
+      ->check(CLI::ExistingFile.description(""));
+  install->callback([&exitCode, options] { exitCode = Install(*options); });
+
+  CLI::App* uninstall = service->add_subcommand(
+      "uninstall", "Stop and remove sensorctl-NAME (or every sensorctl service with --all); the configuration stays");
+  uninstall->add_option("NAME", options->name, "the service's name");
+  uninstall->add_flag("--all", options->all, "every service that sensorctl installed");
+  uninstall->callback([&exitCode, options] { exitCode = Uninstall(*options); });
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "sensorctl/service/ServiceSetup.h"
+
+namespace cfg::cli {
+
+// `sensorctl service install NAME [--config FILE]` and `sensorctl service
+// uninstall NAME|--all`: the monitor as a service of the system's service
+// control manager (Windows); elsewhere it says what does that job there.
+// check: what the monitor would refuse in a configuration file.
+void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check);
+
+}  // namespace cfg::cli

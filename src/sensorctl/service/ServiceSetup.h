@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "port/ServiceControl.h"
+
+namespace cfg::cli {
+
+// The prefix of every service sensorctl registers: sensorctl-NAME.
+inline constexpr char ServicePrefix[] = "sensorctl-";
+
+struct ServiceSetupResult {
+  int exitCode = 0;
+  std::string message;  // what was done, or what went wrong
+};
+
+// What the monitor would refuse in a configuration file; empty when nothing.
+using ConfigurationCheck = std::function<std::string(const std::string& path)>;
+
+// Empty when NAME can name a service and its configuration file (letters,
+// digits, '-' and '_', up to 64); otherwise what is wrong with it.
+std::string ServiceNameProblem(const std::string& name);
+
+// `sensorctl service install NAME [--config FILE]`: the configuration
+// kept as FOLDER/NAME.conf (FILE copied there; an existing NAME.conf with
+// other contents is never overwritten), then the service sensorctl-NAME
+// that runs `PROGRAM --config FOLDER/NAME.conf monitor`. A configuration
+// that check refuses is neither kept nor installed. All or nothing: a copy
+// made here is removed again when the service cannot be registered.
+// folder ends with its separator.
+ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
+                                         const std::string& folder, const std::string& name,
+                                         const std::string& config, const ConfigurationCheck& check);
+
+// `sensorctl service uninstall NAME`: stopped and removed; the
+// configuration stays.
+ServiceSetupResult UninstallMonitorService(ServiceControl& control, const std::string& folder,
+                                           const std::string& name);
+
+}  // namespace cfg::cli
