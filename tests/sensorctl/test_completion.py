@@ -113,6 +113,17 @@ class CompletionCases:
         (direction,) = helptext.positionals(helptext.help_text(SENSORCTL, "adjust"))
         self.assertEqual(self.shell.offers("sensorctl adjust "), set(direction.choices))
 
+    def test_service_offers_its_actions_and_then_each_actions_options(self):
+        service_help = helptext.help_text(SENSORCTL, "service")
+        actions = [name for name, _ in helptext.commands(service_help)]
+        self.assertEqual(self.shell.offers("sensorctl service "), set(actions))
+        common = {name for option in self.options_of() for name in option.names if name.startswith("--")}
+        for action in actions:
+            with self.subTest(action=action):
+                own = {name for option in helptext.options(helptext.help_text(SENSORCTL, "service", action))
+                       for name in option.names if name.startswith("--")}
+                self.assertEqual(self.shell.offers("sensorctl service %s --" % action), common | own)
+
     def test_formats_with_influx_for_monitor_alone(self):
         (formats,) = [option.choices for option in self.options_of() if option.names == ["--format"]]
         self.assertIn("influx", formats)

@@ -112,6 +112,13 @@ class ToolPage(unittest.TestCase):
                         self.assertSays(lines, option, name)
                 for positional in helptext.positionals(command_help):
                     self.assertSays(lines, positional, name)
+                for action, _ in helptext.commands(command_help):  # service install, uninstall
+                    action_help = helptext.help_text(SENSORCTL, name, action)
+                    for option in helptext.options(action_help):
+                        if option.names != ["-h", "--help"]:
+                            self.assertSays(lines, option, name)
+                    for positional in helptext.positionals(action_help):
+                        self.assertSays(lines, positional, name)
 
     def test_every_common_option_is_under_common_options_with_its_help_text(self):
         options = helptext.options(self.help)
@@ -129,8 +136,11 @@ class ToolPage(unittest.TestCase):
     def test_the_page_names_no_option_the_tool_lacks(self):
         known = {name for option in helptext.options(self.help) for name in option.names}
         for name, _ in helptext.commands(self.help):
-            known |= {n for option in helptext.options(helptext.help_text(SENSORCTL, name))
-                      for n in option.names}
+            command_help = helptext.help_text(SENSORCTL, name)
+            known |= {n for option in helptext.options(command_help) for n in option.names}
+            for action, _ in helptext.commands(command_help):  # service install, uninstall
+                known |= {n for option in helptext.options(helptext.help_text(SENSORCTL, name, action))
+                          for n in option.names}
         named = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", render("sensorctl.1")))
         self.assertEqual(named - known, set())
 
