@@ -8,7 +8,9 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package.
+# package; for the Raspberry Pi packages, Debian's cross compilers for arm64
+# and armhf, the boards' builds of those libraries and of GoogleTest
+# (multiarch, beside the host's) and qemu-user to run the tests.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -29,7 +31,14 @@ packages=(
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
+  # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
+  # compilers, the boards' libraries and the emulator the tests run under.
+  crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
 )
+for arch in arm64 armhf; do
+  packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
+             libgtest-dev:$arch libgmock-dev:$arch)
+done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -42,8 +51,11 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-fi
+# i386 for Wine; arm64 and armhf for the Raspberry Pi builds' libraries.
+for arch in i386 arm64 armhf; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
