@@ -8,9 +8,11 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package; for the Raspberry Pi packages, Debian's cross compilers for arm64
-# and armhf, the boards' builds of those libraries and of GoogleTest
-# (multiarch, beside the host's) and qemu-user to run the tests.
+# package; lintian, man-db and bash-completion for the tests of the package,
+# its manual pages and its shell completion; for the Raspberry Pi packages,
+# Debian's cross compilers for arm64 and armhf, the boards' builds of those
+# libraries and of GoogleTest (multiarch, beside the host's) and qemu-user
+# to run the tests.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -31,6 +33,10 @@ packages=(
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
+  git                              # sensorctl --version names the commit; its test reads it too
+  lintian                          # the Debian package checked as Debian checks its own
+  man-db groff-base                # the manual pages rendered with warnings on (man -l)
+  bash-completion                  # sensorctl's completion tried with its helpers in a real bash
   # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
   # compilers, the boards' libraries and the emulator the tests run under.
   crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
