@@ -8,7 +8,8 @@
 # endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package; lintian, man-db and bash-completion for the tests of the package,
+# package, and debootstrap and systemd-nspawn for its test under a booted
+# systemd; lintian, man-db and bash-completion for the tests of the package,
 # its manual pages and its shell completion; for the Raspberry Pi packages,
 # Debian's cross compilers for arm64 and armhf, the boards' builds of those
 # libraries and of GoogleTest (multiarch, beside the host's) and qemu-user
@@ -22,6 +23,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   tmux  # sensorctl program: its view on a terminal, read back from a pane
+  tzdata   # the time stamps' tests in named zones
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
   libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
   clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
@@ -29,6 +31,7 @@ packages=(
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
+  debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool

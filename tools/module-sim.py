@@ -73,6 +73,12 @@ milliseconds, S seconds.
                          command still takes effect)
   split-report PORT MS   each report as first half, pause MS, second half
                          (0: whole again)
+  adapter PORT MS|off    the module's output through a USB adapter with a
+                         latency timer of MS (FTDI's default: 16): each write
+                         of two bytes or more reaches the host in two pieces,
+                         its first half at once and the rest MS later, as when
+                         the timer runs out in its middle; what the module
+                         sends meanwhile comes with the rest
   zero-report PORT N|on|off   a zero byte as byte N of each report (on: 4)
   long-report PORT N     each report padded to N bytes (0: normal); still
                          one write, but the tty layer hands the host 2 KB at
@@ -99,11 +105,13 @@ on" runs at start, --do "@2.5 vanish COM5" 2.5 s after start.
 
 Usage: module-sim.py --port COM5=module [--port COM1=silent ...]
                      [--prefix WINEPREFIX] [--links DIR]
+                     [--device-group GROUP] [--device-mode OCTAL]
                      [--control-file PATH] [--log PATH]
                      [--do REQUEST ...] [options, see --help]
 """
 
 import argparse
+import grp
 import os
 import signal
 import sys
@@ -133,6 +141,11 @@ def parse_args(argv):
                         help="the Wine prefix (default: $WINEPREFIX unless --links is given)")
     parser.add_argument("--links", metavar="DIR",
                         help="also (or only) link each port as DIR/NAME, a plain device path")
+    parser.add_argument("--device-group", metavar="GROUP",
+                        help="each pty's group before its links appear, as udev gives a USB "
+                             "adapter's (dialout)")
+    parser.add_argument("--device-mode", type=lambda text: int(text, 8), metavar="OCTAL",
+                        help="each pty's mode before its links appear (660, as udev gives)")
     parser.add_argument("--control-file", help="written with the control port number when ready")
     parser.add_argument("--control-port", type=int, default=0)
     parser.add_argument("--log", action="append", help="log file, - for stdout (repeatable)")
@@ -160,6 +173,11 @@ def parse_args(argv):
         parser.error("needs --links DIR, or --prefix or WINEPREFIX naming a Wine prefix")
     if args.prefix and not os.path.isdir(os.path.join(args.prefix, "dosdevices")):
         parser.error("the Wine prefix %s has no dosdevices folder" % args.prefix)
+    if args.device_group is not None:
+        try:
+            args.device_group = grp.getgrnam(args.device_group).gr_gid
+        except KeyError:
+            parser.error("no group %s" % args.device_group)
     names = [name.upper() for name, _ in args.port]
     if len(set(names)) != len(names):
         parser.error("a port is given twice")

@@ -38,7 +38,7 @@ constexpr double kLineReadingsPerSecond = kLineBytesPerSecond / kReportBytes;
 
 Reading SampleReading(int n) {
   Reading reading;
-  reading.time = "2026-12-24T08:30:00.250+03:00";
+  reading.time = std::chrono::system_clock::now();
   const int tenths = 215 + n % 10;
   reading.temperature = cfg::Temperature{tenths / 10.0, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
   reading.raw = "T=+21." + std::to_string(5 + n % 5);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -158,7 +160,7 @@ TEST(InfluxLine, TheSensorsNameIsOneTagWhateverItHolds) {
   const std::string names[] = {"lab", "lab 2", "a,b", "x=y", "a, =b", "\"quoted\"", "back\\slash",
                                "\xD0\xBB\xD0\xB0\xD0\xB1"};
   for (const auto& name : names) {
-    const Reading reading{"2026-12-24T09:30:00.125Z", Temperature{21.5, "21.50"}, "+21.50 C"};
+    const Reading reading{At(1798104600125), Temperature{21.5, "21.50"}, "+21.50 C", true};
     const std::string line = InfluxLine(reading, name);
     const auto point = LineParser(line).Parse();
     ASSERT_TRUE(point) << line;
@@ -192,20 +194,43 @@ TEST(DecimalValue, IsTheSensorsDecimalWithoutTrailingZerosNeverADoublesDigits) {
     EXPECT_EQ(DecimalValue(c.temperature), c.text) << (c.temperature ? c.temperature->decimal : "none");
 }
 
-TEST(Timestamp, AStampGivesBackItsInstantToTheMillisecond) {
-  const long long instants[] = {0, 1766570400123, 1782864000999, -1, 4102444800000};
-  for (const long long millis : instants) {
-    for (const bool utc : {true, false}) {
-      const std::string stamp = IsoTimestamp(At(millis), utc);
-      EXPECT_EQ(UnixMillisOfIsoTimestamp(stamp), millis) << stamp;
-    }
+// The stamp a person reads, and the millisecond the metrics and the line
+// protocol give, are of one instant, before 1970 too.
+TEST(Timestamp, TheStampAndTheMillisecondAreOfOneInstant) {
+  const struct {
+    long long micros;
+    const char* utc;
+    long long millis;
+  } cases[] = {
+      {0, "1970-01-01T00:00:00.000Z", 0},
+      {1766570400123456, "2025-12-24T10:00:00.123Z", 1766570400123},
+      {1782864000999999, "2026-07-01T00:00:00.999Z", 1782864000999},
+      {-1, "1969-12-31T23:59:59.999Z", -1},
+      {-1000, "1969-12-31T23:59:59.999Z", -1},
+      {-1001, "1969-12-31T23:59:59.998Z", -2},
+      {4102444800000000, "2100-01-01T00:00:00.000Z", 4102444800000},
+  };
+  for (const auto& c : cases) {
+    const std::chrono::system_clock::time_point when{std::chrono::microseconds(c.micros)};
+    EXPECT_EQ(IsoTimestamp(when, true), c.utc) << c.micros;
+    EXPECT_EQ(UnixMillis(when), c.millis) << c.micros;
   }
-  EXPECT_EQ(UnixMillisOfIsoTimestamp("2026-12-24T09:30:00.125+01:00"), 1798101000125);
-  EXPECT_EQ(UnixMillisOfIsoTimestamp("2026-12-24T03:00:00.000-05:30"), 1798101000000);
-  for (const char* bad : {"", "2026-12-24", "2026-12-24T09:30:00Z", "2026-12-24T09:30:00.125",
-                          "2026-13-24T09:30:00.125Z", "2026-12-24T09:30:00.125+0100",
-                          "2026-12-24T09:30:00.12xZ", "2026-12-24T09:30:00.125Zjunk"})
-    EXPECT_EQ(UnixMillisOfIsoTimestamp(bad), std::nullopt) << bad;
+}
+
+// Local time: the offset is the zone's at that instant, daylight saving included.
+TEST(Timestamp, LocalStampsCarryTheOffsetOfTheirInstant) {
+  const char* const before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  EXPECT_EQ(IsoTimestamp(At(1798104600125), false), "2026-12-24T10:30:00.125+01:00");
+  EXPECT_EQ(IsoTimestamp(At(1782864000000), false), "2026-07-01T02:00:00.000+02:00");
+  setenv("TZ", "Asia/Kolkata", 1);
+  tzset();
+  EXPECT_EQ(IsoTimestamp(At(1798104600125), false), "2026-12-24T15:00:00.125+05:30");
+  if (before) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,7 +42,8 @@ class LineOutputTest : public ::testing::Test {
   std::string folder_, path_;
 };
 
-const Reading SomeReading{"2026-12-24T08:00:00.000Z", Temperature{21.5, "21.50"}, "+21.50 C"};
+const Reading SomeReading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1798099200000)),
+                          Temperature{21.5, "21.50"}, "+21.50 C", true};
 const std::string SomeRow = "2026-12-24T08:00:00.000Z,21.5,+21.50 C\n";
 
 TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOnlyIntoAnEmptyFile) {

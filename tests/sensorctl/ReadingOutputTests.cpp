@@ -13,6 +13,7 @@
 #include "sensorctl/monitor/ReadingOfReport.h"
 #include "sensorctl/monitor/StreamSink.h"
 #include "sensorctl/readings/ReadingJson.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 namespace {
@@ -48,7 +49,7 @@ TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
     const std::string readout = Readout(hundredths);
     const ReceivedResponse report{{TemperatureReport[0], readout}, {}};
     const Reading reading = ReadingOfReport(report, true);
-    const std::string time = reading.time, number = JsonNumber(hundredths);
+    const std::string time = IsoTimestamp(reading.time, reading.utc), number = JsonNumber(hundredths);
     const std::string expected[] = {
         time + "  " + Decimal(hundredths) + " C  " + readout,
         "{\"time\":\"" + time + "\",\"temperature\":" + number + ",\"raw\":\"" + readout + "\"}",

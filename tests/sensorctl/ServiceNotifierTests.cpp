@@ -60,10 +60,11 @@ struct FakeClock {
   }
 };
 
-// Only its time stamp matters here.
-Reading At(const std::string& time) {
+// Only its time matters here: 2026-12-25T01:00:00.000Z and `seconds` after.
+Reading At(int seconds) {
   Reading reading;
-  reading.time = time;
+  reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798160400000 + seconds * 1000LL));
+  reading.utc = true;
   reading.raw = "+21.50 C";
   return reading;
 }
@@ -89,7 +90,7 @@ TEST(ServiceNotifier, PingsOnlyFromTheLoopAtHalfTheTimeout) {
     while (clock.now - start < 3s) {
       clock.now += 10ms;
       // Readings and port changes are no sign of a live loop.
-      notifier.ReadingReceived(At("2026-12-25T01:00:00.000Z"));
+      notifier.ReadingReceived(At(0));
       if (c.loopEvery.count() > 0 && (clock.now - start) % c.loopEvery == 0ms) notifier.LoopAlive();
     }
     EXPECT_EQ(manager.Pings(), c.pingsIn3s);
@@ -127,15 +128,15 @@ TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
   const Step steps[] = {
       {300ms, 1, {true, 0}, nullptr},  // within a second of the last: later
       {800ms, 0, {true, 0},
-       "STATUS=port /dev/ttyUSB0 open; broker mqtt://gw:1883 connected; 1 reading, the last at T1"},
+       "STATUS=port /dev/ttyUSB0 open; broker mqtt://gw:1883 connected; 1 reading, the last at 2026-12-25T01:00:01.000Z"},
       {1500ms, 0, {true, 0}, nullptr},  // nothing changed: nothing said
       {1000ms, 2, {false, 7},
        "STATUS=port /dev/ttyUSB0 open; broker mqtt://gw:1883 not connected, 7 readings dropped; 3 readings, "
-       "the last at T3"},
+       "the last at 2026-12-25T01:00:03.000Z"},
   };
   int readings = 0;
   for (const Step& step : steps) {
-    for (int i = 0; i < step.readings; ++i) notifier.ReadingReceived(At("T" + std::to_string(++readings)));
+    for (int i = 0; i < step.readings; ++i) notifier.ReadingReceived(At(++readings));
     broker.status = step.broker;
     clock.now += step.after;
     const std::size_t before = manager.Messages().size();
@@ -153,7 +154,7 @@ TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
   notifier.PortWaiting("/dev/ttyUSB0", "not found");
   EXPECT_EQ(manager.Messages().back(),
             "STATUS=port /dev/ttyUSB0 waited for (not found); broker mqtt://gw:1883 not connected, "
-            "7 readings dropped; 3 readings, the last at T3");
+            "7 readings dropped; 3 readings, the last at 2026-12-25T01:00:03.000Z");
   notifier.PortOpened("/dev/ttyUSB0");
   EXPECT_EQ(manager.With("READY=1").size(), 1u);
 

@@ -92,8 +92,9 @@ class Arguments(ToolTest):
         _, out, _ = self.run_tool("--help")
         for name in ("--port", "--timeout", "--gap", "--format"):
             self.assertIn(name, out)
-        self.assertIn("100", out)  # the defaults are shown
-        self.assertIn("20", out)
+        # The defaults are shown.
+        self.assertRegex(out, r"--timeout [^\n]*=100\n")
+        self.assertRegex(out, r"--gap [^\n]*=30\n")
 
 
 if __name__ == "__main__":

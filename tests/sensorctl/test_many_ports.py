@@ -273,6 +273,10 @@ class WrongUse(ToolTest):
             (["--port", one, "--port", two, *program, "--expect", "3"],
              "--expect 3 is more than the 2 ports given"),
             (["--port", one, "--port", two, "read"], "only program takes several ports"),
+            (["--port", one, "--port", two, "monitor"], "only program takes several ports"),
+            # No session is opened before a waited-for port: the check must not hide there.
+            (["--port", one, "--port", two, "monitor", "--reconnect", "--duration", "1"],
+             "only program takes several ports"),
             (["--port", one, "--port", two, *program, "--report", os.path.join(folder, "r.txt")],
              "the report's format is not known"),
             (["--port", one, "--port", two, *program, "--report", foreign],

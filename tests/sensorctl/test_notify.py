@@ -123,12 +123,15 @@ class ServiceNotifications(ToolTest):
         process.send_signal(signal.SIGSTOP)
         stopped_at = self.wait_stopped(process)
         self.notify.collect(3 * PING)
+        # Stopped until SIGCONT goes out: a ping the monitor sends the moment
+        # it runs again may come before the test sees it running.
+        continued_at = time.time()
         process.send_signal(signal.SIGCONT)
-        running_at = self.wait_stopped(process, False)
+        self.wait_stopped(process, False)
         resumed = self.notify.collect(2 * PING, until=lambda lines: "WATCHDOG=1" in lines)
         self.assertTrue(with_line(resumed, "WATCHDOG=1"))
         sent_while_stopped = [t for t, _ in with_line(self.notify.messages, "WATCHDOG=1")
-                              if stopped_at < t < running_at]
+                              if stopped_at < t < continued_at]
         self.assertEqual(sent_while_stopped, [])
         self.assert_pings_at_pace(self.notify.collect(3))
         self.assertEqual(self.stop_monitor(process)[0], 0)

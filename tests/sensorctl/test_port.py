@@ -6,9 +6,11 @@ import pwd
 import os
 import shutil
 import subprocess
+import tempfile
 import termios
 import unittest
 
+from liveprocess import Running, wait_until
 from toolharness import QUIET, SENSORCTL, ToolTest
 
 
@@ -76,6 +78,33 @@ class Port(ToolTest):
                     self.assertIn(text, err)
                 for text in not_said:
                     self.assertNotIn(text, err)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root, to run the tool as a user without privileges")
+    def test_a_monitor_killed_outright_leaves_the_port_to_a_user_without_privileges(self):
+        # As a service's dynamic user after the watchdog's kill: the pty's
+        # other end stays open, so whatever the killed one left on the tty stays.
+        sim = self.start()
+        device = os.path.realpath(self.device(sim))
+        os.chmod(device, 0o666)
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", os.path.abspath(SENSORCTL),
+                     "--port", device]
+        folder = tempfile.mkdtemp(prefix="sensorctl-port-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for holder in ("root", "nobody"):
+            with self.subTest(holder=holder):
+                command = (as_nobody if holder == "nobody" else [SENSORCTL, "--port", device]) + ["monitor"]
+                monitor = Running(self, command, folder)
+                wait_until(lambda: monitor.out().strip(), what="a first reading")
+                busy = subprocess.run(as_nobody + ["link"], capture_output=True, stdin=subprocess.DEVNULL,
+                                      timeout=10)
+                self.assertEqual(busy.returncode, 3)
+                self.assertIn("busy", busy.stderr.decode())
+                monitor.process.kill()
+                monitor.process.wait()
+                done = subprocess.run(as_nobody + ["link"], capture_output=True, stdin=subprocess.DEVNULL,
+                                      timeout=10)
+                self.assertEqual((done.returncode, done.stderr.decode()), (0, ""))
 
 if __name__ == "__main__":
     unittest.main()

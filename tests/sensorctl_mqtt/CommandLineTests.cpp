@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "TestBroker.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
 namespace cfg::cli {
@@ -15,6 +16,7 @@ using testing::TempDir;
 // Parses `args` after "monitor" into fresh options; the CLI11 error if any.
 std::optional<CLI::ParseError> Parse(std::vector<std::string> args, MqttOptions& options) {
   CLI::App monitor{"monitor"};
+  AddSensorNameOption(monitor, options.name);
   AddMqttOptions(monitor, options);
   args.insert(args.begin(), "monitor");
   std::vector<char*> argv;
@@ -122,6 +124,9 @@ TEST(MqttUrl, SchemesHostsPortsAndUsers) {
       {"mqtt://broker.lan:18x3", false, false, "", 0, ""},
       {"mqtt://broker.lan/sensors", false, false, "", 0, ""},
       {"mqtt://[::1:1883", false, false, "", 0, ""},
+      {"mqtt://fe80::1:1883", false, false, "", 0, ""},
+      {"mqtt://[::1]1883", false, false, "", 0, ""},
+      {"mqtts://[]", false, false, "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

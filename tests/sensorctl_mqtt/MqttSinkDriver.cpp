@@ -4,17 +4,20 @@
 // serial port, one a line: TIME<TAB>TEMPERATURE or -<TAB>RAW.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
 #include "sensorctl/readings/ExitCode.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"drives the MQTT sink as sensorctl monitor does"};
   auto* monitor = app.add_subcommand("monitor", "publish readings from standard input");
   app.require_subcommand(1);
   cfg::cli::MqttOptions options;
+  cfg::cli::AddSensorNameOption(*monitor, options.name);
   cfg::cli::AddMqttOptions(*monitor, options);
   try {
     app.parse(argc, argv);
@@ -34,7 +37,9 @@ int main(int argc, char** argv) {
     const auto first = line.find('\t');
     const auto second = line.find('\t', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
-    reading.time = line.substr(0, first);
+    // Unix milliseconds, then the number ("-": none) and the raw text, a tab apart.
+    reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::stoll(line.substr(0, first))));
+    reading.utc = true;
     const std::string number = line.substr(first + 1, second - first - 1);
     if (number != "-") reading.temperature = cfg::Temperature{std::stod(number), number};
     reading.raw = line.substr(second + 1);

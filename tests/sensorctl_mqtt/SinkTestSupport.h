@@ -59,7 +59,7 @@ inline std::unique_ptr<MosquittoSink> OpenForTest(const MqttOptions& options) {
 
 inline Reading NumberedReading(int n) {
   Reading reading;
-  reading.time = "2026-12-24T08:00:00+03:00";
+  reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798088400000));
   reading.temperature = Temperature{n / 10.0, std::to_string(n / 10) + "." + std::to_string(n % 10)};
   reading.raw = "r" + std::to_string(n);
   return reading;

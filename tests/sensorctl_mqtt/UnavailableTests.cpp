@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/readings/SensorName.h"
 
 namespace cfg::cli {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 TEST(Unavailable, MqttIsUnderstoodButRefusedPlainly) {
   CLI::App monitor{"monitor"};
   MqttOptions options;
+  AddSensorNameOption(monitor, options.name);
   AddMqttOptions(monitor, options);
   const char* argv[] = {"monitor", "--mqtt", "mqtt://127.0.0.1:1883", "--name", "lab"};
   ASSERT_NO_THROW(monitor.parse(5, const_cast<char**>(argv)));

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from simharness import REPORT_PATTERN, SimulatorTest
+from simharness import REPORT_PATTERN, SimulatorTest, ms
 
 QUIET = ("--do", "reports COM5 off")
 LINE_RATE = 115200 / 11  # bytes a second at 8N2
@@ -102,6 +102,44 @@ class BrokenReports(SimulatorTest):
         self.assertEqual(waiting, 4)
         self.assertRegex(report, b"^" + REPORT_PATTERN + b"$")
         self.assertGreaterEqual(took, 0.18)
+
+    def test_an_adapter_hands_over_a_write_in_two_pieces_a_timer_period_apart(self):
+        # (requests, command, the whole response)
+        cases = [
+            (["adapter COM5 24", "reports COM5 off"], b"D", b"D1  1 +21.00 C"),
+            (["adapter COM5 24"], None, b"T+21.00 C"),
+            (["adapter COM5 16", "reports COM5 off"], b"D", b"D1  1 +21.00 C"),
+        ]
+        for requests, command, expected in cases:
+            with self.subTest(requests=requests, command=command):
+                _, report, _ = self.first_report(*requests, command=command)
+                self.assertEqual(report, expected)
+                # When the host reads them is the host's scheduling: the
+                # pieces' distance is the simulator's own, in its log.
+                timer = int(requests[0].split()[2])
+                pieces = self.sim.sent()
+                self.assertEqual([data for _, data in pieces],
+                                 [expected[:len(expected) // 2], expected[len(expected) // 2:]])
+                self.assertGreaterEqual(ms(pieces[1][0]) - ms(pieces[0][0]), timer)
+
+    def test_an_adapter_hands_over_a_single_byte_at_once_and_keeps_the_order(self):
+        # A timer far longer than anything else here: a piece it held would show.
+        sim = self.start(*QUIET, "--do", "adapter COM5 1000")
+        host = sim.open()
+        host.write(b"E")
+        self.assertEqual(host.read(1, 2.0), b"Y")
+        (received, _, _, _), = [e for e in sim.log() if e[2] == "rx"]
+        (sent, _), = sim.sent()
+        self.assertLess(ms(sent) - ms(received), 1000)
+        # The answer to E is written while the rest of D's is held: it comes behind.
+        host.write(b"DE")
+        self.assertEqual(host.read(7, 2.0), b"D1  1 +")
+        self.assertEqual(host.read(8, 2.0), b"21.00 CY")
+        sim.ask("adapter COM5 off")
+        host.write(b"D")
+        self.assertEqual(host.read(14, 2.0), b"D1  1 +21.00 C")
+        self.assertEqual([data for _, data in sim.sent()],
+                         [b"Y", b"D1  1 +", b"21.00 CY", b"D1  1 +21.00 C"])
 
     def test_zero_byte_inside_reports(self):
         cases = [

@@ -1,9 +1,11 @@
 """Ports and their links, the log, the control channel and ending."""
 
+import grp
 import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -69,6 +71,19 @@ class DevicePaths(SimulatorTest):
                 self.assertEqual(again.read(1, 1.0), b"&")
                 self.assertEqual(sim.stop(), 0)
                 self.assertEqual(os.listdir(sim.devices), [])
+
+    def test_each_pty_has_the_group_and_mode_given_before_its_link_appears(self):
+        group = grp.getgrgid(os.getgid()).gr_name
+        sim = self.start("--device-group", group, "--device-mode", "660",
+                         ports=("ttyUSB0=module",), prefix=False, devices=True)
+        path = os.path.join(sim.devices, "ttyUSB0")
+        for when in ("at start", "after a replug"):
+            with self.subTest(when=when):
+                info = os.stat(path)
+                self.assertEqual((stat.S_IMODE(info.st_mode), info.st_gid), (0o660, os.getgid()))
+                sim.ask("vanish ttyUSB0 now")
+                sim.ask("restart ttyUSB0")
+        self.assertEqual(sim.stop(), 0)
 
     def test_what_is_not_a_link_is_never_replaced(self):
         folder = tempfile.mkdtemp(prefix="module-sim-test-")

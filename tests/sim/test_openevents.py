@@ -28,7 +28,7 @@ class StandIn:
         self.rng = random.Random(7)
         self.args = argparse.Namespace(
             period=1.0, gap=150.0, grace=300.0, answer_delay=0.0, temperature=21.0, drift=0.0,
-            step=0.1, period_text="right", report_suffix="")
+            step=0.1, period_text="right", report_suffix="", device_group=None, device_mode=None)
         self.events = []
 
     def link_paths(self, name):

@@ -105,6 +105,10 @@ class Control:
         self.port(name).split_ms = float(ms)
         return ""
 
+    def do_adapter(self, name, ms):
+        self.port(name).latency_ms = 0 if ms == "off" else float(ms)
+        return ""
+
     def do_zero_report(self, name, where):
         named = {"off": None, "on": 4}
         self.port(name).zero_at = named[where] if where in named else int(where)
@@ -138,7 +142,7 @@ class Control:
             return ""
         if how == ("now",):
             return gone()
-        return Deferred(lambda: gone() if port.host_queue() == 0 else None, VANISH_WAIT, gone)
+        return Deferred(lambda: gone() if port.undelivered() == 0 else None, VANISH_WAIT, gone)
 
     def do_restart(self, name):
         port = self.port(name)

@@ -40,6 +40,7 @@ class ModulePort:
         self.delays = {}
         self.answers = {}
         self.split_ms = 0
+        self.latency_ms = 0
         self.zero_at = None
         self.long_length = 0
         self.flood = False
@@ -63,6 +64,11 @@ class ModulePort:
     def open_device(self):
         self.device = PtyDevice()
         self.target = self.device.target
+        # The owner a USB adapter's device gets from udev, before any link names it.
+        if self.sim.args.device_group is not None:
+            os.fchown(self.device.slave, -1, self.sim.args.device_group)
+        if self.sim.args.device_mode is not None:
+            os.fchmod(self.device.slave, self.sim.args.device_mode)
         # Watched before any link names it: a host that opens the port the
         # moment its link appears must be seen opening it.
         self.holders = 0 if self.sim.host_watch.watch(self.target, self) else 1
@@ -83,6 +89,8 @@ class ModulePort:
         self.answer_timer = None
         self.last_activity = float("-inf")
         self.split_timer = None
+        self.held = bytearray()
+        self.held_timer = None
         self.report_timer = self.sim.timers.at(time.monotonic() + self.interval(), self.report_tick)
         self.flood_timer = None
         self.flood_sent_at = None
@@ -101,9 +109,12 @@ class ModulePort:
         if self.device is None:
             return
         self.sim.host_watch.forget(self)
-        for timer in (self.answer_timer, self.split_timer, self.report_timer, self.flood_timer):
+        for timer in (self.answer_timer, self.split_timer, self.held_timer, self.report_timer,
+                      self.flood_timer):
             Timers.cancel(timer)
-        self.answer_timer = self.split_timer = self.report_timer = self.flood_timer = None
+        self.answer_timer = self.split_timer = self.held_timer = None
+        self.report_timer = self.flood_timer = None
+        self.held = bytearray()
         self.device.close()
         self.device = None
         self.unlink()
@@ -114,6 +125,10 @@ class ModulePort:
             return 0
         raw = fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0")
         return struct.unpack("i", raw)[0]
+
+    def undelivered(self):
+        """Bytes sent that have not reached the host or that it has not read."""
+        return self.host_queue() + len(self.held)
 
     def host_opened(self, early=False):
         # The open's own event when the host's bytes already told of it.
@@ -135,7 +150,36 @@ class ModulePort:
         self.sim.log.event(self.name, "host-close", self.holders)
 
     def write(self, data):
-        """One write; what does not fit into the host's queue is dropped."""
+        """What the module sends, through the adapter when it has a latency
+        timer: a USB adapter hands the host what it has gathered each time
+        its timer runs out. The worst case is taken every time: a write of
+        two bytes or more straddles an expiry, its first half reaches the
+        host at once and the rest a timer period later; whatever the module
+        sends meanwhile waits with that rest."""
+        if not self.alive or not data:
+            return
+        if self.latency_ms <= 0:
+            self.deliver(data)
+            return
+        if self.held_timer is not None:
+            self.held += data
+            return
+        if len(data) < 2:
+            self.deliver(data)
+            return
+        half = len(data) // 2
+        self.deliver(data[:half])
+        self.held = bytearray(data[half:])
+        expiry = time.monotonic() + self.latency_ms / 1000.0
+        self.held_timer = self.sim.timers.at(expiry, self.timer_expired)
+
+    def timer_expired(self):
+        self.held_timer = None
+        held, self.held = bytes(self.held), bytearray()
+        self.deliver(held)
+
+    def deliver(self, data):
+        """One write to the host; what does not fit into its queue is dropped."""
         if not self.alive or not data:
             return
         try:
@@ -314,7 +358,7 @@ class ModulePort:
             return
         quiet_from = max(self.last_activity + self.sim.args.gap / 1000.0,
                          self.host_opened_at + self.sim.args.grace / 1000.0)
-        if self.answer_queue or self.split_timer:
+        if self.answer_queue or self.split_timer or self.held_timer:
             quiet_from = max(quiet_from, now + self.sim.args.gap / 1000.0)
         if now < quiet_from:
             self.report_timer = self.sim.timers.at(quiet_from, self.report_tick)

@@ -16,9 +16,15 @@ constexpr int WriteMsExtra = 10;
 
 PosixSerialChannel::~PosixSerialChannel() {
   // The exclusive mark stays on the tty while anyone else still has it open
-  // (a pty's other end, a getty): take it back so the next program can open it.
-  ::ioctl(fd_, TIOCNXCL);
+  // (a getty): take ours back so the next program can open it. A mark that
+  // was there before is its holder's, and stays.
+  if (marked_) ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
+}
+
+bool PosixSerialChannel::MarkExclusive() {
+  if (::ioctl(fd_, TIOCEXCL) != 0) return false;
+  return marked_ = true;
 }
 
 std::int32_t PosixSerialChannel::AvailableInput() {

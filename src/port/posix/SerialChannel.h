@@ -6,9 +6,9 @@
 
 namespace cfg {
 
-// An open tty in raw mode: owns the descriptor (non-blocking, exclusive,
-// locked) and closes it when destroyed. Reads never block: callers ask only
-// for what is waiting, and waits go through poll with a deadline.
+// An open tty in raw mode: owns the descriptor (non-blocking, locked) and
+// closes it when destroyed. Reads never block: callers ask only for what is
+// waiting, and waits go through poll with a deadline.
 class PosixSerialChannel : public WaitableChannel {
  public:
   explicit PosixSerialChannel(int fd) : fd_(fd) {}
@@ -23,8 +23,13 @@ class PosixSerialChannel : public WaitableChannel {
 
   int Descriptor() const { return fd_; }
 
+  // Marks the tty exclusive (TIOCEXCL) and takes the mark back when
+  // destroyed; a channel never takes back a mark it did not set.
+  bool MarkExclusive();
+
  private:
   int fd_;
+  bool marked_ = false;
 };
 
 }  // namespace cfg

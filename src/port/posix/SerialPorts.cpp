@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,6 +49,36 @@ std::string OpenFailure(const std::string& path, int error) {
     default:
       return path + ": cannot be opened: " + std::strerror(error);
   }
+}
+
+// Pty slaves: Unix 98 (/dev/pts/N, majors 136-143) and the old BSD ones (major 3).
+bool IsPtySlave(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  const unsigned kind = major(info.st_rdev);
+  return (kind >= 136 && kind <= 143) || kind == 3;
+}
+
+// Once the lock is ours no other sensorctl holds the port; the kernel drops
+// the lock however its holder ends. The exclusive mark (TIOCEXCL) keeps out
+// other programs as well (root excepted), but it belongs to the tty, not to
+// its holder: a real tty loses it at its last close, while a pty keeps it as
+// long as its other end is open, so a holder killed outright (a watchdog's
+// kill) would leave the pty shut to every user but root for good. A pty is
+// therefore held by the lock alone, and a mark found on it (no sensorctl
+// holds the lock, so its setter let go of the port) is taken back. A mark
+// found on another tty is a live program's, which keeps the port.
+bool HoldAgainstOthers(PosixSerialChannel& channel, const std::string& path, std::string& error) {
+  int marked = 0;
+  const bool markedBefore = ::ioctl(channel.Descriptor(), TIOCGEXCL, &marked) == 0 && marked;
+  if (IsPtySlave(channel.Descriptor())) {
+    if (markedBefore) ::ioctl(channel.Descriptor(), TIOCNXCL);
+    return true;
+  }
+  if (markedBefore) return error = path + ": busy: another program holds it", false;
+  if (!channel.MarkExclusive())
+    return error = path + ": cannot be held exclusively: " + std::strerror(errno), false;
+  return true;
 }
 
 // Raw bytes both ways: no echo, no line editing, no translation, no signals,
@@ -96,10 +127,10 @@ std::unique_ptr<PosixSerialChannel> PosixSerialPorts::OpenChannel(const std::str
   // From here on every early return closes the descriptor.
   auto channel = std::make_unique<PosixSerialChannel>(fd);
   if (!::isatty(fd)) return error = path + ": not a serial port", nullptr;
+  // Nothing of a holder is touched when the port turns out to be held.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     return error = path + ": busy: another program holds it", nullptr;
-  if (::ioctl(fd, TIOCEXCL) != 0)
-    return error = path + ": cannot be held exclusively: " + std::strerror(errno), nullptr;
+  if (!HoldAgainstOthers(*channel, path, error)) return nullptr;
   std::string why;
   if (!ApplyLineSettings(fd, settings, why)) return error = path + ": " + why, nullptr;
   // Whatever the device sent before we came is nobody's answer.

@@ -10,9 +10,10 @@
 namespace cfg {
 
 // Opens a tty by its device path (/dev/ttyUSB0, /dev/ttyACM0, a pty) in raw
-// mode with the link's line settings, for this program alone: TIOCEXCL keeps
-// other openers out, and an flock keeps out other programs that lock too
-// (TIOCEXCL does not stop root).
+// mode with the link's line settings, for this program alone: an flock keeps
+// out every other sensorctl (and programs that lock too), root included, and
+// is gone with its holder however it ends; on a tty that is not a pty,
+// TIOCEXCL also keeps out programs that do not lock (root excepted).
 class PosixSerialPorts : public SerialPorts {
  public:
   std::unique_ptr<SerialChannel> Open(const std::string& name,

@@ -36,7 +36,7 @@ std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string&
   const std::string name =
       given.compare(0, prefix.size(), prefix) == 0 ? given.substr(prefix.size()) : given;
   // Wait time-outs end on the system timer's tick, about 15.6 ms unless
-  // raised: far too coarse for the 20 ms quiet gap that ends a report.
+  // raised: far too coarse for the quiet gap (30 ms by default) that ends a report.
   static const bool resolutionRaised = [] {
     timeBeginPeriod(1);
     return true;

@@ -34,11 +34,18 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
       ->type_name("MS")
       ->check(CLI::Range(1, 60000))
       ->capture_default_str();
-  app.add_option("--gap", common.timing.reportGapMs,
-                 "a quiet line this long ends a report's text")
+  app.add_option_function<int>(
+         "--gap",
+         [&common](int ms) {
+           common.timing.reportGapMs = ms;
+           common.timing.gapGiven = true;
+         },
+         "a quiet line this long ends a report's text; by default " + std::to_string(DefaultReportGapMs) +
+             ", or the adapter's latency timer + " + std::to_string(LatencyMarginMs) +
+             " where the system shows a longer one")
       ->type_name("MS")
       ->check(CLI::Range(1, 10000))
-      ->capture_default_str();
+      ->default_str(std::to_string(common.timing.reportGapMs));
   app.add_option_function<std::string>(
          "--format",
          [&common](const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/ModuleLine.h"
 
 namespace cfg::cli {
@@ -15,9 +16,11 @@ namespace cfg::cli {
 // (16 ms by default); the window's longest answer window is 50 ms. Twice
 // that is still short for a production line.
 inline constexpr int DefaultAnswerTimeoutMs = 100;
-// Longer than a latency timer, so a report that an adapter delivers in two
-// pieces is still one report; far shorter than the shortest sending period.
-inline constexpr int DefaultReportGapMs = 20;
+// A margin over FTDI's default latency timer (AdapterGap.h), so a report
+// an adapter hands over in two pieces is still one report; far shorter than
+// the shortest sending period, and a data report ends at its known length,
+// not at the gap.
+inline constexpr int DefaultReportGapMs = DefaultLatencyTimerMs + LatencyMarginMs;
 
 // The options every command takes.
 struct CommonOptions {

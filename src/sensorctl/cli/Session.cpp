@@ -1,6 +1,7 @@
 #include "sensorctl/cli/Session.h"
 
 #include "protocol/PortAccess.h"
+#include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/PortScan.h"
 
 namespace cfg::cli {
@@ -38,7 +39,7 @@ Outcome OpenSession(const CommonOptions& options, Session& session) {
     }
     session.port = probes.back().port;
   }
-  session.line = std::make_unique<ModuleLine>(*session.channel, options.timing);
+  session.line = std::make_unique<ModuleLine>(*session.channel, TimingOnPort(options.timing, session.port));
   return {};
 }
 

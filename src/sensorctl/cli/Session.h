@@ -17,7 +17,7 @@ struct Session {
   std::unique_ptr<WaitableChannel> channel;
   std::unique_ptr<ModuleLine> line;
 
-  Exchanges Sensor() { return Exchanges(*line, port); }
+  Exchanges ExchangesOnLine() { return Exchanges(*line, port); }
 };
 
 // Opens --port; with auto, the first candidate that answers the link check.

@@ -29,7 +29,7 @@ void AddAdjustCommand(CLI::App& app, const CommonOptions& common, int& exitCode)
     Outcome outcome = OpenSession(common, session);
     int done = 0;
     for (; outcome.Ok() && done < steps; ++done) {
-      outcome = session.Sensor().Adjust(direction == "up");
+      outcome = session.ExchangesOnLine().Adjust(direction == "up");
       if (!outcome.Ok()) break;
     }
     exitCode = ShowResult(common, "adjust", session.port, outcome,

@@ -10,7 +10,7 @@ void AddLinkCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
   link->callback([&common, &exitCode] {
     Session session;
     Outcome outcome = OpenSession(common, session);
-    if (outcome.Ok()) outcome = session.Sensor().CheckLink();
+    if (outcome.Ok()) outcome = session.ExchangesOnLine().CheckLink();
     exitCode = ShowResult(common, "link", session.port, outcome, {},
                           session.port + ": the module answers the link check");
   });

@@ -13,7 +13,7 @@ void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
     Session session;
     SensorData data;
     Outcome outcome = OpenSession(common, session);
-    if (outcome.Ok()) outcome = session.Sensor().ReadData(data);
+    if (outcome.Ok()) outcome = session.ExchangesOnLine().ReadData(data);
     const auto temperature = NumberOrNull(data.temperature);
     const std::string raw = Utf8FromCp1251(data.text);
     exitCode = ShowResult(

@@ -20,7 +20,7 @@ void AddSetCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
     const int channel = values->channel, period = values->period;
     Session session;
     Outcome outcome = OpenSession(common, session);
-    if (outcome.Ok()) outcome = session.Sensor().SetParameters(channel, period);
+    if (outcome.Ok()) outcome = session.ExchangesOnLine().SetParameters(channel, period);
     exitCode = ShowResult(common, "set", session.port, outcome,
                           {{"channel", channel}, {"period", period}},
                           session.port + ": channel " + std::to_string(channel) + ", period " +

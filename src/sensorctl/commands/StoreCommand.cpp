@@ -10,7 +10,7 @@ void AddStoreCommand(CLI::App& app, const CommonOptions& common, int& exitCode) 
   store->callback([&common, &exitCode] {
     Session session;
     Outcome outcome = OpenSession(common, session);
-    if (outcome.Ok()) outcome = session.Sensor().Store();
+    if (outcome.Ok()) outcome = session.ExchangesOnLine().Store();
     exitCode = ShowResult(common, "store", session.port, outcome, {},
                           session.port + ": stored in the sensor's EEPROM");
   });

@@ -22,7 +22,7 @@ void AddToWorkCommand(CLI::App& app, const CommonOptions& common, int& exitCode)
     }
     Session session;
     Outcome outcome = OpenSession(common, session);
-    if (outcome.Ok()) outcome = session.Sensor().ReturnToWork();
+    if (outcome.Ok()) outcome = session.ExchangesOnLine().ReturnToWork();
     exitCode = ShowResult(common, "to-work", session.port, outcome, {},
                           session.port + ": " + ToWorkDoneText);
   });

@@ -15,6 +15,9 @@ namespace cfg::cli {
 struct LineTiming {
   int answerTimeoutMs;  // from the end of a command to its answer letter
   int reportGapMs;      // a quiet line this long ends a report
+  // A gap the user gave stands; the default one grows with a longer
+  // latency timer of the port's adapter (AdapterGap.h).
+  bool gapGiven = false;
 };
 
 // One response as the line took it, with the time its letter was read.

@@ -1,6 +1,7 @@
 #include "sensorctl/line/PortScan.h"
 
 #include "protocol/PortAccess.h"
+#include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/Exchanges.h"
 
 namespace cfg::cli {
@@ -14,7 +15,7 @@ std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const L
     auto channel = OpenPort(port, probe.detail);
     probe.opens = channel != nullptr;
     if (channel) {
-      ModuleLine line(*channel, timing);
+      ModuleLine line(*channel, TimingOnPort(timing, port));
       const Outcome outcome = Exchanges(line, port).CheckLink();
       probe.answers = outcome.Ok();
       probe.detail = outcome.message;

@@ -49,12 +49,12 @@ void MetricsState::Stopping() {
 void MetricsState::ReadingReceived(const Reading& reading) {
   // The texts are made before the lock: a scrape never waits on them.
   auto temperature = DecimalValue(reading.temperature);
-  const auto millis = UnixMillisOfIsoTimestamp(reading.time);
+  const std::string seconds = SecondsText(UnixMillis(reading.time));
   std::lock_guard<std::mutex> lock(mutex_);
   ++snapshot_.readings;
   if (temperature) snapshot_.temperature = std::move(temperature);
   else ++snapshot_.withoutNumber;
-  if (millis) snapshot_.lastReadingTime = SecondsText(*millis);
+  snapshot_.lastReadingTime = seconds;
 }
 
 MetricsSnapshot MetricsState::Snapshot() const {

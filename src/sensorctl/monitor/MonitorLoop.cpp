@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/Letters.h"
+#include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/monitor/ReadingOfReport.h"
 #include "sensorctl/readings/ExitCode.h"
 
@@ -27,7 +28,8 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
   while (!stop()) {
     WaitableChannel* channel = keeper_.Open(end);
     if (!channel) break;  // stopped, or the time is up, while waiting
-    ModuleLine line(*channel, timing_);
+    // Looked at on each opening: a replug may bring another adapter.
+    ModuleLine line(*channel, TimingOnPort(timing_, keeper_.Port()));
     line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
     bool gone = false;
     while (!stop()) {

@@ -2,13 +2,11 @@
 
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/line/Cp1251.h"
-#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 
 Reading ReadingOfReport(const ReceivedResponse& report, bool utc) {
-  return Reading{IsoTimestamp(report.arrived, utc), TemperatureReportValue(report.text),
-                 Utf8FromCp1251(report.text)};
+  return Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text), utc};
 }
 
 }  // namespace cfg::cli

@@ -1,4 +1,5 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
+#include "sensorctl/readings/Timestamp.h"
 
 #include <utility>
 
@@ -31,7 +32,7 @@ void ServiceNotifier::PortChanged(std::string port, std::string state) {
 
 void ServiceNotifier::ReadingReceived(const Reading& reading) {
   ++readings_;
-  lastReadingTime_ = reading.time;
+  lastReadingTime_ = IsoTimestamp(reading.time, reading.utc);
 }
 
 void ServiceNotifier::LoopAlive() {

@@ -4,12 +4,13 @@
 
 #include "sensorctl/line/ControlEscapes.h"
 #include "sensorctl/readings/InfluxLine.h"
+#include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
 
 std::string ReadingText(const Reading& reading) {
   const std::string number = TemperatureText(reading.temperature, "-");
-  return reading.time + "  " + number + "  " + EscapeControls(reading.raw);
+  return IsoTimestamp(reading.time, reading.utc) + "  " + number + "  " + EscapeControls(reading.raw);
 }
 
 StreamSink::StreamSink(LineOutput& out, Format format, std::string sensor, bool headerWritten)

@@ -298,8 +298,13 @@ void MosquittoSink::Run() {
     const int error = errno;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_ || phase_ == Phase::Closing || phase_ == Phase::StartFailed) return;
+      if (stop_ || phase_ == Phase::StartFailed) return;
+      // Closing goes on looping until Close says stop: the library only
+      // queues the DISCONNECT that Close asks for, and this thread writes it.
+      // Gone without it, the broker would publish the last will ("offline"
+      // a second time) when the socket closes.
       if (result == MOSQ_ERR_SUCCESS) continue;
+      if (phase_ == Phase::Closing) return;
       connected_ = false;
       if (phase_ == Phase::Starting) {
         phase_ = Phase::StartFailed;

@@ -41,10 +41,6 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
   monitor.add_option("--topic", options.topic,
                      "Topic of the readings (default: sensorctl/NAME/temperature)")
       ->type_name("TOPIC");
-  monitor.add_option("--name", options.name,
-                     "Name of this sensor in the default topics and in Home Assistant")
-      ->type_name("NAME")
-      ->capture_default_str();
   monitor.add_option("--mqtt-user", options.user, "User name at the broker")->type_name("USER");
   monitor.add_option("--mqtt-password-file", options.passwordFile,
                      "File whose first line is the broker password")
@@ -68,8 +64,7 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
       ->capture_default_str();
 
   // The others mean something only with --mqtt: given alone, a forgotten
-  // --mqtt would go unnoticed. (--name also names the sensor for --metrics
-  // and --format influx: the monitor checks it.)
+  // --mqtt would go unnoticed.
   for (const char* name : {"--mqtt-cafile", "--topic", "--mqtt-user", "--mqtt-password-file",
                            "--mqtt-password-env", "--ha-discovery", "--ha-discovery-prefix", "--mqtt-queue"})
     monitor.get_option(name)->needs(mqtt);

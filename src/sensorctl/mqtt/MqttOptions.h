@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sensorctl/mqtt/MqttSink.h"
+#include "sensorctl/readings/SensorName.h"
 
 namespace CLI {
 class App;
@@ -20,7 +21,7 @@ struct MqttOptions {
   std::string url;             // --mqtt: mqtt://host[:port] (1883) or mqtts://host[:port] (8883); empty: no MQTT
   std::string cafile;          // --mqtt-cafile: CA certificates for mqtts:// (the system's store otherwise)
   std::string topic;           // --topic: empty means sensorctl/<name>/temperature
-  std::string name = "sensor";  // --name: in the default topics and the Home Assistant ids
+  std::string name = DefaultSensorName;  // the monitor's --name: in the default topics and the Home Assistant ids
   std::string user;            // --mqtt-user
   std::string passwordFile;    // --mqtt-password-file: its first line is the password
   std::string passwordEnv = "SENSORCTL_MQTT_PASSWORD";  // --mqtt-password-env: read when no file is given

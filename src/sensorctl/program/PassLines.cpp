@@ -17,7 +17,7 @@ Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings
 
 Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings) {
   const std::string error =
-      record.Passed() ? "" : "failed at " + record.pass.failedStep + ": " + record.outcome.message;
+      record.Passed() ? "" : FailedAt(record.pass.failedStep, record.outcome.message);
   return ResultFields("program", record.port, Outcome{record.outcome.code, error, {}},
                       ProgramOwnFields(record.pass, settings));
 }

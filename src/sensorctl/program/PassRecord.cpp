@@ -35,9 +35,16 @@ Fields PassRecordFields(const PassRecord& record, const ProgramSettings& setting
           {"exit_code", static_cast<int>(record.outcome.code)}};
 }
 
+std::string AtStep(const std::string& step, const std::string& message) {
+  return "at " + step + ": " + message;
+}
+
+std::string FailedAt(const std::string& step, const std::string& message) {
+  return "failed " + AtStep(step, message);
+}
+
 std::string FailedStepText(const PassRecord& record) {
-  return "at " + record.pass.failedStep + ": " +
-         Utf8FromCp1251(WithoutPort(record.port, record.outcome.message));
+  return AtStep(record.pass.failedStep, Utf8FromCp1251(WithoutPort(record.port, record.outcome.message)));
 }
 
 std::string FailureText(const PassRecord& record) { return "failed " + FailedStepText(record); }
@@ -56,10 +63,9 @@ std::string SummaryLine(const std::vector<PassRecord>& records) {
       continue;
     }
     const Outcome& outcome = record.outcome;
-    failures += (failures.empty() ? "" : "; ") + record.port + " at " + record.pass.failedStep +
-                ": " +
-                Utf8FromCp1251(
-                    WithoutPort(record.port, outcome.reason.empty() ? outcome.message : outcome.reason));
+    const std::string& reason = outcome.reason.empty() ? outcome.message : outcome.reason;
+    failures += (failures.empty() ? "" : "; ") + record.port + " " +
+                AtStep(record.pass.failedStep, Utf8FromCp1251(WithoutPort(record.port, reason)));
   }
   const std::size_t failed = records.size() - passed;
   std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";

@@ -28,6 +28,11 @@ struct PassRecord {
 // result, failed_step, message, exit_code.
 Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
 
+// How a failed step is told everywhere: "at STEP: message", and "failed at
+// STEP: message".
+std::string AtStep(const std::string& step, const std::string& message);
+std::string FailedAt(const std::string& step, const std::string& message);
+
 // A failed pass as "at STEP: message" and as "failed at STEP: message",
 // the port left out.
 std::string FailedStepText(const PassRecord& record);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ struct ProgramOptions {
 };
 
 using SystemClock = std::chrono::system_clock;
+using RecordKept = std::function<void(const PassRecord&)>;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "sensorctl program: %s\n", message.c_str());
@@ -60,8 +62,8 @@ PassRecord RunOnePort(const CommonOptions& common, const ProgramOptions& options
   if (!record.outcome.Ok()) {
     record.pass.failedStep = "open";
   } else {
-    Exchanges sensor = session.Sensor();
-    record.outcome = RunProgramSteps(sensor, options.settings, record.pass);
+    Exchanges exchanges = session.ExchangesOnLine();
+    record.outcome = RunProgramSteps(exchanges, options.settings, record.pass);
   }
   record.port = session.port.empty() ? common.port : session.port;
   record.ended = SystemClock::now();
@@ -71,7 +73,7 @@ PassRecord RunOnePort(const CommonOptions& common, const ProgramOptions& options
 int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, const Session& session,
                 const PassRecord& record) {
   Outcome outcome = record.outcome;
-  if (!outcome.Ok()) outcome.message = "failed at " + record.pass.failedStep + ": " + outcome.message;
+  if (!outcome.Ok()) outcome.message = FailedAt(record.pass.failedStep, outcome.message);
   return ShowResult(common, "program", session.port, outcome,
                     ProgramOwnFields(record.pass, options.settings),
                     ProgrammedText(session.port, options.settings, record.pass),
@@ -88,26 +90,62 @@ std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOp
   return std::make_unique<PassLines>(*common.standardOutput, stderr, common.format, options.settings);
 }
 
+// The files, checked before anything is asked or sent: the report opened
+// (its header checked), the JUnit file's folder writable.
+std::string CheckFiles(const CommonOptions& common, const ProgramOptions& options,
+                       std::unique_ptr<PassReport>& report) {
+  std::string error;
+  if (!options.reportPath.empty()) {
+    report = PassReport::Open(options.reportPath, common.format, error);
+    if (!report) return error;
+  }
+  if (!options.junitPath.empty() && !CanReplaceWholeFile(options.junitPath, error)) return error;
+  return {};
+}
+
+// Each port's pass, its record kept as it ends; the exit code of the run.
+int RunPasses(const CommonOptions& common, const ProgramOptions& options,
+              const std::vector<std::string>& ports, const RecordKept& keep,
+              std::vector<PassRecord>& records) {
+  if (ports.size() == 1) {
+    Session session;
+    records.push_back(RunOnePort(common, options, session));
+    keep(records.back());
+    return ShowOnePort(common, options, session, records.back());
+  }
+  const auto view = ViewOfRun(common, options);
+  records = ProgramPorts(ports, common.timing, options.settings, options.expect, *view, keep);
+  view->Finish(records);
+  int exitCode = RunExitCode(records);
+  if (common.standardOutput->Failed()) {
+    std::fprintf(stderr, "sensorctl program: %s\n", common.standardOutput->Failure().c_str());
+    if (exitCode == Done) exitCode = OutputFailed;
+  }
+  return exitCode;
+}
+
+// The run's JUnit file, written whole or not at all.
+bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& records,
+                  SystemClock::time_point runStarted) {
+  if (options.junitPath.empty()) return true;
+  std::string error;
+  if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
+  std::fprintf(stderr, "sensorctl program: %s\n", error.c_str());
+  return false;
+}
+
 int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   const std::vector<std::string> ports =
       common.ports.empty() ? std::vector<std::string>{common.port} : common.ports;
   if (const std::string problem = PortsProblem(ports, options.expect); !problem.empty())
     return UsageError(problem);
-  // The files are checked before anything is asked or sent.
   std::unique_ptr<PassReport> report;
-  if (!options.reportPath.empty()) {
-    std::string error;
-    report = PassReport::Open(options.reportPath, common.format, error);
-    if (!report) return UsageError(error);
-  }
-  if (!options.junitPath.empty()) {
-    std::string error;
-    if (!CanReplaceWholeFile(options.junitPath, error)) return UsageError(error);
-  }
+  if (const std::string problem = CheckFiles(common, options, report); !problem.empty())
+    return UsageError(problem);
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
   if (options.settings.toWork) {
     const Outcome consent = ConfirmToWork(options.yes);
-    if (!consent.Ok() && ports.size() > 1) return UsageError("failed at confirm: " + consent.message);
+    if (!consent.Ok() && ports.size() > 1) return UsageError(FailedAt("confirm", consent.message));
     if (!consent.Ok()) {
       // One port: told as program has always told it, with its record in JSON or CSV.
       PassRecord refused;
@@ -119,40 +157,18 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
 
   const auto runStarted = SystemClock::now();
   bool recordsWhole = true;
-  auto keep = [&](const PassRecord& record) {
+  const RecordKept keep = [&](const PassRecord& record) {
     if (report && !report->Append(record, options.settings)) recordsWhole = false;
   };
   std::vector<PassRecord> records;
-  int exitCode = Done;
-  if (ports.size() == 1) {
-    Session session;
-    records.push_back(RunOnePort(common, options, session));
-    keep(records.back());
-    exitCode = ShowOnePort(common, options, session, records.back());
-  } else {
-    const auto view = ViewOfRun(common, options);
-    records = ProgramPorts(ports, common.timing, options.settings, options.expect, *view, keep);
-    view->Finish(records);
-    exitCode = RunExitCode(records);
-    if (common.standardOutput->Failed()) {
-      std::fprintf(stderr, "sensorctl program: %s\n", common.standardOutput->Failure().c_str());
-      if (exitCode == Done) exitCode = OutputFailed;
-    }
-  }
-
+  int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
     std::fprintf(stderr, "sensorctl program: %s: a record could not be written\n",
                  options.reportPath.c_str());
     if (exitCode == Done) exitCode = OutputFailed;
   }
-  if (!options.junitPath.empty()) {
-    std::string error;
-    if (!ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) {
-      std::fprintf(stderr, "sensorctl program: %s\n", error.c_str());
-      if (exitCode == Done) exitCode = OutputFailed;
-    }
-  }
+  if (!JunitWritten(options, records, runStarted) && exitCode == Done) exitCode = OutputFailed;
   return exitCode;
 }
 

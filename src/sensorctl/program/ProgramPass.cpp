@@ -26,7 +26,7 @@ Outcome CompareReadBack(const ProgramSettings& settings, const SensorData& readB
                                                " \"" + held + "\" (" + other + " as set)");
 }
 
-Outcome RunProgramSteps(Exchanges& sensor, const ProgramSettings& settings, ProgramPass& pass,
+Outcome RunProgramSteps(Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
                         const StepStarted& started) {
   auto step = [&](const char* name, const std::function<Outcome()>& run) {
     if (started) started(name);
@@ -34,21 +34,21 @@ Outcome RunProgramSteps(Exchanges& sensor, const ProgramSettings& settings, Prog
     if (!outcome.Ok()) pass.failedStep = name;
     return outcome;
   };
-  Outcome outcome = step("link", [&] { return sensor.CheckLink(); });
+  Outcome outcome = step("link", [&] { return exchanges.CheckLink(); });
   if (!outcome.Ok()) return outcome;
-  outcome = step("set", [&] { return sensor.SetParameters(settings.channel, settings.period); });
+  outcome = step("set", [&] { return exchanges.SetParameters(settings.channel, settings.period); });
   if (!outcome.Ok()) return outcome;
   if (settings.store) {
-    if (!(outcome = step("store", [&] { return sensor.Store(); })).Ok()) return outcome;
+    if (!(outcome = step("store", [&] { return exchanges.Store(); })).Ok()) return outcome;
     pass.stored = true;
   }
   outcome = step("read-back", [&] {
-    const Outcome read = sensor.ReadData(pass.readBack);
+    const Outcome read = exchanges.ReadData(pass.readBack);
     return read.Ok() ? CompareReadBack(settings, pass.readBack) : read;
   });
   if (!outcome.Ok()) return outcome;
   if (settings.toWork) {
-    if (!(outcome = step("to-work", [&] { return sensor.ReturnToWork(); })).Ok()) return outcome;
+    if (!(outcome = step("to-work", [&] { return exchanges.ReturnToWork(); })).Ok()) return outcome;
     pass.toWork = true;
   }
   return outcome;

@@ -31,7 +31,7 @@ using StepStarted = std::function<void(const std::string& step)>;
 // The pass on an open port: link, set, [store,] read back and compare,
 // [to work]. A failed step names itself in pass.failedStep and ends the
 // pass with its own exit code.
-Outcome RunProgramSteps(Exchanges& sensor, const ProgramSettings& settings, ProgramPass& pass,
+Outcome RunProgramSteps(Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
                         const StepStarted& started = {});
 
 // Whether the read-back holds what was set; a difference names what differs.

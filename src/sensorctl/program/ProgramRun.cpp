@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "protocol/PortAccess.h"
+#include "sensorctl/line/AdapterGap.h"
 
 namespace cfg::cli {
 
@@ -77,9 +78,9 @@ void RunPort(std::size_t index, const LineTiming& timing, const ProgramSettings&
     record.pass.failedStep = "expect";
     record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
   } else {
-    ModuleLine line(*channel, timing);
-    Exchanges sensor(line, record.port);
-    record.outcome = RunProgramSteps(sensor, settings, record.pass,
+    ModuleLine line(*channel, TimingOnPort(timing, record.port));
+    Exchanges exchanges(line, record.port);
+    record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
   channel.reset();  // the port is free again before its end is told

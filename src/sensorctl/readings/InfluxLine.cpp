@@ -42,9 +42,7 @@ std::string InfluxLine(const Reading& reading, const std::string& sensor) {
   std::string line = InfluxMeasurement("temperature") + ",sensor=" + InfluxKey(sensor) + " ";
   if (const auto value = DecimalValue(reading.temperature)) line += "value=" + *value + ",";
   line += "raw=" + InfluxString(reading.raw);
-  // Without a stamp of its own a point takes the server's time: still one.
-  if (const auto millis = UnixMillisOfIsoTimestamp(reading.time))
-    line += " " + std::to_string(*millis) + "000000";
+  line += " " + std::to_string(UnixMillis(reading.time)) + "000000";
   return line;
 }
 

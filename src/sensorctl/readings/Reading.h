@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -9,11 +10,13 @@ namespace cfg::cli {
 
 // One temperature report as sensorctl passes it on: to standard output, to
 // a file, to MQTT. A report that does not parse keeps its raw text and has
-// no number; it is never dropped.
+// no number; it is never dropped. Its time stays a time: each output writes
+// it as it needs (an ISO stamp, Unix seconds or nanoseconds).
 struct Reading {
-  std::string time;                    // ISO 8601 with the UTC offset (or "Z" with --utc)
-  std::optional<Temperature> temperature;  // degrees Celsius, when the text parses
-  std::string raw;                     // the report's text, converted from Windows-1251 to UTF-8
+  std::chrono::system_clock::time_point time;  // when the report arrived
+  std::optional<Temperature> temperature;      // degrees Celsius, when the text parses
+  std::string raw;                             // the report's text, converted from Windows-1251 to UTF-8
+  bool utc = false;  // stamps in UTC ("Z", --utc) rather than local time with its offset
 };
 
 }  // namespace cfg::cli

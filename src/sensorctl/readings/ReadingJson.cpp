@@ -1,4 +1,5 @@
 #include "sensorctl/readings/ReadingJson.h"
+#include "sensorctl/readings/Timestamp.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
 }
 
 Fields ReadingFields(const Reading& reading) {
-  return {{"time", reading.time},
+  return {{"time", IsoTimestamp(reading.time, reading.utc)},
           {"temperature", NumberOrNull(reading.temperature)},
           {"raw", reading.raw}};
 }

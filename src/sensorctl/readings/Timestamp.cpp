@@ -1,6 +1,5 @@
 #include "sensorctl/readings/Timestamp.h"
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,47 +32,15 @@ bool Broken(std::time_t seconds, bool utc, std::tm& out) {
 #endif
 }
 
-// `count` digits at `at` as a number; false unless all are digits.
-bool Digits(const std::string& text, std::size_t at, std::size_t count, int& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
-std::optional<std::int64_t> UnixMillisOfIsoTimestamp(const std::string& stamp) {
-  // YYYY-MM-DDTHH:MM:SS.mmm then Z or +HH:MM / -HH:MM, as IsoTimestamp writes it.
-  int year, month, day, hour, minute, second, millis;
-  if (stamp.size() < 24 || !Digits(stamp, 0, 4, year) || stamp[4] != '-' || !Digits(stamp, 5, 2, month) ||
-      stamp[7] != '-' || !Digits(stamp, 8, 2, day) || stamp[10] != 'T' || !Digits(stamp, 11, 2, hour) ||
-      stamp[13] != ':' || !Digits(stamp, 14, 2, minute) || stamp[16] != ':' ||
-      !Digits(stamp, 17, 2, second) || stamp[19] != '.' || !Digits(stamp, 20, 3, millis))
-    return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return std::nullopt;
-  long long offsetMinutes = 0;
-  if (stamp.size() == 24 && stamp[23] == 'Z') {
-    offsetMinutes = 0;
-  } else {
-    int offsetHours, offsetMins;
-    if (stamp.size() != 29 || (stamp[23] != '+' && stamp[23] != '-') || !Digits(stamp, 24, 2, offsetHours) ||
-        stamp[26] != ':' || !Digits(stamp, 27, 2, offsetMins) || offsetMins > 59)
-      return std::nullopt;
-    offsetMinutes = (stamp[23] == '-' ? -1 : 1) * (offsetHours * 60LL + offsetMins);
-  }
-  const long long local = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400LL +
-                          hour * 3600LL + minute * 60LL + second;
-  return (local - offsetMinutes * 60) * 1000 + millis;
+std::int64_t UnixMillis(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  return floor<milliseconds>(when.time_since_epoch()).count();
 }
 
 std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc) {
-  using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+  const std::int64_t ms = UnixMillis(when);
   long long seconds = ms / 1000, millis = ms % 1000;
   if (millis < 0) millis += 1000, seconds -= 1;
   std::tm t{};

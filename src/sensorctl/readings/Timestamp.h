@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace cfg::cli {
@@ -11,8 +10,8 @@ namespace cfg::cli {
 // ("2026-12-24T09:30:00.125+01:00"), or in UTC with "Z".
 std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc);
 
-// The instant of such a stamp in milliseconds since 1970-01-01 UTC, exact
-// to the millisecond the stamp holds; nothing for any other text.
-std::optional<std::int64_t> UnixMillisOfIsoTimestamp(const std::string& stamp);
+// Milliseconds since 1970-01-01 UTC, the millisecond IsoTimestamp shows
+// (rounded down, before 1970 too).
+std::int64_t UnixMillis(std::chrono::system_clock::time_point when);
 
 }  // namespace cfg::cli

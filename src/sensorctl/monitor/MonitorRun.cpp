@@ -1,0 +1,206 @@
+#include "sensorctl/monitor/MonitorRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "protocol/PortAccess.h"
+#include "protocol/PortWatch.h"
+#include "sensorctl/cli/Session.h"
+#include "sensorctl/cli/StopSignal.h"
+#include "sensorctl/metrics/MetricsAddress.h"
+#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/monitor/BrokerAvailability.h"
+#include "sensorctl/monitor/MonitorLoop.h"
+#include "sensorctl/monitor/MonitorObservers.h"
+#include "sensorctl/monitor/PortKeeper.h"
+#include "sensorctl/monitor/PortNotices.h"
+#include "sensorctl/monitor/ServiceNotifier.h"
+#include "sensorctl/monitor/SilenceWatch.h"
+#include "sensorctl/monitor/StreamSink.h"
+#include "sensorctl/readings/SensorName.h"
+
+namespace cfg::cli {
+
+namespace {
+
+constexpr int WatchedRetryMs = 1000;
+
+void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+
+// Where the readings go: the lines always, the broker and the endpoint when asked.
+struct Outputs {
+  std::unique_ptr<StreamSink> lines;
+  std::unique_ptr<BrokerSink> broker;
+  std::unique_ptr<MetricsEndpoint> metrics;
+};
+
+// Those told how the monitor goes, and the list that tells them all.
+struct Observers {
+  MonitorObservers all;
+  PortNotices notices{Say};
+  std::unique_ptr<BrokerAvailability> availability;
+  std::unique_ptr<SilenceWatch> silence;
+  std::unique_ptr<ServiceManager> manager;
+  std::unique_ptr<ServiceNotifier> notifier;
+};
+
+// The port before the run: a channel already open (auto, or a named port
+// without --reconnect), or only the name that the keeper will open.
+struct FirstPort {
+  std::string name;
+  std::unique_ptr<WaitableChannel> channel;
+};
+
+Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options) {
+  // Only program takes several ports; with --reconnect no session is opened
+  // to say so, so it is said here for every monitor.
+  if (common.ports.size() > 1)
+    return Outcome::Failure(WrongUsage, "--port is given " + std::to_string(common.ports.size()) +
+                                            " times: only program takes several ports");
+  // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
+  if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
+    return Outcome::Failure(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
+  const std::string& name = options.name;
+  if ((common.format == Format::Influx || !options.metrics.empty()) && !SensorNameProblem(name).empty())
+    return Outcome::Failure(WrongUsage, SensorNameProblem(name));
+  std::string error;
+  if (!options.mqtt.url.empty() && !CheckMqttOptions(options.mqtt, error))
+    return Outcome::Failure(BrokerUnavailable, error);
+  return {};
+}
+
+// The lines, and the metrics endpoint before the port is opened: a scrape
+// says the port is not open, and so it does while --reconnect waits.
+Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
+  std::string error;
+  const std::string& name = options.name;
+  outputs.lines = options.output.empty() || options.output == "-"
+                      ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name)
+                      : StreamSink::ToFile(options.output, common.format, name, error);
+  if (!outputs.lines) return Outcome::Failure(WrongUsage, error);
+  if (options.metrics.empty()) return {};
+  const std::optional<MetricsAddress> address = ParseMetricsAddress(options.metrics, error);
+  if (address)
+    outputs.metrics = MetricsEndpoint::Start(*address, name, !options.mqtt.url.empty(), error);
+  if (!outputs.metrics) return Outcome::Failure(MetricsUnavailable, error);
+  Say("metrics at " + outputs.metrics->Url());
+  return {};
+}
+
+// With --reconnect a named port need not be there at start; auto needs a
+// module that answers, and keeps the port it found.
+Outcome FindPort(const CommonOptions& common, const MonitorOptions& options, FirstPort& first) {
+  first.name = common.port;
+  if (options.reconnect && common.port != "auto") return {};
+  Session session;
+  const Outcome opened = OpenSession(common, session);
+  if (!opened.Ok()) return opened;
+  session.line.reset();
+  first.channel = std::move(session.channel);
+  first.name = session.port;
+  return {};
+}
+
+// After the port: a monitor that cannot run leaves nothing at the broker
+// (no discovery config of a sensor that never reports).
+Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
+  if (options.mqtt.url.empty()) return {};
+  MqttOptions mqtt = options.mqtt;
+  if (options.expectPeriodSeconds > 0)
+    mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
+  // A named port that is waited for may not be there: "online" once it is open.
+  mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
+  std::string error;
+  outputs.broker = OpenMqttSink(mqtt, error);
+  if (!outputs.broker) return Outcome::Failure(BrokerUnavailable, error);
+  if (outputs.metrics) outputs.metrics->BrokerOpened(outputs.broker.get());
+  return {};
+}
+
+void AssembleObservers(const MonitorOptions& options, const Outputs& outputs, Observers& observers) {
+  observers.all.Add(observers.notices);
+  if (outputs.broker) {
+    observers.availability = std::make_unique<BrokerAvailability>(*outputs.broker);
+    observers.all.Add(*observers.availability);
+  }
+  if (outputs.metrics) observers.all.Add(*outputs.metrics);
+  if (options.expectPeriodSeconds > 0) {
+    observers.silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
+    observers.all.Add(*observers.silence);
+  }
+  // Under systemd (Type=notify): ready at the first PortOpened or
+  // PortWaiting, which come once the broker has answered.
+  observers.manager = ConnectServiceManager();
+  if (observers.manager) {
+    observers.notifier =
+        std::make_unique<ServiceNotifier>(*observers.manager, outputs.broker.get(), options.mqtt.url);
+    observers.all.Add(*observers.notifier);
+  }
+}
+
+std::chrono::steady_clock::duration RunLength(const MonitorOptions& options) {
+  // No limit is a century: far beyond any run, and no overflow of the clock.
+  if (options.durationSeconds <= 0) return std::chrono::hours(24 * 365 * 100);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options.durationSeconds));
+}
+
+// Keeps the port and hands each reading on until the run ends.
+int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, FirstPort& first,
+                   Outputs& outputs, Observers& observers) {
+  // Between attempts the monitor sleeps until something changes where the
+  // port appears, or a second at most (a change no watch sees: a group
+  // joined, a watch that missed); with no watch, a tenth of a second.
+  const std::unique_ptr<PortWatch> watch = WatchPort(first.name);
+  const int retryMs = watch->Descriptor() >= 0 ? WatchedRetryMs : PortKeeper::DefaultRetryMs;
+  PortKeeper keeper(first.name, OpenPort,
+                    [&watch](int milliseconds) {
+                      watch->Arm();
+                      return WaitForStop(milliseconds, watch->Descriptor());
+                    },
+                    observers.all, retryMs);
+  if (first.channel) keeper.Adopt(std::move(first.channel));
+
+  std::vector<ReadingSink*> sinks{outputs.lines.get()};
+  if (outputs.broker) sinks.push_back(outputs.broker.get());
+  MonitorLoop loop(keeper, common.timing, options.utc, sinks, observers.all);
+  StreamSink& lines = *outputs.lines;
+  std::string error;
+  // A line that cannot be written ends the run: nothing after it may claim success.
+  const int code = loop.Run(RunLength(options), options.reconnect,
+                            [&lines] { return StopRequested() || lines.Failed(); }, error);
+  if (lines.Failed()) {
+    Say(lines.Failure());
+    return OutputFailed;
+  }
+  if (code != Done) Say(error);
+  return code;
+}
+
+}  // namespace
+
+int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
+  // Settings first, then the port, then the broker: a broker that cannot be
+  // used sends nothing to the module. The endpoint goes before the broker,
+  // so that no scrape asks a broker that is gone.
+  Outputs outputs;
+  FirstPort first;
+  Outcome step = CheckSettings(common, options);
+  if (step.Ok()) step = OpenOutputs(common, options, outputs);
+  if (step.Ok()) {
+    CatchStopSignals();
+    step = FindPort(common, options, first);
+  }
+  if (step.Ok()) step = ConnectBroker(common, options, outputs);
+  if (!step.Ok()) {
+    Say(step.message);
+    return step.code;
+  }
+  Observers observers;
+  AssembleObservers(options, outputs, observers);
+  return KeepPortAndRun(common, options, first, outputs, observers);
+}
+
+}  // namespace cfg::cli
