@@ -32,6 +32,7 @@ packages=(
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
+  git                              # sensorctl --version names the commit; its test reads it too
 )
 
 sudo_cmd=()

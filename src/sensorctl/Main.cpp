@@ -12,6 +12,8 @@
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/readings/ExitCode.h"
+#include "version/BuildCommit.h"
+#include "version/ProjectVersion.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ int HelpWritten() {
   if (std::cout) return cfg::cli::Done;
   std::fprintf(stderr, "sensorctl: standard output: cannot be written\n");
   return cfg::cli::OutputFailed;
+}
+
+// "sensorctl 0.1.0", and the commit for a build from a git checkout.
+std::string VersionText() {
+  std::string text = std::string("sensorctl ") + PROJECT_VERSION_TEXT;
+  if (cfg::BuildCommit[0] != '\0') {
+    // "-dirty" as git describe says it: tracked files differed from the commit.
+    text += std::string(" (commit ") + cfg::BuildCommit + (cfg::BuildTreeModified ? "-dirty)" : ")");
+  }
+  return text;
 }
 
 }  // namespace
@@ -35,6 +47,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
+  app.set_version_flag("--version", VersionText(), "Print the version and, for a build from git, its commit, and end");
 
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
