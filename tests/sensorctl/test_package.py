@@ -1,8 +1,10 @@
 """cpack -G DEB: the Debian package of the native sensorctl, built from the
-build folder, holds the binary, the unit and the example configuration,
-declares what the binary links, and runs once unpacked (dpkg -x) into a
-folder of the test's own; its unit and its example are valid for it."""
+build folder, holds the binary, the unit, the example configuration, the
+manual pages and the completion where Debian keeps them, declares what the
+binary links, and runs once unpacked (dpkg -x) into a folder of the test's
+own; its unit, its example, its pages and its completion work from there."""
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -14,6 +16,11 @@ import unitfile
 CPACK = os.environ.get("CPACK", "cpack")
 CPACK_CONFIG = os.environ.get("CPACK_CONFIG") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "native", "CPackConfig.cmake")
+MAN_DIR = os.environ.get("SENSORCTL_MAN_DIR")
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+PACKAGING = os.path.join(SOURCE_DIR, "packaging")
+PAGES = {"man1/sensorctl.1.gz": "sensorctl.1", "man5/sensorctl.conf.5.gz": "sensorctl.conf.5",
+         "man8/sensorctl-monitor@.service.8.gz": "sensorctl-monitor@.service.8"}
 
 
 def run(*argv, cwd=None):
@@ -50,7 +57,9 @@ class Package(unittest.TestCase):
         files = {line.split()[5] for line in out.splitlines()}
         for path in ("./usr/bin/sensorctl", "./lib/systemd/system/sensorctl-monitor@.service",
                      "./usr/share/doc/sensorctl/examples/gateway.conf",
-                     "./usr/share/doc/sensorctl/README.md", "./etc/sensorctl/"):
+                     "./usr/share/doc/sensorctl/README.md",
+                     "./usr/share/bash-completion/completions/sensorctl", "./etc/sensorctl/",
+                     *("./usr/share/man/" + page for page in PAGES)):
             self.assertIn(path, files)
         self.assertEqual(self.field("Package"), "sensorctl")
         code, arch, _ = run("dpkg", "--print-architecture")
@@ -58,6 +67,28 @@ class Package(unittest.TestCase):
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for library in ("libmosquitto1", "libmicrohttpd12", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
+
+    def test_its_pages_and_completion_are_the_built_and_source_ones(self):
+        for packaged, page in PAGES.items():
+            with gzip.open(os.path.join(self.root, "usr/share/man", packaged), "rb") as f, \
+                    open(os.path.join(MAN_DIR, page), "rb") as built:
+                self.assertEqual(f.read(), built.read(), page)
+        for packaged, source in (("usr/share/bash-completion/completions/sensorctl", "bash-completion/sensorctl"),):
+            with open(os.path.join(self.root, packaged), "rb") as f, \
+                    open(os.path.join(PACKAGING, source), "rb") as original:
+                self.assertEqual(f.read(), original.read(), source)
+
+    def test_man_and_bash_completion_find_what_it_installs(self):
+        man = os.path.join(self.root, "usr", "share", "man")
+        done = subprocess.run(["man", "-w", "sensorctl.conf"], env=dict(os.environ, MANPATH=man),
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.stdout.decode().strip(), os.path.join(man, "man5", "sensorctl.conf.5.gz"))
+        script = "source /usr/share/bash-completion/bash_completion; __load_completion sensorctl; " \
+                 "complete -p sensorctl"
+        done = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], capture_output=True, timeout=30,
+                              env={"PATH": os.environ["PATH"],
+                                   "XDG_DATA_DIRS": os.path.join(self.root, "usr", "share")})
+        self.assertEqual(done.stdout.decode().strip(), "complete -F _sensorctl sensorctl")
 
     def test_the_unpacked_binary_runs_and_reads_the_example(self):
         binary = os.path.join(self.root, "usr", "bin", "sensorctl")
@@ -75,7 +106,9 @@ class Package(unittest.TestCase):
             packaged = f.read()
         with open(unitfile.SOURCE_UNIT) as f:
             self.assertEqual(packaged, f.read())
-        code, said = unitfile.verify(packaged, os.path.join(self.root, "usr", "bin", "sensorctl"))
+        # Its Documentation= pages are the package's.
+        code, said = unitfile.verify(packaged, os.path.join(self.root, "usr", "bin", "sensorctl"),
+                                     man_path=os.path.join(self.root, "usr", "share", "man"))
         self.assertEqual((code, said), (0, ""))
 
 

@@ -21,15 +21,17 @@ def with_binary(text, binary):
                   "ExecStart=" + binary.replace("\\", "\\\\") + " ", text, flags=re.M)
 
 
-def verify(text, binary, instance="gateway"):
-    """(exit code, what systemd-analyze said) for instance INSTANCE of the unit."""
+def verify(text, binary, instance="gateway", man_path=None):
+    """(exit code, what systemd-analyze said) for instance INSTANCE of the unit;
+    with MAN_PATH, its Documentation= manual pages must be found there."""
     folder = tempfile.mkdtemp(prefix="sensorctl-unit-")
     try:
         with open(os.path.join(folder, UNIT_NAME), "w") as f:
             f.write(with_binary(text, binary))
-        done = subprocess.run([SYSTEMD_ANALYZE, "verify", "--man=no",
+        env = dict(os.environ, MANPATH=man_path) if man_path else None
+        done = subprocess.run([SYSTEMD_ANALYZE, "verify", "--man=yes" if man_path else "--man=no",
                                UNIT_NAME.replace("@", "@" + instance)],
-                              cwd=folder, capture_output=True, timeout=60)
+                              cwd=folder, capture_output=True, timeout=60, env=env)
         return done.returncode, (done.stdout + done.stderr).decode()
     finally:
         shutil.rmtree(folder, True)
