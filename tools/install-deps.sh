@@ -9,8 +9,8 @@
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
 # package, and debootstrap and systemd-nspawn for its test under a booted
-# systemd; man-db and bash-completion for the tests of its manual pages and
-# its shell completion.
+# systemd; lintian, man-db and bash-completion for the tests of the package,
+# its manual pages and its shell completion.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -34,6 +34,7 @@ packages=(
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
   git                              # sensorctl --version names the commit; its test reads it too
+  lintian                          # the Debian package checked as Debian checks its own
   man-db groff-base                # the manual pages rendered with warnings on (man -l)
   bash-completion                  # sensorctl's completion tried with its helpers in a real bash
 )

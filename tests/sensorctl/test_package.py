@@ -1,11 +1,14 @@
 """cpack -G DEB: the Debian package of the native sensorctl, built from the
 build folder, holds the binary, the unit, the example configuration, the
-manual pages and the completion where Debian keeps them, declares what the
-binary links, and runs once unpacked (dpkg -x) into a folder of the test's
-own; its unit, its example, its pages and its completion work from there."""
+manual pages, the completion, the changelog and the copyright file where
+Debian keeps them, declares what the binary links, is of the project's
+version, passes lintian without an error or a warning, and runs once
+unpacked (dpkg -x) into a folder of the test's own; its unit, its example,
+its pages and its completion work from there."""
 
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -16,6 +19,7 @@ import unitfile
 CPACK = os.environ.get("CPACK", "cpack")
 CPACK_CONFIG = os.environ.get("CPACK_CONFIG") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "native", "CPackConfig.cmake")
+VERSION = os.environ.get("PROJECT_VERSION")
 MAN_DIR = os.environ.get("SENSORCTL_MAN_DIR")
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PACKAGING = os.path.join(SOURCE_DIR, "packaging")
@@ -57,7 +61,8 @@ class Package(unittest.TestCase):
         files = {line.split()[5] for line in out.splitlines()}
         for path in ("./usr/bin/sensorctl", "./lib/systemd/system/sensorctl-monitor@.service",
                      "./usr/share/doc/sensorctl/examples/gateway.conf",
-                     "./usr/share/doc/sensorctl/README.md",
+                     "./usr/share/doc/sensorctl/README.md", "./usr/share/doc/sensorctl/copyright",
+                     "./usr/share/doc/sensorctl/changelog.gz",
                      "./usr/share/bash-completion/completions/sensorctl", "./etc/sensorctl/",
                      *("./usr/share/man/" + page for page in PAGES)):
             self.assertIn(path, files)
@@ -68,12 +73,53 @@ class Package(unittest.TestCase):
         for library in ("libmosquitto1", "libmicrohttpd12", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
 
-    def test_its_pages_and_completion_are_the_built_and_source_ones(self):
+    def test_it_is_of_the_project_version_as_its_changelog_says(self):
+        self.assertEqual(self.field("Version"), VERSION)
+        with gzip.open(os.path.join(self.root, "usr/share/doc/sensorctl/changelog.gz"), "rt") as f:
+            newest = f.readline()
+        self.assertTrue(newest.startswith("sensorctl (%s) " % VERSION), newest)
+        code, out, err = run("dpkg-parsechangelog", "-l",
+                             os.path.join(PACKAGING, "changelog"), "-S", "Version")
+        self.assertEqual((code, out.strip()), (0, VERSION), err)
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        code, out, err = run("lintian", "--fail-on", "error,warning", self.deb)
+        said = [line for line in (out + err).splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual((code, said), (0, []), out + err)
+
+    def test_its_descriptions_are_within_debians_lengths(self):
+        synopsis, *lines = self.field("Description").splitlines()
+        self.assertLess(len(synopsis), 80)
+        self.assertGreater(len(lines), 3)
+        for line in lines:
+            self.assertLessEqual(len(line), 80, line)
+
+    def test_the_maintainer_is_set_when_the_package_is_built(self):
+        self.assertEqual(self.field("Maintainer"), os.environ["SENSORCTL_MAINTAINER"])
+
+        def maintainer_configured(*options):
+            folder = tempfile.mkdtemp(prefix="sensorctl-maintainer-")
+            try:
+                code, out, err = run("cmake", "-S", SOURCE_DIR, "-B", folder, "-G", "Ninja",
+                                     "-DCONFIGURATOR_BUILD_TESTS=OFF", *options)
+                self.assertEqual(code, 0, out + err)
+                with open(os.path.join(folder, "CPackConfig.cmake")) as f:
+                    return re.search(r'set\(CPACK_DEBIAN_PACKAGE_MAINTAINER "([^"]*)"\)', f.read()).group(1)
+            finally:
+                shutil.rmtree(folder, True)
+
+        maintainer = "Jane Packager <jane@example.org>"
+        self.assertEqual(maintainer_configured("-DSENSORCTL_MAINTAINER=" + maintainer), maintainer)
+        # Left out, a placeholder that is no one's address (and that lintian takes).
+        self.assertRegex(maintainer_configured(), r"^[^<>]+ <[^@<>]+@[^@<>]+\.invalid>$")
+
+    def test_its_pages_completion_and_copyright_are_the_built_and_source_ones(self):
         for packaged, page in PAGES.items():
             with gzip.open(os.path.join(self.root, "usr/share/man", packaged), "rb") as f, \
                     open(os.path.join(MAN_DIR, page), "rb") as built:
                 self.assertEqual(f.read(), built.read(), page)
-        for packaged, source in (("usr/share/bash-completion/completions/sensorctl", "bash-completion/sensorctl"),):
+        for packaged, source in (("usr/share/bash-completion/completions/sensorctl", "bash-completion/sensorctl"),
+                                 ("usr/share/doc/sensorctl/copyright", "copyright")):
             with open(os.path.join(self.root, packaged), "rb") as f, \
                     open(os.path.join(PACKAGING, source), "rb") as original:
                 self.assertEqual(f.read(), original.read(), source)
