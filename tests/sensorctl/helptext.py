@@ -11,7 +11,7 @@ import subprocess
 # description; names that do not fit put the description on the next line.
 DESCRIPTION_COLUMN = 30
 
-Option = collections.namedtuple("Option", "names argument description choices")
+Option = collections.namedtuple("Option", "names argument description choices default")
 
 
 def help_text(binary, *command):
@@ -54,7 +54,8 @@ def _entries(lines):
 def options(text, block="Options"):
     """Every option of one --help: its names (-y, --yes), its argument as
     the description names it (N, FILE; "" if none), the description
-    without that name, and the values it takes if it lists them."""
+    without that name, the values it takes if it lists them, and its
+    default if it shows one."""
     found = []
     for left, description in _entries(sections(text).get(block, [])):
         first = left.split(" ")[0]
@@ -72,7 +73,9 @@ def options(text, block="Options"):
             choices = kinds.split("|")
         else:
             choices = []
-        found.append(Option(names, argument, description, choices))
+        # Its default, as CLI11 shows it after the type: --gap MS:INT in [1 - 10000]=30.
+        shown = re.search(r"=(\S+)", left[len(first):])
+        found.append(Option(names, argument, description, choices, shown.group(1) if shown else ""))
     return found
 
 

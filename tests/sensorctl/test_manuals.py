@@ -92,6 +92,12 @@ class ToolPage(unittest.TestCase):
         if option.argument:
             self.assertIn("%s %s" % (long_names(option)[0], option.argument), text, where)
         self.assertIn(flat([option.description]), text, "%s: %s" % (where, option.names))
+        if option.default:
+            # Its own entry gives the default that --help shows.
+            (entry,) = [flat(body) for tag, body in blocks(lines, 7).items()
+                        if set(option.names) & set(re.split(r"[ ,]+", tag))]
+            self.assertRegex(entry, r"[Dd]efault[^.]*?(?<![\w.])%s(?!\w)" % re.escape(option.default),
+                             "%s: %s" % (where, option.names))
 
     def test_every_command_has_its_part_with_its_help_text_and_every_option(self):
         listed = helptext.commands(self.help)
