@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "port/BrokenPipe.h"
 #include "port/Console.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
@@ -40,6 +41,7 @@ std::string VersionText() {
 int main(int argc, char** argv) {
   using namespace cfg::cli;
   KeepStandardDescriptorsTaken();
+  cfg::FailWritesToABrokenPipe();
   cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "
                "from a script or a terminal"};

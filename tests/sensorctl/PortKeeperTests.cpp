@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sensorctl/monitor/MonitorObservers.h"
 #include "sensorctl/monitor/PortKeeper.h"
+#include "sensorctl/monitor/PortNotices.h"
 
 namespace cfg::cli {
 namespace {
@@ -102,6 +104,31 @@ TEST(PortKeeper, ALostPortIsOpenedAgainAndItsReasonSaidAfreshEvenIfTheSame) {
   ASSERT_NE(keeper.Open(Forever()), nullptr);
   EXPECT_EQ(heard.calls, (std::vector<std::string>{"waiting " + p + " | not found", "opened " + p,
                                                    "waiting " + p + " | not found", "opened " + p}));
+}
+
+TEST(PortKeeper, ALostPortBackAtTheFirstTryIsToldAsAwayOnceAndOpenAgain) {
+  const std::string p = "/dev/ttyUSB0";
+  // Found back at once twice, then after a wait: that one says its own reason alone.
+  Script script{{"", "", "", p + ": not found", ""}, {}};
+  Heard heard;
+  std::vector<std::string> said;
+  PortNotices notices([&](const std::string& line) { said.push_back(line); });
+  MonitorObservers both;
+  both.Add(heard);
+  both.Add(notices);
+  PortKeeper keeper(p, script.Opener(), [](int) { return false; }, both);
+  ASSERT_NE(keeper.Open(Forever()), nullptr);
+  for (int replug = 0; replug < 3; ++replug) {
+    keeper.Lost();
+    ASSERT_NE(keeper.Open(Forever()), nullptr);
+    EXPECT_NE(keeper.Open(Forever()), nullptr);  // open: nothing more is told
+  }
+  const std::string away = "waiting " + p + " | went away";
+  EXPECT_EQ(heard.calls, (std::vector<std::string>{"opened " + p, away, "opened " + p, away, "opened " + p,
+                                                   "waiting " + p + " | not found", "opened " + p}));
+  EXPECT_EQ(said, (std::vector<std::string>{p + ": went away", p + ": open again", p + ": went away",
+                                            p + ": open again", "waiting for " + p + ": not found",
+                                            p + ": open again"}));
 }
 
 TEST(PortKeeper, AStopOrTheEndOfTheTimeEndsTheWait) {

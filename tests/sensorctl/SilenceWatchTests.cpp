@@ -86,5 +86,35 @@ TEST(SilenceWatch, ReadingsInTimeAndAPortAwayAreNotSilence) {
   EXPECT_EQ(f.said.size(), 1u);
 }
 
+TEST(SilenceWatch, AfterAReopeningTheWaitStartsAgainAndTheQuietTimeCountsFromTheLastReading) {
+  const std::string notice = "COM3: no reading for 30 s, 3 sending periods of 10 s (--expect-period): is the sensor sending?";
+  Fixture f;
+  SilenceWatch watch = f.Watch(10);
+  watch.PortOpened("COM3");
+  watch.ReadingReceived({});  // the last reading, at 0 s
+  f.now += 5s;
+  watch.PortWaiting("COM3", "not found");
+  f.now += 100s;
+  watch.LoopAlive();
+  watch.PortOpened("COM3");  // at 105 s: three periods from here, not from the reading
+  f.now += 29s;
+  watch.LoopAlive();
+  EXPECT_TRUE(f.said.empty());
+  f.now += 1s;
+  watch.LoopAlive();
+  ASSERT_EQ(f.said, std::vector<std::string>{notice});
+  // Said once: away and back again while silent, it is not said anew.
+  watch.PortWaiting("COM3", "not found");
+  f.now += 10s;
+  watch.PortOpened("COM3");
+  f.now += 40s;
+  watch.LoopAlive();
+  EXPECT_EQ(f.said.size(), 1u);
+  f.now += 2500ms;
+  watch.ReadingReceived({});  // at 187.5 s: quiet since the reading at 0 s, the time away included
+  ASSERT_EQ(f.said.size(), 2u);
+  EXPECT_EQ(f.said[1], "COM3: readings again, after 187.5 s without one");
+}
+
 }  // namespace
 }  // namespace cfg::cli

@@ -6,6 +6,7 @@ secret in them."""
 
 import json
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -28,6 +29,16 @@ class ConfigFile(ToolTest):
         with open(path, "w") as f:
             f.write(text)
         return path
+
+    def refused_after_the_port(self, text):
+        """read under a file of the simulator's port and then text: refused
+        with exit code 2, nothing printed or sent. (the file, stderr)"""
+        sim = self.start(*QUIET)
+        config = self.write('port = "%s"\n%s' % (self.device(sim), text))
+        code, out, err = self.run_tool("--config", config, "read")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(self.rx(sim), b"")
+        return config, err
 
     def print_config(self, *args):
         code, out, err = self.run_tool(*args, "--print-config")
@@ -140,18 +151,80 @@ class ConfigFile(ToolTest):
         ]
         for text, key in cases:
             with self.subTest(key=key):
-                sim = self.start(*QUIET)
-                config = self.write('port = "%s"\n%s' % (self.device(sim), text))
-                code, out, err = self.run_tool("--config", config, "read")
-                self.assertEqual((code, out), (2, ""))
+                config, err = self.refused_after_the_port(text)
                 key = key if key.startswith("section") else "key " + key
                 self.assertEqual(err, "sensorctl: --config %s: unknown %s (the common options go "
                                  "at the top, a command's own under [command]; see --help)\n"
                                  % (config, key))
-                self.assertEqual(self.rx(sim), b"")
         code, _, err = self.run_tool("--config", os.path.join(self.folder, "missing.conf"), "read")
         self.assertEqual(code, 2)
         self.assertIn("missing.conf", err)
+
+    def test_a_file_that_is_no_plain_text_file_is_refused_at_once(self):
+        fifo = os.path.join(self.folder, "fifo.conf")
+        os.mkfifo(fifo)
+        # (the path, what the message says of it)
+        cases = [
+            (fifo, "a FIFO, not a regular file"),           # would wait for a writer for ever
+            ("/dev/zero", "a device, not a regular file"),  # would be read without end
+            (self.folder, "a folder, not a regular file"),
+            (os.path.join(self.folder, "missing.conf"), "no such file"),
+        ]
+        for path, message in cases:
+            with self.subTest(path=path):
+                sim = self.start(*QUIET)
+                # A memory limit, so that a reader without end fails instead of filling the machine.
+                done = subprocess.run(
+                    [SENSORCTL, "--config", path, "--port", self.device(sim), "read"],
+                    capture_output=True, timeout=10, stdin=subprocess.DEVNULL,
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertEqual(done.stderr.decode(), "sensorctl: --config %s: %s\n" % (path, message))
+                self.assertEqual(self.rx(sim), b"")
+        big = self.write("# a comment\n" * 100000, "big.conf")  # 1.2 MB of comments
+        code, out, err = self.run_tool("--config", big, "--print-config")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("--config %s: larger than 1 MiB" % big, err)
+
+    def test_a_key_twice_an_open_quote_or_list_is_refused_by_line_and_nothing_is_done(self):
+        # (the file after its first line, which is the port, and the message)
+        cases = [
+            ('port = "/dev/null"\n', "line 2: port is given twice (first on line 1)"),
+            ('format = json\nport = "/dev/null"\n', "line 3: port is given twice (first on line 1)"),
+            ("monitor.duration = 1\n[monitor]\nduration = 2\n",
+             "line 4: monitor.duration is given twice (first on line 2)"),
+            ("[monitor]\nmqtt_queue = 5\nmqtt-queue = 6\n",
+             "line 4: monitor.mqtt-queue is given twice (first on line 3)"),
+            ('format = "json\n', 'line 2: format: the quote (") that opens its value is not closed'),
+            ("[monitor]\nname = 'kitchen\n",
+             "line 3: monitor.name: the quote (') that opens its value is not closed"),
+            ('scan = ["/dev/a", "/dev/b]\n',
+             'line 2: scan: the quote (") that opens its value is not closed'),
+            ('scan = ["/dev/a",\n"/dev/b"\nformat = json\n',
+             "line 2: scan: the list opened with [ is not closed"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                config, err = self.refused_after_the_port(text)
+                self.assertEqual(err, "sensorctl: --config %s: %s\n" % (config, message))
+        # Quotes that are no value's own are text as before.
+        config = self.write("[monitor]\nname = O'Brien's\ntopic = \"a 'quoted' word\"\n")
+        self.assertIn('monitor.name="O\'Brien\'s"', self.print_config("--config", config))
+
+    def test_a_byte_order_mark_at_the_start_is_taken_as_notepad_means_it(self):
+        sim = self.start(*QUIET)
+        config = self.write('\ufeffport = "%s"\nformat = json\n' % self.device(sim))
+        code, out, err = self.run_tool("--config", config, "link")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(json.loads(out)["ok"])
+        self.assertEqual(self.rx(sim), b"A")
+        # UTF-16, as Notepad's "Unicode", is named for what it is.
+        utf16 = os.path.join(self.folder, "utf16.conf")
+        with open(utf16, "wb") as f:
+            f.write(b"\xff\xfe" + 'port = "/dev/null"\n'.encode("utf-16-le"))
+        code, out, err = self.run_tool("--config", utf16, "link")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "sensorctl: --config %s: saved as UTF-16: save it as UTF-8\n" % utf16)
 
     def test_reconnect_is_on_under_a_file_unless_it_says_otherwise(self):
         empty = self.write("")

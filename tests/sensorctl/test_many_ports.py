@@ -194,6 +194,38 @@ class Bench(ToolTest):
         self.assertEqual(len(list(csv.DictReader(io.StringIO("\n".join(lines))))), 5)
 
 
+    def test_a_report_saved_again_by_a_spreadsheet_is_appended_to(self):
+        # Excel's "CSV UTF-8" puts a byte-order mark first and ends lines with CR LF.
+        sim = self.start(*quiet("COM1", "COM2"), ports=("COM1=module", "COM2=module"))
+        folder = tempfile.mkdtemp(prefix="sensorctl-report-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        report = os.path.join(folder, "line.csv")
+        run = ["--port", self.device(sim, "COM1"), "--port", self.device(sim, "COM2"), "program",
+               "--channel", "2", "--period", "5", "--report", report]
+        self.assertEqual(self.run_tool(*run)[0], 0)
+        with open(report, "rb") as data:
+            first = data.read()
+        with open(report, "wb") as data:
+            data.write(b"\xef\xbb\xbf" + first.replace(b"\n", b"\r\n"))
+        code, _, err = self.run_tool(*run)
+        self.assertEqual((code, err), (0, ""))
+        with open(report, encoding="utf-8-sig", newline="") as text:
+            rows = list(csv.reader(io.StringIO(text.read())))
+        self.assertEqual(",".join(rows[0]), HEADER)
+        # Two records of each run (in the order their ports ended), under the one header.
+        self.assertEqual(sorted(r[2] for r in rows[1:]), sorted([self.device(sim, "COM1"),
+                                                                 self.device(sim, "COM2")] * 2))
+        # A mark before another header is refused all the same, and the file left as it was.
+        other = os.path.join(folder, "other.csv")
+        with open(other, "wb") as data:
+            data.write(b"\xef\xbb\xbftime,temperature\r\n")
+        code, out, err = self.run_tool(*run[:-1], other)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("its first line is not this report's header", err)
+        with open(other, "rb") as data:
+            self.assertEqual(data.read(), b"\xef\xbb\xbftime,temperature\r\n")
+
+
 class Kill(ToolTest):
     def test_a_kill_in_the_middle_leaves_whole_records_only(self):
         # Eight ports that end one after another, 150 ms apart.
@@ -232,6 +264,27 @@ class Kill(ToolTest):
             self.assertEqual((row[10], row[13]), ("passed", "0"))
 
 
+class PortFreed(ToolTest):
+    def test_a_port_whose_end_is_told_can_be_opened_while_the_others_go_on(self):
+        # COM2 takes its time to answer the read-back; COM1 is done long before.
+        sim = self.start(*quiet("COM1", "COM2"), "--do", "delay COM2 D 3000",
+                         ports=("COM1=module", "COM2=module"))
+        one, two = self.device(sim, "COM1"), self.device(sim, "COM2")
+        tool = subprocess.Popen([SENSORCTL, "--timeout", "5000", "--port", one, "--port", two, "program",
+                                 "--channel", "1", "--period", "1"],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: tool.poll() is None and tool.kill())
+        first = tool.stdout.readline().decode()
+        self.assertTrue(first.startswith(one + ": programmed"), first)
+        # Told: the next step of the line may take the port at once.
+        code, out, err = self.run_tool("--port", one, "link")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIsNone(tool.poll())  # COM2's pass still under way
+        rest, _ = tool.communicate(timeout=30)
+        self.assertEqual(tool.returncode, 0)
+        self.assertTrue(rest.decode().startswith(two + ": programmed"), rest)
+
+
 class Expect(ToolTest):
     def test_fewer_ports_than_expected_send_nothing(self):
         # COM2 does not exist; in port order it is the first failure.
@@ -266,9 +319,20 @@ class WrongUse(ToolTest):
         foreign = os.path.join(folder, "other.csv")
         with open(foreign, "w") as text:
             text.write("time,temperature,raw\n2026-12-24T08:00:00Z,21.0,+21.00 C\n")
+        # One device under other names: a link to it, a way through "..", the pty itself.
+        link = os.path.join(folder, "module-link")
+        os.symlink(one, link)
+        through = os.path.join(os.path.dirname(one), "..", os.path.basename(os.path.dirname(one)),
+                               os.path.basename(one))
         # (arguments, message)
         cases = [
             (["--port", one, "--port", one, *program], "the port %s is given twice" % one),
+            (["--port", one, "--port", two, "--port", link, *program],
+             "--port %s and --port %s name the same device" % (one, link)),
+            (["--port", through, "--port", one, *program],
+             "--port %s and --port %s name the same device" % (through, one)),
+            (["--port", two, "--port", os.path.realpath(two), *program],
+             "--port %s and --port %s name the same device" % (two, os.path.realpath(two))),
             (["--port", one, "--port", "auto", *program], "--port auto cannot be one of several"),
             (["--port", one, "--port", two, *program, "--expect", "3"],
              "--expect 3 is more than the 2 ports given"),
@@ -297,7 +361,34 @@ class WrongUse(ToolTest):
         self.assertEqual((self.rx(sim, "COM1"), self.rx(sim, "COM2")), (b"", b""))
         with open(foreign) as text:
             self.assertEqual(text.read().count("\n"), 2)  # left as it was
-        self.assertEqual(sorted(os.listdir(folder)), ["other.csv"])
+        self.assertEqual(sorted(os.listdir(folder)), ["module-link", "other.csv"])
+
+
+class JunitText(ToolTest):
+    def test_any_port_name_gives_well_formed_xml_that_reads_back_as_the_name(self):
+        sim = self.start(*quiet("COM1"), ports=("COM1=module",))
+        folder = tempfile.mkdtemp(prefix="sensorctl-junit-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        base = os.fsencode(folder) + b"/"
+        # The markup characters, a tab, control bytes XML cannot hold, and
+        # bytes that are no UTF-8 (a stray byte, a lead without its follower).
+        passing = base + b"A & <b> \"c\" 'd'\te\x01\x1bf\xff\xc3("
+        os.symlink(self.device(sim, "COM1"), passing)
+        failing = base + b"caf\xe9 &amp; \xed\xa0\x80"  # Latin-1, an entity's text, a UTF-16 surrogate
+        junit = os.path.join(folder, "run.xml")
+        done = subprocess.run([SENSORCTL, "--port", passing, "--port", failing, "program", "--channel",
+                               "1", "--period", "1", "--junit", junit], capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 3, done.stderr)
+        # (the name as XML gives it back: control bytes left out, U+FFFD for each byte that is no UTF-8)
+        names = [os.fsdecode(base) + "A & <b> \"c\" 'd'\tef\ufffd\ufffd(",
+                 os.fsdecode(base) + "caf\ufffd &amp; \ufffd\ufffd\ufffd"]
+        suite = ElementTree.parse(junit).getroot().find("testsuite")
+        cases = suite.findall("testcase")
+        self.assertEqual([c.get("name") for c in cases], names)
+        self.assertEqual(cases[0].find("system-out").text.split(": ")[0], names[0])
+        failure = cases[1].find("failure")
+        self.assertEqual(failure.text.split(": ")[0], names[1])
+        self.assertTrue(failure.get("message").startswith("failed at open: not found"), failure.get("message"))
 
 
 class TerminalView(ToolTest):
@@ -320,23 +411,32 @@ class TerminalView(ToolTest):
             time.sleep(0.05)
         self.fail("the pane never showed it:\n" + "\n".join(self.pane()))
 
-    def test_one_line_per_port_redrawn_in_place_and_the_summary(self):
-        ports = ("COM1", "COM2", "COM3", "COM4")
-        # COM2 Naks the store; COM4 takes its time to store, so the pane is
-        # read while it is under way.
-        sim = self.start(*quiet(*ports), "--drift", "0", "--do", "answer COM2 E 4e",
-                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in ports))
+    PORTS = ("COM1", "COM2", "COM3", "COM4")
+
+    def start_bench(self):
+        """Four modules: COM2 Naks the store; COM4 takes its time to store,
+        so that the pane is read while it is under way. (simulator, a folder)"""
+        sim = self.start(*quiet(*self.PORTS), "--drift", "0", "--do", "answer COM2 E 4e",
+                         "--do", "delay COM4 E 1500", ports=tuple("%s=module" % p for p in self.PORTS))
         folder = tempfile.mkdtemp(prefix="sensorctl-tmux-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         self.socket = os.path.join(folder, "tmux.socket")
-        devices = [self.device(sim, p) for p in ports]
+        return sim, folder
+
+    def run_in_pane(self, devices, columns):
+        """program with --store on the devices, in a pane this many columns wide."""
         command = "%s --timeout 3000 %s program --channel 4 --period 15 --store; echo exit=$?" % (
             SENSORCTL, " ".join("--port " + d for d in devices))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "200", "-y", "30",
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", str(columns), "-y", "30",
                   "sh")
         self.addCleanup(lambda: subprocess.run(["tmux", "-S", self.socket, "kill-server"],
                                                capture_output=True))
         self.tmux("send-keys", "-t", "bench", "clear; " + command, "Enter")
+
+    def test_one_line_per_port_redrawn_in_place_and_the_summary(self):
+        sim, _ = self.start_bench()
+        devices = [self.device(sim, p) for p in self.PORTS]
+        self.run_in_pane(devices, 200)
 
         def line_of(lines, device):
             return [line for line in lines if line.startswith(device + " ")]
@@ -365,6 +465,37 @@ class TerminalView(ToolTest):
                          '3 passed, 1 failed: %s at store: the sensor answered "N"' % devices[1])
         self.assertEqual([line for line in after[:end - 1] if line.strip()][-4:],
                          [line_of(after, d)[0] for d in devices])
+
+
+    def test_long_names_in_a_narrow_terminal_keep_what_tells_them_apart_and_their_state(self):
+        sim, folder = self.start_bench()
+        # As udev names adapters of one make: alike but for their serial numbers.
+        by_id = os.path.join(folder, "serial", "by-id")
+        os.makedirs(by_id)
+        serials = ["A50285B%d" % n for n in range(1, 5)]
+        devices = []
+        for port, serial in zip(self.PORTS, serials):
+            devices.append(os.path.join(by_id, "usb-FTDI_FT232R_USB_UART_%s-if00-port0" % serial))
+            os.symlink(self.device(sim, port), devices[-1])
+        self.run_in_pane(devices, 40)
+
+        def board(lines):
+            """The board's rows, by the serial each shows; None until each shows once."""
+            rows = [[line for line in lines if serial in line] for serial in serials]
+            return [row[0] for row in rows] if all(len(row) == 1 for row in rows) else None
+
+        during = self.wait_for(lambda lines: board(lines) and "store ..." in board(lines)[3])
+        self.assertIn("  FAILED", board(during)[1])
+        after = self.wait_for(lambda lines: any(line.startswith("exit=") for line in lines))
+        # The summary names the ports whole; the board's rows are the lines above it.
+        joined = self.tmux("capture-pane", "-p", "-J", "-t", "bench").rstrip("\n").splitlines()
+        summary = [i for i, line in enumerate(joined) if line.startswith("3 passed, 1 failed: ")]
+        self.assertEqual(len(summary), 1, "\n".join(after))
+        rows = joined[summary[0] - 4:summary[0]]
+        for row, serial, state in zip(rows, serials, ("passed", "FAILED", "passed", "passed")):
+            with self.subTest(row=row):
+                self.assertLessEqual(len(row), 39)  # no row wraps: the board stays in place
+                self.assertRegex(row, r"^\S*%s\S*  %s" % (serial, state))
 
 
 if __name__ == "__main__":

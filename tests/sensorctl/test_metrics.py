@@ -11,9 +11,11 @@ import select
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 import localbroker
@@ -197,6 +199,45 @@ class Endpoint(MetricsTest):
         sim.ask("restart COM5")
         self.wait_for("more readings", lambda: int(now()["sensorctl_readings_total"]) > counted + 1)
         self.assertEqual(now()["sensorctl_port_open"], "1")
+        monitor.terminate()
+        self.assertEqual(monitor.wait(10), 0)
+
+    def test_a_swarm_of_slow_clients_keeps_no_scrape_out_and_the_monitor_reads_on(self):
+        sim = self.start(*FAST_REPORTS)
+        monitor, url = self.start_monitor(sim, "monitor", "--metrics", "127.0.0.1:0")
+        address = urllib.parse.urlsplit(url)
+        stop = threading.Event()
+        self.addCleanup(stop.set)
+        connected = []  # one entry per connection a slow client made
+
+        def slow_client():
+            # One byte of a request a second, and again at once when turned away.
+            header = b"GET /metrics HTTP/1.1\r\nHost: sensorctl\r\nUser-Agent: slow\r\n" * 10
+            while not stop.is_set():
+                try:
+                    with socket.create_connection((address.hostname, address.port), timeout=5) as client:
+                        connected.append(1)
+                        for at in range(len(header)):
+                            client.sendall(header[at:at + 1])
+                            if stop.wait(1):
+                                return
+                except OSError:
+                    stop.wait(0.1)
+
+        swarm = [threading.Thread(target=slow_client, daemon=True) for _ in range(200)]
+        for client in swarm:
+            client.start()
+        self.wait_for("the swarm under way", lambda: len(connected) >= 200, lambda: len(connected))
+        counts = []
+        for _ in range(6):
+            status, _, body = self.get(url)  # within its time-out of 5 s
+            self.assertEqual(status, 200)
+            counts.append(int(samples(body)["sensorctl_readings_total"]))
+            time.sleep(0.5)
+        self.assertGreaterEqual(counts[-1] - counts[0], 5, counts)  # a reading each 0.2 s meanwhile
+        stop.set()
+        for client in swarm:
+            client.join(5)
         monitor.terminate()
         self.assertEqual(monitor.wait(10), 0)
 

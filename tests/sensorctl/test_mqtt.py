@@ -25,6 +25,12 @@ class Broker(localbroker.Broker):
                               capture_output=True, timeout=15)
         return done.stdout.decode("utf-8").splitlines()
 
+    def retained_all(self, topic):
+        """{topic: payload} of every retained message on the filter (a second to come)."""
+        done = subprocess.run([MOSQUITTO_SUB, "-h", "127.0.0.1", "-p", str(self.port), "-v",
+                               "-t", topic, "-W", "1", "--retained-only"], capture_output=True, timeout=15)
+        return dict(line.split(" ", 1) for line in done.stdout.decode("utf-8").splitlines())
+
 
 class MonitorToMqtt(ToolTest):
     def setUp(self):
@@ -61,21 +67,45 @@ class MonitorToMqtt(ToolTest):
         self.assertEqual(config["unit_of_measurement"], "\u00b0C")
         self.assertEqual(config["state_topic"], "sensorctl/lab/temperature")
 
-    def test_expect_period_sets_expire_after_in_the_retained_config(self):
+    def test_expect_period_sets_expire_after_and_then_keeps_no_reading_retained(self):
+        # Home Assistant advises against a retained state beside expire_after:
+        # replayed when it restarts, an old reading would reset the expiry.
         # (monitor's options, expire_after in the config: three periods, or none)
         for extra, expected in (([], None), (["--expect-period", "10"], 30),
-                                (["--expect-period", "60"], 180), (["--expect-period", "1"], 3)):
+                                (["--expect-period", "60"], 180), ([], None), (["--expect-period", "1"], 3)):
             with self.subTest(extra=extra):
                 sim = self.start(*FAST_REPORTS)
-                code, _, err = self.run_on(sim, "monitor", "--duration", "0.5", "--mqtt",
-                                           self.broker.url(), "--name", "lab", "--ha-discovery",
-                                           *extra)
+                live = self.subscribe("sensorctl/lab/temperature", 4)
+                code, out, err = self.run_on(sim, "--format", "json", "monitor", "--duration", "1", "--mqtt",
+                                             self.broker.url(), "--name", "lab", "--ha-discovery", *extra)
                 self.assertEqual((code, err), (0, ""))
                 topic = "homeassistant/sensor/sensorctl_lab/temperature/config"
                 (line,) = self.broker.retained(topic, 1)
                 config = json.loads(line.split(" ", 1)[1])
                 self.assertEqual(config.get("expire_after"), expected)
                 self.assertEqual(config["availability_topic"], "sensorctl/lab/availability")
+                # Live, the readings come all the same.
+                printed = self.json_of(out)
+                published = [json.loads(p) for p in live.communicate(timeout=30)[0].decode().splitlines() if p]
+                self.assertTrue(all(r in published for r in printed[:2]), (printed, published))
+                held = self.broker.retained_all("sensorctl/lab/#")
+                self.assertEqual(held["sensorctl/lab/availability"], "offline")
+                if expected is None:
+                    self.assertEqual(json.loads(held["sensorctl/lab/temperature"]), printed[-1])
+                else:  # none, and none left from a run before
+                    self.assertNotIn("sensorctl/lab/temperature", held)
+
+    def test_the_discovery_config_says_where_it_comes_from(self):
+        sim = self.start(*FAST_REPORTS)
+        code, _, err = self.run_on(sim, "monitor", "--duration", "0.3", "--mqtt", self.broker.url(),
+                                   "--ha-discovery")
+        self.assertEqual((code, err), (0, ""))
+        (line,) = self.broker.retained("homeassistant/sensor/sensorctl_sensor/temperature/config", 1)
+        origin = json.loads(line.split(" ", 1)[1])["o"]
+        self.assertEqual(sorted(origin), ["name", "support_url", "sw_version"])
+        self.assertEqual(origin["name"], "sensorctl")
+        self.assertRegex(origin["sw_version"], r"^\d+\.\d+\.\d+$")
+        self.assertRegex(origin["support_url"], r"^https://[^/\s]+/")
 
     def test_home_assistant_saying_online_brings_the_discovery_config_again(self):
         folder = tempfile.mkdtemp(prefix="sensorctl-ha-status-")

@@ -58,6 +58,25 @@ class FailedWrites(ToolTest):
         self.assertIn("sensorctl read: standard output: cannot be written: Bad file descriptor", err)
         self.assertEqual(self.rx(sim), b"D")
 
+    def test_a_pipe_whose_reader_has_gone_gives_8_with_its_cause_not_a_silent_signal(self):
+        # As `sensorctl read | true` and `sensorctl monitor | head -c10`.
+        broken = "sensorctl %s: standard output: cannot be written: Broken pipe\n"
+        sim = self.start(*QUIET)
+        reader, writer = os.pipe()
+        os.close(reader)
+        code, err = self.run_into(writer, "--port", self.device(sim), "read")
+        os.close(writer)
+        self.assertEqual((code, err), (8, broken % "read"))
+
+        sim = self.start(*FAST_REPORTS)
+        monitor = subprocess.Popen([SENSORCTL, "--port", self.device(sim), "monitor", "--duration", "20"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: monitor.poll() is None and monitor.kill())
+        self.assertEqual(len(monitor.stdout.read(10)), 10)
+        monitor.stdout.close()
+        _, err = monitor.communicate(timeout=10)
+        self.assertEqual((monitor.returncode, err.decode()), (8, broken % "monitor"))
+
     def test_a_failed_pass_keeps_its_own_code_and_is_still_told(self):
         sim = self.start(*QUIET, "--do", "nak COM5 on")
         with open("/dev/full", "wb") as full:

@@ -9,6 +9,7 @@ import fcntl
 import json
 import os
 import shutil
+import signal
 import tempfile
 import time
 import unittest
@@ -102,6 +103,31 @@ class Replug(ToolTest):
         self.assertEqual(kinds[:changes[1]].count("reading"), 0)
         self.assertGreaterEqual(kinds[changes[1]:changes[2]].count("reading"), 3)
         self.assertGreaterEqual(kinds[changes[3]:changes[4]].count("reading"), 3)
+
+    def test_a_replug_found_back_at_the_first_try_is_said_and_shown_offline_all_the_same(self):
+        # Stopped (SIGSTOP, a suspend, a loaded host) while the module is
+        # replugged: when it runs again, the device it had is gone and the
+        # new one opens at once.
+        broker = localbroker.Broker()
+        self.addCleanup(broker.stop)
+        subscriber = Subscriber(self, broker, "sensorctl/lab/#", "sensorctl/lab/probe", self.folder)
+        sim = self.start(*FAST_REPORTS, devices=True)
+        device = os.path.join(sim.devices, "COM5")
+        tool = Running(self, [SENSORCTL, "--port", device, "--format", "json", "monitor", "--reconnect",
+                              "--mqtt", broker.url(), "--name", "lab"], self.folder)
+        wait_until(lambda: len(self.readings(tool.out())) >= 2, what="readings before")
+        tool.process.send_signal(signal.SIGSTOP)
+        sim.ask("vanish COM5 now")
+        sim.ask("restart COM5")
+        self.assertTrue(os.path.lexists(device))
+        before = len(self.readings(tool.out()))
+        tool.process.send_signal(signal.SIGCONT)
+        wait_until(lambda: len(self.readings(tool.out())) >= before + 2, what="readings after")
+        self.assertEqual(tool.stop(), 0)
+        self.assertEqual(tool.err_lines(), [PREFIX + "%s: went away" % device, PREFIX + "%s: open again" % device])
+        subscriber.mark("sensorctl/lab/probe", "end")
+        availability = [p for t, p in subscriber.messages() if t == "sensorctl/lab/availability"]
+        self.assertEqual(availability, ["offline", "online", "offline", "online", "offline"])
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to run the tool as nobody and hold its port")
     def test_permission_denied_and_busy_while_waiting_are_each_said_once(self):

@@ -1,12 +1,17 @@
 #include "sensorctl/cli/ConfigFile.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "sensorctl/cli/ConfigText.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
@@ -21,29 +26,24 @@ struct FileDefault {
 // A service outlives an unplugged module.
 constexpr FileDefault FileDefaults[] = {{"monitor", "reconnect", "true"}};
 
-std::string Normalised(std::string key) {
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
-    return c == '_' ? '-' : static_cast<char>(std::tolower(c));
-  });
-  return key;
-}
-
 // mqtt-password, password, mqtt_pass, ...; not the options that say where
 // the password is.
 bool IsPasswordKey(const std::string& key) {
-  const std::string name = Normalised(key);
+  const std::string name = NormalisedKey(key);
   return name.find("pass") != std::string::npos && name != "mqtt-password-file" &&
          name != "mqtt-password-env";
 }
 
 bool IsSectionMark(const CLI::ConfigItem& item) { return item.name == "++" || item.name == "--"; }
 
-// CLI11's own TOML/INI reader, with two checks on what it read and the
-// defaults of a file added behind it (CLI11 fills only what the command line left empty).
+// CLI11's own TOML/INI reader on the text as checked (ConfigText.h), with
+// two checks on what it read and the defaults of a file added behind it
+// (CLI11 fills only what the command line left empty).
 class CheckedConfig : public CLI::ConfigTOML {
  public:
   std::vector<CLI::ConfigItem> from_config(std::istream& input) const override {
-    std::vector<CLI::ConfigItem> items = CLI::ConfigTOML::from_config(input);
+    std::istringstream text(CheckedConfigText(input));
+    std::vector<CLI::ConfigItem> items = CLI::ConfigTOML::from_config(text);
     for (const CLI::ConfigItem& item : items) {
       if (IsSectionMark(item) || !IsPasswordKey(item.name)) continue;
       throw CLI::ConfigError(
@@ -56,7 +56,7 @@ class CheckedConfig : public CLI::ConfigTOML {
     for (const FileDefault& fileDefault : FileDefaults) {
       const bool given = std::any_of(items.begin(), items.end(), [&](const CLI::ConfigItem& item) {
         return item.parents == std::vector<std::string>{fileDefault.command} &&
-               Normalised(item.name) == fileDefault.key;
+               NormalisedKey(item.name) == fileDefault.key;
       });
       if (given) continue;
       CLI::ConfigItem item;
@@ -69,6 +69,26 @@ class CheckedConfig : public CLI::ConfigTOML {
   }
 };
 
+// Told while the command line is read, before CLI11 opens the file: a FIFO
+// would wait for a writer for ever, and a device such as /dev/zero would be
+// read without end.
+std::string CheckConfigPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(path, error).type()) {
+    case fs::file_type::regular: break;
+    case fs::file_type::not_found: throw CLI::FileError("no such file");
+    case fs::file_type::directory: throw CLI::FileError("a folder, not a regular file");
+    case fs::file_type::fifo: throw CLI::FileError("a FIFO, not a regular file");
+    case fs::file_type::character:
+    case fs::file_type::block: throw CLI::FileError("a device, not a regular file");
+    case fs::file_type::socket: throw CLI::FileError("a socket, not a regular file");
+    default: throw CLI::FileError("cannot be read: " + error.message());
+  }
+  if (!std::ifstream(path)) throw CLI::FileError(std::string("cannot be read: ") + std::strerror(errno));
+  return {};
+}
+
 }  // namespace
 
 void AddConfigFile(CLI::App& app) {
@@ -78,7 +98,8 @@ void AddConfigFile(CLI::App& app) {
                  "Read the options from this file (INI or TOML: the common options first, a "
                  "command's own under [command]); the command line wins over it")
       ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+      ->check(CLI::Validator(CheckConfigPath, ""))
+      ->trigger_on_parse();
   app.add_flag_callback(
          "--print-config",
          [&app] {
@@ -108,7 +129,8 @@ std::string ConfigFileError(const CLI::App& app, const CLI::ParseError& error) {
     what = section ? "unknown section [" + key.substr(0, key.size() - opening.size()) + "]" : "unknown key " + key;
     what += " (the common options go at the top, a command's own under [command]; see --help)";
   }
-  return "--config " + config->as<std::string>() + ": " + what;
+  // The path as given: as<>() would check it again.
+  return "--config " + config->results().front() + ": " + what;
 }
 
 }  // namespace cfg::cli

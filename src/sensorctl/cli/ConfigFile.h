@@ -13,6 +13,9 @@ namespace cfg::cli {
 // names a password file or the variable, as the command line does. Under
 // --config a port that goes away is waited for (--reconnect) unless the
 // file or the command line says otherwise: a file is what a service runs.
+// The path is checked as the command line is read (a regular file: a FIFO
+// or a device is refused before CLI11 opens it), and the text before CLI11
+// reads it (ConfigText.h).
 // --print-config prints the options in force, in the file's form, and ends.
 // Call once every command has been added.
 void AddConfigFile(CLI::App& app);

@@ -53,4 +53,10 @@ enum MHD_Result MHD_queue_response(struct MHD_Connection* connection, unsigned i
 
 void MHD_destroy_response(struct MHD_Response* response) { FORWARD(MHD_destroy_response, , response); }
 
+// Variadic, but no kind of information asked here takes more arguments.
+const union MHD_ConnectionInfo* MHD_get_connection_info(struct MHD_Connection* connection,
+                                                        enum MHD_ConnectionInfoType info_type, ...) {
+  FORWARD(MHD_get_connection_info, nullptr, connection, info_type);
+}
+
 }  // extern "C"

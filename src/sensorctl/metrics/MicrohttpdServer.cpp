@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "sensorctl/metrics/MetricsServer.h"
@@ -20,7 +23,15 @@ namespace cfg::cli {
 
 namespace {
 
-constexpr unsigned ConnectionLimit = 16;    // scrapers are few; a flood of clients is turned away
+// Scrapers are few. A client that sends a byte a second is never idle
+// long enough for the time-out, and at the library's limit it stops
+// accepting: such clients could hold every slot for as long as they like.
+// So at this many the oldest connection gives way to each new one: a
+// scrape, answered within milliseconds, gets in however many hold on.
+constexpr std::size_t AdmittedConnections = 64;
+// The library's own limit stays above: connections that were told to go
+// still count until it has closed them.
+constexpr unsigned ConnectionLimit = 2 * AdmittedConnections;
 constexpr unsigned ConnectionTimeoutS = 10;  // an idle client does not hold a slot for long
 
 MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& body, const char* type,
@@ -57,16 +68,49 @@ class MicrohttpdServer : public MetricsServer {
     sigaddset(&blocked, SIGHUP);
     sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | (ipv6 ? MHD_USE_IPv6 : 0), 0, nullptr,
-                               nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, socket,
+    // Poll or epoll rather than select, which holds no descriptor past 1023.
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | (ipv6 ? MHD_USE_IPv6 : 0), 0,
+                               &Admit, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET, socket,
                                MHD_OPTION_CONNECTION_LIMIT, ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-                               ConnectionTimeoutS, MHD_OPTION_END);
+                               ConnectionTimeoutS, MHD_OPTION_NOTIFY_CONNECTION, &Notify, this, MHD_OPTION_END);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!daemon_) error = "the HTTP server did not start";
     return daemon_ != nullptr;
   }
 
  private:
+  struct Held {
+    int fd;
+    std::uint64_t order;  // of its acceptance: the oldest has the lowest
+  };
+
+  // The connections held open, as the library tells of them. It calls
+  // Notify and Admit on its one thread, and tells of a close before it
+  // closes the socket: a descriptor in held_ is always the connection's own.
+  static void Notify(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    auto& server = *static_cast<MicrohttpdServer*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      server.held_.erase(connection);
+      return;
+    }
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) server.held_[connection] = Held{info->connect_fd, server.accepted_++};
+  }
+
+  // A new connection always comes in; at the limit the oldest held one is
+  // shut down, and the library closes it as it sees it end.
+  static MHD_Result Admit(void* self, const sockaddr*, socklen_t) {
+    auto& held = static_cast<MicrohttpdServer*>(self)->held_;
+    if (held.size() >= AdmittedConnections) {
+      const auto oldest = std::min_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
+        return a.second.order < b.second.order;
+      });
+      shutdown(oldest->second.fd, SHUT_RDWR);
+      held.erase(oldest);
+    }
+    return MHD_YES;
+  }
+
   static MHD_Result Answer(void* self, MHD_Connection* connection, const char* url, const char* method,
                            const char*, const char*, size_t*, void**) {
     if (std::strcmp(url, "/metrics") != 0)
@@ -82,6 +126,8 @@ class MicrohttpdServer : public MetricsServer {
   std::function<std::string()> exposition_;
   std::string url_;
   MHD_Daemon* daemon_ = nullptr;
+  std::map<MHD_Connection*, Held> held_;  // on the library's thread alone
+  std::uint64_t accepted_ = 0;
 };
 
 std::string Where(const MetricsAddress& address) {

@@ -23,6 +23,10 @@ WaitableChannel* PortKeeper::Open(Clock::time_point end) {
   for (;;) {
     std::string error;
     if (auto opened = open_(port_, error)) {
+      // Lost and back at the first try: the absence is told all the same,
+      // so that each replug is said and shown as one.
+      if (lost_ && reason_.empty()) observer_.PortWaiting(port_, PortWentAway);
+      lost_ = false;
       Adopt(std::move(opened));
       return channel_.get();
     }
@@ -40,6 +44,7 @@ WaitableChannel* PortKeeper::Open(Clock::time_point end) {
 
 void PortKeeper::Lost() {
   channel_.reset();
+  lost_ = true;
   reason_.clear();  // a new absence: its reason is said again, even if the same as last time
 }
 

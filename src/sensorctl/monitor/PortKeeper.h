@@ -15,8 +15,9 @@ namespace cfg::cli {
 // as /dev/serial/by-id/... that is removed and made again is followed),
 // and while it does not open, tries again every retry interval. The
 // observer hears PortWaiting once per change of the reason (not found,
-// permission denied, busy, ...), never once per attempt; PortOpened at
-// every open; LoopAlive at every attempt.
+// permission denied, busy, ...), never once per attempt, and once with
+// PortWentAway for a lost port that opens again at the first try;
+// PortOpened at every open; LoopAlive at every attempt.
 class PortKeeper {
  public:
   // PortAccess's OpenPort in the program: null with error "NAME: cause".
@@ -56,6 +57,7 @@ class PortKeeper {
   const int retryMs_;
   std::unique_ptr<WaitableChannel> channel_;
   std::string reason_;  // the reason last said; empty once open
+  bool lost_ = false;   // Lost, and not open since
 };
 
 }  // namespace cfg::cli

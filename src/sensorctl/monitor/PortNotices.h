@@ -8,8 +8,9 @@
 namespace cfg::cli {
 
 // What a person reads on standard error about the port while the monitor
-// waits for it: "waiting for PORT: REASON" at each change of the reason,
-// and "PORT: open again" once it is back. The first open is not news.
+// waits for it: "waiting for PORT: REASON" at each change of the reason
+// ("PORT: went away" for one found back at once), and "PORT: open again"
+// once it is back. The first open is not news.
 class PortNotices : public MonitorObserver {
  public:
   using Say = std::function<void(const std::string& line)>;
@@ -21,7 +22,7 @@ class PortNotices : public MonitorObserver {
     away_ = false;
   }
   void PortWaiting(const std::string& port, const std::string& reason) override {
-    say_("waiting for " + port + ": " + reason);
+    say_(reason == PortWentAway ? port + ": " + reason : "waiting for " + port + ": " + reason);
     away_ = true;
   }
 

@@ -212,6 +212,12 @@ void MosquittoSink::HandleConnect(int result) {
     // config knows the subscription stands (the broker keeps a client's order).
     if (options_.haDiscovery)
       mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
+    // Cleared once, before the config: no subscriber is to take an old
+    // reading for a fresh one.
+    if (!RetainsReadings() && !staleStateCleared_) {
+      mosquitto_publish(client_, nullptr, topics_.readings.c_str(), 0, nullptr, PublishQos, true);
+      staleStateCleared_ = true;
+    }
     // Again on every connection, retained, so that nothing depends on what
     // the broker kept.
     PublishPresence();
@@ -265,9 +271,10 @@ void MosquittoSink::HandOver(std::vector<std::string>& reports) {
   while (queue_.CanHandOver()) {
     const std::string& payload = queue_.Front();
     int mid = 0;
-    // Every reading retained: the last one the broker has is the latest.
+    // Retained unless expire_after says when a reading is too old: the
+    // last one the broker has is the latest.
     const int result = mosquitto_publish(client_, &mid, topics_.readings.c_str(), static_cast<int>(payload.size()),
-                                         payload.data(), PublishQos, true);
+                                         payload.data(), PublishQos, RetainsReadings());
     if (result == MOSQ_ERR_SUCCESS) {
       queue_.HandedOver(mid);
     } else if (result == MOSQ_ERR_NO_CONN) {

@@ -21,7 +21,10 @@ struct mosquitto_message;
 
 namespace cfg::cli {
 
-// Publishes readings through libmosquitto, QoS 1, retained. Deliver only
+// Publishes readings through libmosquitto, QoS 1, retained (not with
+// expire_after, as Home Assistant advises: a retained reading replayed at
+// its restart would reset the expiry; the one an earlier run left is
+// cleared at the first connection then). Deliver only
 // queues and hands over to the library; the network work runs on a thread
 // of the sink's own, which also reconnects with a doubling delay. That
 // thread is ours rather than mosquitto_loop_start's because the library's
@@ -68,6 +71,7 @@ class MosquittoSink : public BrokerSink {
   void HandleMessage(const std::string& topic, const std::string& payload);
   // The discovery config (with --ha-discovery) and then the availability.
   void PublishPresence();
+  bool RetainsReadings() const { return options_.expireAfterSeconds <= 0; }
   // Hands waiting readings to the library while the window allows.
   void HandOver(std::vector<std::string>& reports);
   void Close();
@@ -96,6 +100,7 @@ class MosquittoSink : public BrokerSink {
   std::size_t droppedInOutage_ = 0;
   std::uint64_t droppedTotal_ = 0;
   bool portAvailable_ = true;
+  bool staleStateCleared_ = false;  // with expire_after: the retained reading of a run before
   std::size_t droppedUnreported_ = 0;
   std::chrono::steady_clock::time_point lastDropReport_{};
   int offlineMid_ = -1;

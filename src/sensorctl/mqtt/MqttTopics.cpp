@@ -108,6 +108,13 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
       {"name", options.name},
       {"model", "nRF24L01+ wireless temperature sensor"},
   };
+  // What publishes the config, as Home Assistant asks of every publisher
+  // (the key in its short form, "o"; the build says the version and address).
+  config["o"] = {
+      {"name", "sensorctl"},
+      {"sw_version", SENSORCTL_VERSION},
+      {"support_url", SENSORCTL_SUPPORT_URL},
+  };
   return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sensorctl/program/PortLabels.h"
+
 namespace cfg::cli {
 
 namespace {
@@ -9,19 +11,24 @@ namespace {
 constexpr char Green[] = "\x1b[32m";
 constexpr char Red[] = "\x1b[31m";
 constexpr char Plain[] = "";
+// What a row keeps beside its port's name: two spaces and the longest
+// state, "read-back ...".
+constexpr std::size_t StateRoom = 2 + 13;
 
-// Characters of UTF-8 text (a continuation byte is no character of its own).
-std::size_t Characters(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t LineWidth(TerminalSize size) { return static_cast<std::size_t>(std::max(size.columns - 1, 20)); }
 
 }  // namespace
 
 LiveBoard::LiveBoard(std::FILE* out, std::vector<std::string> ports,
                      const ProgramSettings& settings, TerminalSize size)
-    : out_(out), ports_(std::move(ports)), settings_(settings), size_(size) {
-  for (const auto& port : ports_) portWidth_ = std::max(portWidth_, Characters(port));
+    : out_(out),
+      ports_(std::move(ports)),
+      // Long names in a narrow terminal (/dev/serial/by-id/...) would leave
+      // rows alike and no state in view: each keeps what tells it apart.
+      labels_(PortLabels(ports_, std::max<std::size_t>(LineWidth(size) - StateRoom, 8))),
+      settings_(settings),
+      size_(size) {
+  for (const auto& label : labels_) portWidth_ = std::max(portWidth_, Utf8Characters(label));
   rows_.assign(ports_.size(), Row{"waiting", "", Plain});
   // The board's lines, once: from here on each is redrawn where it stands.
   for (std::size_t i = 0; i < ports_.size(); ++i) std::fprintf(out_, "%s\n", LineOf(i).c_str());
@@ -31,7 +38,7 @@ LiveBoard::LiveBoard(std::FILE* out, std::vector<std::string> ports,
 std::string LiveBoard::Fitted(const std::string& text, std::size_t width) const {
   // A line longer than the terminal would wrap and push the board out of
   // place: it is cut, and the summary below tells the whole reason.
-  if (Characters(text) <= width) return text;
+  if (Utf8Characters(text) <= width) return text;
   std::string cut;
   std::size_t characters = 0;
   for (char c : text) {
@@ -44,10 +51,9 @@ std::string LiveBoard::Fitted(const std::string& text, std::size_t width) const 
 
 std::string LiveBoard::LineOf(std::size_t index) const {
   const Row& row = rows_[index];
-  const std::string port = ports_[index] + std::string(portWidth_ - Characters(ports_[index]), ' ');
+  const std::string port = labels_[index] + std::string(portWidth_ - Utf8Characters(labels_[index]), ' ');
   const std::string text = port + "  " + row.state + (row.detail.empty() ? "" : "  " + row.detail);
-  const std::size_t width = static_cast<std::size_t>(std::max(size_.columns - 1, 20));
-  std::string line = Fitted(text, width);
+  std::string line = Fitted(text, LineWidth(size_));
   if (*row.colour) {
     // The state alone in colour, once the line is cut to its width.
     const std::size_t at = port.size() + 2;

@@ -9,7 +9,8 @@
 
 namespace cfg::cli {
 
-// On a terminal: one line per port, redrawn in place with ANSI cursor
+// On a terminal: one line per port (its name, or what tells it apart from
+// the others where the names are too long for the terminal), redrawn in place with ANSI cursor
 // movements as its pass goes on (its step, then its result and, for a
 // failure, the step and the reason), and the summary below them at the end.
 class LiveBoard : public PassView {
@@ -39,6 +40,7 @@ class LiveBoard : public PassView {
 
   std::FILE* out_;
   std::vector<std::string> ports_;
+  std::vector<std::string> labels_;  // what each row shows of its port
   ProgramSettings settings_;
   TerminalSize size_;
   std::size_t portWidth_ = 0;

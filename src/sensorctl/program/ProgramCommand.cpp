@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "port/DeviceIdentity.h"
 #include "port/LiveTerminal.h"
 #include "port/ReportFiles.h"
 #include "sensorctl/cli/CommandResult.h"
@@ -49,6 +51,15 @@ std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
   for (const auto& port : ports) {
     if (port == "auto") return "--port auto cannot be one of several ports: name each port";
     if (!seen.insert(port).second) return "the port " + port + " is given twice";
+  }
+  // Two names of one device would be two passes on one module, and the
+  // second would fail "busy" once the first had sent to it.
+  std::map<std::string, std::string> nameOf;  // each device, by the first name given for it
+  for (const auto& port : ports) {
+    const std::string device = DeviceIdentity(port);
+    if (device.empty()) continue;
+    const auto [first, isNew] = nameOf.emplace(device, port);
+    if (!isNew) return "--port " + first->second + " and --port " + port + " name the same device";
   }
   return {};
 }

@@ -6,6 +6,11 @@
 
 namespace cfg::cli {
 
+// The reason of a PortWaiting for a port that went away and is found back
+// at the first try (replugged while the monitor was stopped, suspended or
+// starved): its PortOpened follows at once.
+inline constexpr char PortWentAway[] = "went away";
+
 // What the monitor loop tells those who watch it; called on the monitor's own thread.
 // (The parameters are maybe_unused for -Wextra: the defaults do nothing.)
 class MonitorObserver {
