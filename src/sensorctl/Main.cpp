@@ -7,6 +7,7 @@
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
+#include "port/RecordAppender.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
@@ -40,7 +41,7 @@ std::string VersionText() {
 
 int main(int argc, char** argv) {
   using namespace cfg::cli;
-  KeepStandardDescriptorsTaken();
+  cfg::KeepStandardDescriptorsTaken();
   cfg::FailWritesToABrokenPipe();
   cfg::UseUtf8Console();
   CLI::App app{"sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, "

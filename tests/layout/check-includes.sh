@@ -6,7 +6,9 @@
 #              natively too)
 #   win32/     nothing of the tool
 #   sensorctl/ nothing of the window; inside it, each folder only the
-#              folders below it (the table "tool" below)
+#              folders below it (the table "tool" below); no #if that
+#              chooses a system, and the module's Windows-1251 turned into
+#              UTF-8 in line/ alone
 # Usage: check-includes.sh SRC_DIR
 set -euo pipefail
 src=$1
@@ -63,6 +65,29 @@ for dir in "$src"/sensorctl/*/; do
   name=$(basename "$dir")
   printf '%s\n' "${tool[@]}" | grep -q "^$name|" || { echo "sensorctl/$name/: not in the include table"; failed=1; }
 done
+
+# The module's Windows-1251 becomes UTF-8 where it comes off the line, once:
+# nothing outside line/ converts it again.
+bad=$(grep -rnE "$inc\"sensorctl/line/Cp1251\.h\"" "$src/sensorctl" | grep -v "^$src/sensorctl/line/" || true)
+if [ -n "$bad" ]; then
+  echo "sensorctl/line/Cp1251.h: only line/ turns the module's text into UTF-8, but:"
+  echo "$bad"
+  failed=1
+else
+  echo "ok: only sensorctl/line/ turns the module's Windows-1251 into UTF-8"
+fi
+
+# The tool chooses no system by #if: port/ has a half for each, and CMake
+# picks one (readings/Timestamp.cpp still does, until its time is kept as time).
+bad=$(grep -rnE '^\s*#\s*(if|ifdef|ifndef|elif)\b.*(_WIN32|__linux__|__unix__|__APPLE__)' "$src/sensorctl" |
+      grep -v "^$src/sensorctl/readings/Timestamp.cpp:" || true)
+if [ -n "$bad" ]; then
+  echo "sensorctl/: a system is chosen in port/, not by #if, but:"
+  echo "$bad"
+  failed=1
+else
+  echo "ok: sensorctl/ chooses no system by #if"
+fi
 
 for rule in "${rules[@]}"; do
   folder=${rule%%|*}

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/readings/DecimalValue.h"
 #include "sensorctl/readings/InfluxLine.h"
 #include "sensorctl/readings/Timestamp.h"

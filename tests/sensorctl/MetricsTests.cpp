@@ -9,7 +9,7 @@
 #include "fakes/FakeBrokerSink.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 
 namespace cfg::cli {
 namespace {

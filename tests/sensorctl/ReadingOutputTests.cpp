@@ -10,7 +10,7 @@
 #include "protocol/Letters.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/cli/OutputFormat.h"
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/monitor/StreamSink.h"
 #include "sensorctl/readings/ReadingJson.h"
 #include "sensorctl/readings/Timestamp.h"

@@ -10,6 +10,7 @@ import select
 import signal
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from toolharness import QUIET, ToolTest
 
@@ -49,6 +50,25 @@ class CutDataReports(ToolTest):
                         (summary,) = self.json_of(out)
                         self.assertEqual((summary["ok"], summary["failed_step"], summary["exit_code"],
                                           summary["read_period"]), (False, "read-back", 5, ""))
+
+    def test_a_cut_reports_cyrillic_reads_the_same_in_every_output(self):
+        # "D3 Ж" in Windows-1251, as the module sends it.
+        sim = self.start(*QUIET, "--do", "answer COM5 D %s" % "D3 Ж".encode("cp1251").hex())
+        message = CUT + "\"D3 Ж\" holds 3 of a data report's 13 characters"
+        code, _, err = self.run_on(sim, "read")
+        self.assertEqual((code, err), (5, "sensorctl read: " + message + "\n"))
+
+        report = os.path.join(sim.folder, "report.csv")
+        junit = os.path.join(sim.folder, "junit.xml")
+        code, out, err = self.run_on(sim, "program", "--channel", "3", "--period", "1",
+                                     "--report", report, "--junit", junit)
+        self.assertEqual((code, err), (5, ""))
+        self.assertEqual(out, "sensorctl program: failed at read-back: " + message + "\n")
+        with open(report, encoding="utf-8", newline="") as text:
+            (record,) = list(csv.DictReader(text))
+        self.assertEqual(record["message"], message)
+        (failure,) = ElementTree.parse(junit).getroot().iter("failure")
+        self.assertEqual(failure.get("message"), "failed at read-back: " + message)
 
     def test_a_whole_data_report_is_read(self):
         # 13 characters behind the "D", or more (the readout is the last 9).

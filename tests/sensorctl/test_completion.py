@@ -15,7 +15,7 @@ import unittest
 import helptext
 
 SENSORCTL = os.environ.get("SENSORCTL", "sensorctl")
-COMPLETION = os.path.abspath(os.environ["COMPLETION"])
+COMPLETION = os.path.abspath(os.environ.get("COMPLETION", ""))  # set by CTest; the cases are listed without it
 HELPERS = "/usr/share/bash-completion/bash_completion"
 WORD_BREAKS = "=:"  # the characters of bash's COMP_WORDBREAKS that options hold
 

@@ -15,8 +15,8 @@ import helptext
 import unitfile
 
 SENSORCTL = os.environ.get("SENSORCTL", "sensorctl")
-MAN_DIR = os.environ["SENSORCTL_MAN_DIR"]
-VERSION = os.environ["PROJECT_VERSION"]
+MAN_DIR = os.environ.get("SENSORCTL_MAN_DIR", "")  # set by CTest; the cases are listed without it
+VERSION = os.environ.get("PROJECT_VERSION", "")  # set by CTest; the cases are listed without it
 PAGES = ("sensorctl.1", "sensorctl.conf.5", "sensorctl-monitor@.service.8")
 # Never a key of the file: what asks for help, the version or the file itself.
 NOT_KEYS = {"--help", "--version", "--config", "--print-config"}

@@ -8,6 +8,7 @@ import datetime
 import io
 import json
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -193,7 +194,6 @@ class Bench(ToolTest):
         self.assertEqual(lines.count(HEADER), 1)
         self.assertEqual(len(list(csv.DictReader(io.StringIO("\n".join(lines))))), 5)
 
-
     def test_a_report_saved_again_by_a_spreadsheet_is_appended_to(self):
         # Excel's "CSV UTF-8" puts a byte-order mark first and ends lines with CR LF.
         sim = self.start(*quiet("COM1", "COM2"), ports=("COM1=module", "COM2=module"))
@@ -224,6 +224,38 @@ class Bench(ToolTest):
         self.assertIn("its first line is not this report's header", err)
         with open(other, "rb") as data:
             self.assertEqual(data.read(), b"\xef\xbb\xbftime,temperature\r\n")
+
+
+class ReportThatCannotGrow(ToolTest):
+    def test_tells_why_and_leaves_the_file_as_it_was(self):
+        # The file may not grow past its size (a full disk's ENOSPC, as EFBIG).
+        def no_room():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
+
+        sim = self.start(*quiet("COM1", "COM2"), ports=("COM1=module", "COM2=module"))
+        ports = ["--port", self.device(sim, "COM1"), "--port", self.device(sim, "COM2")]
+        report = os.path.join(sim.folder, "line.csv")
+        # (what the file held before, or None for no file)
+        for before in (None, HEADER + "\n" + "a record of an earlier run\n"):
+            with self.subTest(before=before):
+                if before is not None:
+                    with open(report, "w") as text:
+                        text.write(before)
+                size = len(before or "")
+                done = subprocess.run(
+                    [SENSORCTL, *ports, "program", "--channel", "2", "--period", "5", "--report",
+                     report], stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
+                    preexec_fn=no_room, restore_signals=False)
+                self.assertEqual(done.returncode, 8, done.stderr)
+                self.assertIn("sensorctl program: %s: cannot be written: File too large "
+                              "(a record is missing)\n" % report, done.stderr.decode())
+                self.assertIn("2 passed, 0 failed", done.stdout.decode())
+                if before is None:
+                    self.assertFalse(os.path.exists(report))
+                else:
+                    with open(report) as text:
+                        self.assertEqual(text.read(), before)
 
 
 class Kill(ToolTest):
@@ -317,6 +349,8 @@ class WrongUse(ToolTest):
         folder = tempfile.mkdtemp(prefix="sensorctl-report-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         foreign = os.path.join(folder, "other.csv")
+        fifo = os.path.join(folder, "fifo.csv")  # no reader: an open for writing would wait
+        os.mkfifo(fifo)
         with open(foreign, "w") as text:
             text.write("time,temperature,raw\n2026-12-24T08:00:00Z,21.0,+21.00 C\n")
         # One device under other names: a link to it, a way through "..", the pty itself.
@@ -347,6 +381,10 @@ class WrongUse(ToolTest):
              "its first line is not this report's header"),
             (["--port", one, "--port", two, *program, "--report",
               os.path.join(folder, "none", "r.csv")], "cannot be written"),
+            (["--port", one, "--port", two, *program, "--report", fifo],
+             fifo + ": not a regular file"),
+            (["--port", one, "--port", two, "--format", "csv", *program, "--report", "/dev/null"],
+             "/dev/null: not a regular file"),
             (["--port", one, "--port", two, *program, "--junit",
               os.path.join(folder, "none", "j.xml")], "cannot be written"),
             (["--port", one, "--port", two, *program, "--junit", folder], "is a folder"),
@@ -355,13 +393,13 @@ class WrongUse(ToolTest):
         ]
         for args, message in cases:
             with self.subTest(args=args):
-                code, out, err = self.run_tool(*args)
+                code, out, err = self.run_tool(*args, timeout=10)
                 self.assertEqual((code, out), (2, ""))
                 self.assertIn(message, err)
         self.assertEqual((self.rx(sim, "COM1"), self.rx(sim, "COM2")), (b"", b""))
         with open(foreign) as text:
             self.assertEqual(text.read().count("\n"), 2)  # left as it was
-        self.assertEqual(sorted(os.listdir(folder)), ["module-link", "other.csv"])
+        self.assertEqual(sorted(os.listdir(folder)), ["fifo.csv", "module-link", "other.csv"])
 
 
 class JunitText(ToolTest):

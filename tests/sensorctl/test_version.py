@@ -12,8 +12,8 @@ import unittest
 
 SENSORCTL = os.environ.get("SENSORCTL", "sensorctl")
 EMULATOR = [word for word in os.environ.get("EMULATOR", "").split(";") if word]
-VERSION = os.environ["PROJECT_VERSION"]
-SOURCE_DIR = os.environ["SOURCE_DIR"]
+VERSION = os.environ.get("PROJECT_VERSION", "")  # set by CTest; the cases are listed without it
+SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 SCRIPT = os.path.join(SOURCE_DIR, "cmake", "BuildCommit.cmake")
 GIT = shutil.which("git")
 

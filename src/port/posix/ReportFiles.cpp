@@ -28,44 +28,7 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-class PosixAppendOnlyFile : public AppendOnlyFile {
- public:
-  PosixAppendOnlyFile(int fd, bool wasEmpty) : fd_(fd), wasEmpty_(wasEmpty) {}
-  ~PosixAppendOnlyFile() override { ::close(fd_); }
-
-  bool Append(const std::string& record) override {
-    // One write(2) for the whole record: with O_APPEND it lands at the end
-    // as one piece. A short write (a full disk) is not finished later,
-    // since a second write could land after another program's record.
-    ssize_t n;
-    do {
-      n = ::write(fd_, record.data(), record.size());
-    } while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(record.size()) && ::fsync(fd_) == 0;
-  }
-  bool WasEmpty() const override { return wasEmpty_; }
-
- private:
-  int fd_;
-  bool wasEmpty_;
-};
-
 }  // namespace
-
-std::unique_ptr<AppendOnlyFile> OpenAppendOnly(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = Cause(path, "cannot be written");
-    return nullptr;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = path + ": not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixAppendOnlyFile>(fd, info.st_size == 0);
-}
 
 bool ReplaceWholeFile(const std::string& path, const std::string& contents, std::string& error) {
   error.clear();

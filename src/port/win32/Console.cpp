@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <io.h>
+
 #include <cstdlib>
 
 #include "port/Console.h"
@@ -18,5 +20,7 @@ void UseUtf8Console() {
   // The console outlives the program: give it back its code page.
   if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreCodePage);
 }
+
+bool StandardInputIsTerminal() { return ::_isatty(0) != 0; }
 
 }  // namespace cfg

@@ -1,32 +1,21 @@
 #include "sensorctl/cli/CommonOptions.h"
+
+#include "port/PortNaming.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
 
 void AddCommonOptions(CLI::App& app, CommonOptions& common) {
   // Each --port takes one name; program takes several, every other command one.
+  const PortNaming naming = SystemPortNaming();
   app.add_option_function<std::vector<std::string>>(
          "--port",
          [&common](const std::vector<std::string>& names) {
            common.ports = names;
            common.port = names.front();
          },
-#ifdef _WIN32
-                 "COMn (COM1 ... COM20 and beyond), or auto: the first of COM1 ... COM20 "
-                 "that answers the link check; program takes --port once for each of several ports"
-#else
-                 "DEVICE (/dev/ttyUSB0, /dev/ttyACM0, a pty), or auto: the first serial "
-                 "device (ttyUSB*, ttyACM*, ttyAMA*, serial*, ttyS*) that answers the link check; "
-                 "program takes --port once for each of several ports"
-#endif
-                 )
-      ->type_name(
-#ifdef _WIN32
-          "COMn|auto"
-#else
-          "DEVICE|auto"
-#endif
-          )
+         naming.help)
+      ->type_name(naming.typeName)
       ->allow_extra_args(false)
       ->default_str(common.port);
   app.add_option("--timeout", common.timing.answerTimeoutMs,
@@ -66,13 +55,12 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
         throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings; " +
                                                    command->get_name() + " gives text, json or csv");
   });
-#ifndef _WIN32
-  app.add_option("--scan", common.scanFolder,
-                 "auto and ports try the devices in this folder (a folder of links to "
-                 "ptys, for instance) instead of the system's")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory.description(""));
-#endif
+  if (naming.scanFolder)
+    app.add_option("--scan", common.scanFolder,
+                   "auto and ports try the devices in this folder (a folder of links to "
+                   "ptys, for instance) instead of the system's")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory.description(""));
 }
 
 }  // namespace cfg::cli

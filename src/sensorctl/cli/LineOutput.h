@@ -3,51 +3,33 @@
 #include <memory>
 #include <string>
 
+#include "port/RecordAppender.h"
+
 namespace cfg::cli {
 
-// Lines to standard output or to a file that sensorctl appends to, each one
-// written whole or not at all: built in memory, handed over in one write
-// (what a signal or a pipe leaves is finished), and when the device refuses
-// the rest (a full disk), the part already in a file sensorctl appends to is
-// taken back. The first failure is kept with its cause; every line after it
-// is refused, so that nothing claims to have been written that was not.
+// Lines to standard output or to a file that sensorctl appends to (monitor
+// --output), each one written whole or not at all, the first failure kept
+// with its cause (RecordAppender, under its Stream policy).
 class LineOutput {
  public:
-  // name says what the output is in messages: "standard output", "FILE".
-  LineOutput(int fd, std::string name, bool ownsFd = false);
-  ~LineOutput();
-  LineOutput(const LineOutput&) = delete;
-  LineOutput& operator=(const LineOutput&) = delete;
+  // name says what the output is in messages: "standard output".
+  LineOutput(int fd, std::string name) : appender_(std::make_unique<RecordAppender>(fd, std::move(name))) {}
+  explicit LineOutput(std::unique_ptr<RecordAppender> appender) : appender_(std::move(appender)) {}
 
   // line without its line end, which is added. False when it was not written.
-  bool Write(const std::string& line);
-  bool Failed() const { return !failure_.empty(); }
+  bool Write(const std::string& line) { return appender_->Append(line + "\n"); }
+  bool Failed() const { return appender_->Failed(); }
   // "NAME: cannot be written: CAUSE", empty while nothing failed.
-  const std::string& Failure() const { return failure_; }
+  const std::string& Failure() const { return appender_->Failure(); }
 
-  // Opens FILE to append to (created when missing). When its last line is
-  // cut (a run before ended on a full disk), the first line written starts
-  // on a new line. Null with error set when it cannot be opened.
+  // Opens FILE to append to (created when missing). Null with error set when
+  // it cannot be opened.
   static std::unique_ptr<LineOutput> AppendTo(const std::string& path, std::string& error);
   // Whether the file was empty when it was opened (for a CSV header).
-  bool StartedEmpty() const { return startedEmpty_; }
+  bool StartedEmpty() const { return appender_->StartedEmpty(); }
 
  private:
-  bool WriteAll(const std::string& bytes, long long& written);
-
-  int fd_;
-  std::string name_;
-  bool ownsFd_;
-  bool regularFile_;
-  bool startsMidLine_ = false;
-  bool startedEmpty_ = false;
-  std::string failure_;
+  std::unique_ptr<RecordAppender> appender_;
 };
-
-// Keeps the standard descriptors 0, 1 and 2 taken: one that was closed when
-// sensorctl started is opened on the null device, read-only, so that no port
-// or file opened later takes its number (the readings would go to the
-// module) and a write to it still fails.
-void KeepStandardDescriptorsTaken();
 
 }  // namespace cfg::cli

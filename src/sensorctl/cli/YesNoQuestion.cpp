@@ -4,18 +4,12 @@
 #include <cstdio>
 #include <iostream>
 
-#ifdef _WIN32
-#include <io.h>
-#define IS_TERMINAL(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define IS_TERMINAL(fd) isatty(fd)
-#endif
+#include "port/Console.h"
 
 namespace cfg::cli {
 
 std::optional<bool> AskOnTerminal(const std::string& question) {
-  if (!IS_TERMINAL(0)) return std::nullopt;
+  if (!StandardInputIsTerminal()) return std::nullopt;
   std::cerr << question << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;

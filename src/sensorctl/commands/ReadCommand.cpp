@@ -2,7 +2,6 @@
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/line/ControlEscapes.h"
-#include "sensorctl/line/Cp1251.h"
 
 namespace cfg::cli {
 
@@ -15,7 +14,7 @@ void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
     Outcome outcome = OpenSession(common, session);
     if (outcome.Ok()) outcome = session.ExchangesOnLine().ReadData(data);
     const auto temperature = NumberOrNull(data.temperature);
-    const std::string raw = Utf8FromCp1251(data.text);
+    const std::string& raw = data.text;
     exitCode = ShowResult(
         common, "read", session.port, outcome,
         {{"channel", data.channel}, {"period", data.period}, {"temperature", temperature},

@@ -58,17 +58,19 @@ Outcome Exchanges::ReadData(SensorData& data) {
   ReceivedResponse answer;
   Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
   if (!outcome.Ok()) return outcome;
-  data.text = answer.text;
+  // The fields are where the module's single-byte characters put them;
+  // what the tool keeps of them is UTF-8.
+  data.text = Utf8FromCp1251(answer.text);
   // A cut report's fields would be read from the wrong places ("D3 1" is
   // no period 1): only a whole one counts.
   if (answer.text.size() < DataReportWholeLength)
     return Outcome::Failure(NoAnswer, "the sensor's answer was cut: \"" + std::string(DataReport) +
-                                          EscapeControls(Utf8FromCp1251(answer.text)) + "\" holds " +
+                                          EscapeControls(data.text) + "\" holds " +
                                           std::to_string(answer.text.size()) + " of a data report's " +
                                           std::to_string(DataReportWholeLength) + " characters");
-  data.channel = DataReportChannel(answer.text);
-  data.period = DataReportPeriod(answer.text);
-  data.readout = DataReportReadout(answer.text);
+  data.channel = Utf8FromCp1251(DataReportChannel(answer.text));
+  data.period = Utf8FromCp1251(DataReportPeriod(answer.text));
+  data.readout = Utf8FromCp1251(DataReportReadout(answer.text));
   data.temperature = DataReportValue(answer.text);
   return outcome;
 }

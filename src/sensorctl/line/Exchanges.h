@@ -11,9 +11,11 @@
 
 namespace cfg::cli {
 
-// What a DataReport says: its fields as the window reads them.
+// What a DataReport says: its fields as the window reads them, in UTF-8
+// like every text in the tool (the module's Windows-1251 goes no further
+// than the line).
 struct SensorData {
-  std::string text;     // the whole report text, Windows-1251
+  std::string text;     // the whole report text
   std::string channel;  // "1".."6" as sent
   std::string period;   // trimmed
   std::string readout;  // the temperature text

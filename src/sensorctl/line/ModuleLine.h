@@ -20,7 +20,10 @@ struct LineTiming {
   bool gapGiven = false;
 };
 
-// One response as the line took it, with the time its letter was read.
+// One response as the line took it, with the time its letter was read. Its
+// text is the module's Windows-1251 bytes, where a report's fields are found
+// by position; line/ turns it into UTF-8 as it takes the fields
+// (Exchanges::ReadData, ReadingOfReport), and nothing beyond line/ holds it.
 struct ReceivedResponse : Response {
   std::chrono::system_clock::time_point arrived;
 };

@@ -9,7 +9,7 @@ namespace cfg::cli {
 // How one step went: Done, or the exit code of its failure and what to tell.
 struct Outcome {
   ExitCode code = Done;
-  std::string message;
+  std::string message;  // UTF-8, as every text in the tool
   // The message without the command's name, where a step already names it
   // (a bench's summary: "at store: the sensor answered "N"").
   std::string reason;

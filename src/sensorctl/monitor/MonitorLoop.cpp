@@ -4,7 +4,7 @@
 
 #include "protocol/Letters.h"
 #include "sensorctl/line/AdapterGap.h"
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {

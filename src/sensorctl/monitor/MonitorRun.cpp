@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "port/StopSignal.h"
 #include "protocol/PortAccess.h"
 #include "protocol/PortWatch.h"
 #include "sensorctl/cli/Session.h"
-#include "sensorctl/cli/StopSignal.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"

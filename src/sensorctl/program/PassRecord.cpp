@@ -1,6 +1,5 @@
 #include "sensorctl/program/PassRecord.h"
 
-#include "sensorctl/line/Cp1251.h"
 #include "sensorctl/readings/Timestamp.h"
 
 namespace cfg::cli {
@@ -24,14 +23,13 @@ Fields PassRecordFields(const PassRecord& record, const ProgramSettings& setting
           {"channel", settings.channel},
           {"period", settings.period},
           {"stored", pass.stored},
-          // What the sensor wrote is Windows-1251; the records are UTF-8.
-          {"read_channel", Utf8FromCp1251(pass.readBack.channel)},
-          {"read_period", Utf8FromCp1251(pass.readBack.period)},
+          {"read_channel", pass.readBack.channel},
+          {"read_period", pass.readBack.period},
           {"temperature", NumberOrNull(pass.readBack.temperature)},
           {"to_work", pass.toWork},
           {"result", record.Passed() ? "passed" : "failed"},
           {"failed_step", pass.failedStep},
-          {"message", Utf8FromCp1251(record.outcome.message)},
+          {"message", record.outcome.message},
           {"exit_code", static_cast<int>(record.outcome.code)}};
 }
 
@@ -44,7 +42,7 @@ std::string FailedAt(const std::string& step, const std::string& message) {
 }
 
 std::string FailedStepText(const PassRecord& record) {
-  return AtStep(record.pass.failedStep, Utf8FromCp1251(WithoutPort(record.port, record.outcome.message)));
+  return AtStep(record.pass.failedStep, WithoutPort(record.port, record.outcome.message));
 }
 
 std::string FailureText(const PassRecord& record) { return "failed " + FailedStepText(record); }
@@ -65,7 +63,7 @@ std::string SummaryLine(const std::vector<PassRecord>& records) {
     const Outcome& outcome = record.outcome;
     const std::string& reason = outcome.reason.empty() ? outcome.message : outcome.reason;
     failures += (failures.empty() ? "" : "; ") + record.port + " " +
-                AtStep(record.pass.failedStep, Utf8FromCp1251(WithoutPort(record.port, reason)));
+                AtStep(record.pass.failedStep, WithoutPort(record.port, reason));
   }
   const std::size_t failed = records.size() - passed;
   std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";

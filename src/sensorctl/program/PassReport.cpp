@@ -50,15 +50,15 @@ std::unique_ptr<PassReport> PassReport::Open(const std::string& path, Format giv
                    "--format csv or --format json";
     return nullptr;
   }
-  auto file = OpenAppendOnly(path, error);
+  auto file = RecordAppender::Open(path, AppendPolicy::Durable, error);
   if (!file) return nullptr;
-  if (format == Format::Csv && !file->WasEmpty() && !StartsWithHeader(path)) {
+  if (format == Format::Csv && !file->StartedEmpty() && !StartsWithHeader(path)) {
     error = path + ": its first line is not this report's header (" + PassReportHeader() +
             "): records of another kind are not appended to";
     return nullptr;
   }
   std::unique_ptr<PassReport> report(new PassReport(path, format, std::move(file)));
-  report->headerWritten_ = format != Format::Csv || !report->file_->WasEmpty();
+  report->headerWritten_ = format != Format::Csv || !report->file_->StartedEmpty();
   return report;
 }
 

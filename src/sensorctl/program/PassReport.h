@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "port/ReportFiles.h"
+#include "port/RecordAppender.h"
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/program/PassRecord.h"
 
@@ -11,7 +11,9 @@ namespace cfg::cli {
 
 // program --report FILE: one record per port and run appended, in CSV (a
 // header line when the file is new) or JSON lines. Each record reaches the
-// file whole or not at all.
+// file whole or not at all, flushed to the disk (RecordAppender's Durable
+// policy: a regular file only, and none left behind by a run that wrote
+// nothing into it).
 class PassReport {
  public:
   // The format from the file's extension (.csv; .json, .jsonl, .ndjson),
@@ -21,17 +23,19 @@ class PassReport {
   static std::unique_ptr<PassReport> Open(const std::string& path, Format given,
                                           std::string& error);
 
-  // False when the record could not be written whole.
+  // False when the record could not be written whole; Failure() then says why.
   bool Append(const PassRecord& record, const ProgramSettings& settings);
+  // "FILE: cannot be written: CAUSE" after a failed Append.
+  const std::string& Failure() const { return file_->Failure(); }
   const std::string& Path() const { return path_; }
 
  private:
-  PassReport(std::string path, Format format, std::unique_ptr<AppendOnlyFile> file)
+  PassReport(std::string path, Format format, std::unique_ptr<RecordAppender> file)
       : path_(std::move(path)), format_(format), file_(std::move(file)) {}
 
   std::string path_;
   Format format_;
-  std::unique_ptr<AppendOnlyFile> file_;
+  std::unique_ptr<RecordAppender> file_;
   bool headerWritten_ = false;
 };
 

@@ -175,8 +175,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
-    std::fprintf(stderr, "sensorctl program: %s: a record could not be written\n",
-                 options.reportPath.c_str());
+    std::fprintf(stderr, "sensorctl program: %s (a record is missing)\n", report->Failure().c_str());
     if (exitCode == Done) exitCode = OutputFailed;
   }
   if (!JunitWritten(options, records, runStarted) && exitCode == Done) exitCode = OutputFailed;

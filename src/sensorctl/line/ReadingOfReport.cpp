@@ -1,4 +1,4 @@
-#include "sensorctl/monitor/ReadingOfReport.h"
+#include "sensorctl/line/ReadingOfReport.h"
 
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/line/Cp1251.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace cfg::cli {
+namespace cfg {
 
 // Ctrl+C (and SIGTERM, SIGHUP where they exist) asks a running command to
 // end cleanly instead of killing the program.
@@ -12,4 +12,4 @@ bool StopRequested();
 // becomes readable.
 bool WaitForStop(int milliseconds, int alsoReadable = -1);
 
-}  // namespace cfg::cli
+}  // namespace cfg

@@ -25,7 +25,7 @@
 #include "protocol/LinkSettings.h"
 #include "port/posix/SerialPorts.h"
 
-namespace cfg::cli {
+namespace cfg {
 namespace {
 
 class PosixPort : public ::testing::Test {
@@ -251,4 +251,4 @@ TEST_F(HeldPort, TwoProcessesNeverHoldThePortTogether) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg
