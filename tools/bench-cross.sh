@@ -4,7 +4,9 @@
 # beside the native preset's (the floor: the same sensorctl and its tests
 # without an emulator), in one run; then the start of one sensorctl
 # (--version) natively and under qemu-user, the cost every emulated test
-# pays for each process it starts.
+# pays for each process it starts. The native run leaves out packaging.booted
+# (a Debian root booted under systemd-nspawn), which the boards' runs list as
+# skipped: the floor is the work both do.
 # Usage: tools/bench-cross.sh [--jobs N] [--runs N]   (defaults: nproc, 30)
 # It removes build/native, build/arm64 and build/armhf first.
 set -euo pipefail
@@ -25,7 +27,9 @@ for preset in native arm64 armhf; do
   rm -rf "build/$preset"
   t0=$(now); cmake --preset "$preset" >"$logs/$preset-configure.log"
   t1=$(now); cmake --build --preset "$preset" -j "$jobs" >"$logs/$preset-build.log"
-  t2=$(now); ctest --preset "$preset" -j "$jobs" >"$logs/$preset-test.log" \
+  left_out=()
+  [ "$preset" = native ] && left_out=(-E '^packaging[.]booted$')
+  t2=$(now); ctest --preset "$preset" -j "$jobs" "${left_out[@]}" >"$logs/$preset-test.log" \
     || { echo "$preset: tests failed (log: $logs/$preset-test.log)" >&2; exit 1; }
   t3=$(now)
   printf '%-7s %9.1fs %7.1fs %7.1fs %8s  %s\n' "$preset" "$(echo "$t1 - $t0" | bc)" \
