@@ -12,7 +12,10 @@
 # systemd; lintian, man-db and bash-completion for the tests of the package,
 # its manual pages and its shell completion; dpkg-dev also unpacks the Debian
 # sources of the Windows build's OpenSSL, libmosquitto and libmicrohttpd
-# (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program.
+# (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program;
+# for the Raspberry Pi packages, Debian's cross compilers for arm64 and armhf,
+# the boards' builds of those libraries and of GoogleTest (multiarch, beside
+# the host's) and qemu-user to run the tests.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -43,7 +46,14 @@ packages=(
   lintian                          # the Debian package checked as Debian checks its own
   man-db groff-base                # the manual pages rendered with warnings on (man -l)
   bash-completion                  # sensorctl's completion tried with its helpers in a real bash
+  # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
+  # compilers, the boards' libraries and the emulator the tests run under.
+  crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
 )
+for arch in arm64 armhf; do
+  packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
+             libgtest-dev:$arch libgmock-dev:$arch)
+done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -56,8 +66,11 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-fi
+# i386 for Wine; arm64 and armhf for the Raspberry Pi builds' libraries.
+for arch in i386 arm64 armhf; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,6 @@
 // The POSIX serial port behind the core's interfaces, on a pty of its own:
-// the link opens it, bytes pass both ways unchanged, a second opener is
-// kept out, waits end at their deadline, and a hang-up shows as gone.
+// it opens raw, bytes pass both ways unchanged, a second opener is kept
+// out, waits end at their deadline, and a hang-up shows as gone.
 // A holder killed outright leaves the port to the next user, and an opener
 // that finds it held leaves the holder's hold as it was.
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include <string>
 
 #include "protocol/LinkSettings.h"
-#include "window/SensorLink.h"
 #include "port/posix/SerialPorts.h"
 
 namespace cfg {
@@ -62,21 +61,22 @@ class PosixPort : public ::testing::Test {
   PosixSerialPorts ports_;
 };
 
-TEST_F(PosixPort, LinkPassesEveryByteUnchangedBothWays) {
-  SensorLink link(ports_);
-  ASSERT_TRUE(link.Open(path_, ModuleLinkSettings));
+TEST_F(PosixPort, PassesEveryByteUnchangedBothWays) {
+  std::string error;
+  auto port = ports_.OpenChannel(path_, ModuleLinkSettings, error);
+  ASSERT_NE(port, nullptr) << error;
   // Bytes a cooked tty would change: CR, LF, XON/XOFF, Ctrl+C, DEL, 0xFF, zero.
   const std::string bytes("B\r\n\x11\x13\x03\x7f\xff\x00", 9);
-  EXPECT_EQ(link.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), 9), 9);
+  EXPECT_EQ(port->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), 9), 9);
   EXPECT_EQ(DeviceReads(9), bytes);
 
   DeviceSends(bytes);
-  for (int i = 0; i < 100 && link.AvailableInput() < 9; ++i) usleep(1000);
-  ASSERT_EQ(link.AvailableInput(), 9);
+  for (int i = 0; i < 100 && port->AvailableInput() < 9; ++i) usleep(1000);
+  ASSERT_EQ(port->AvailableInput(), 9);
   std::uint8_t got[9];
-  EXPECT_EQ(link.Read(got, 9), 9);
+  EXPECT_EQ(port->Read(got, 9), 9);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 9), bytes);
-  EXPECT_EQ(link.AvailableInput(), 0);
+  EXPECT_EQ(port->AvailableInput(), 0);
 }
 
 TEST_F(PosixPort, SecondOpenerIsKeptOutUntilTheFirstCloses) {
@@ -85,10 +85,8 @@ TEST_F(PosixPort, SecondOpenerIsKeptOutUntilTheFirstCloses) {
   ASSERT_NE(first, nullptr) << error;
   EXPECT_EQ(ports_.OpenChannel(path_, ModuleLinkSettings, error), nullptr);
   EXPECT_EQ(error, path_ + ": busy: another program holds it");
-  SensorLink link(ports_);
-  EXPECT_FALSE(link.Open(path_, ModuleLinkSettings));
   first.reset();
-  EXPECT_TRUE(link.Open(path_, ModuleLinkSettings));
+  EXPECT_NE(ports_.OpenChannel(path_, ModuleLinkSettings, error), nullptr) << error;
 }
 
 TEST_F(PosixPort, WaitsEndWithInputAtTheDeadlineOrWhenTheDeviceHangsUp) {

@@ -173,11 +173,13 @@ class ConfigFile(ToolTest):
         for path, message in cases:
             with self.subTest(path=path):
                 sim = self.start(*QUIET)
-                # A memory limit, so that a reader without end fails instead of filling the machine.
+                # A memory limit, so that a reader without end fails instead of filling the machine:
+                # on the data it writes, not its address space, which qemu-arm reserves whole (4 GiB)
+                # for a 32-bit board's build under test.
                 done = subprocess.run(
                     [SENSORCTL, "--config", path, "--port", self.device(sim), "read"],
                     capture_output=True, timeout=10, stdin=subprocess.DEVNULL,
-                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30)))
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertEqual(done.stderr.decode(), "sensorctl: --config %s: %s\n" % (path, message))
                 self.assertEqual(self.rx(sim), b"")

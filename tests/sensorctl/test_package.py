@@ -4,11 +4,14 @@ manual pages, the completion, the changelog and the copyright file where
 Debian keeps them, declares what the binary links, is of the project's
 version, passes lintian without an error or a warning, and runs once
 unpacked (dpkg -x) into a folder of the test's own; its unit, its example,
-its pages and its completion work from there."""
+its pages and its completion work from there.
+A cross build's package is the board's (DEB_ARCHITECTURE), and its unpacked
+binary runs under the build's emulator (EMULATOR, words split by spaces)."""
 
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -19,6 +22,9 @@ import unitfile
 CPACK = os.environ.get("CPACK", "cpack")
 CPACK_CONFIG = os.environ.get("CPACK_CONFIG") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "native", "CPackConfig.cmake")
+EMULATOR = shlex.split(os.environ.get("EMULATOR", ""))
+# e_machine of the ELF header for each Debian architecture built here.
+ELF_MACHINE = {"amd64": 62, "arm64": 183, "armhf": 40}
 VERSION = os.environ.get("PROJECT_VERSION")
 MAN_DIR = os.environ.get("SENSORCTL_MAN_DIR")
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -67,8 +73,13 @@ class Package(unittest.TestCase):
                      *("./usr/share/man/" + page for page in PAGES)):
             self.assertIn(path, files)
         self.assertEqual(self.field("Package"), "sensorctl")
-        code, arch, _ = run("dpkg", "--print-architecture")
-        self.assertEqual(self.field("Architecture"), arch.strip())
+        arch = os.environ.get("DEB_ARCHITECTURE") or run("dpkg", "--print-architecture")[1].strip()
+        self.assertEqual(self.field("Architecture"), arch)
+        with open(os.path.join(self.root, "usr", "bin", "sensorctl"), "rb") as binary:
+            header = binary.read(20)
+        self.assertEqual(header[:4], b"\x7fELF")
+        machine = int.from_bytes(header[18:20], "little")
+        self.assertEqual(machine, ELF_MACHINE[arch], "the binary is not built for " + arch)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for library in ("libmosquitto1", "libmicrohttpd12", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
@@ -138,11 +149,11 @@ class Package(unittest.TestCase):
 
     def test_the_unpacked_binary_runs_and_reads_the_example(self):
         binary = os.path.join(self.root, "usr", "bin", "sensorctl")
-        code, out, err = run(binary, "--help")
+        code, out, err = run(*EMULATOR, binary, "--help")
         self.assertEqual((code, err), (0, ""))
         self.assertIn("monitor", out)
         example = os.path.join(self.root, "usr", "share", "doc", "sensorctl", "examples", "gateway.conf")
-        code, out, err = run(binary, "--config", example, "--print-config")
+        code, out, err = run(*EMULATOR, binary, "--config", example, "--print-config")
         self.assertEqual((code, err), (0, ""))
         self.assertIn('monitor.mqtt="mqtt://127.0.0.1:1883"', out.splitlines())
         self.assertIn("monitor.reconnect=true", out.splitlines())
