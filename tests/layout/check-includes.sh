@@ -79,9 +79,8 @@ else
 fi
 
 # The tool chooses no system by #if: port/ has a half for each, and CMake
-# picks one (readings/Timestamp.cpp still does, until its time is kept as time).
-bad=$(grep -rnE '^\s*#\s*(if|ifdef|ifndef|elif)\b.*(_WIN32|__linux__|__unix__|__APPLE__)' "$src/sensorctl" |
-      grep -v "^$src/sensorctl/readings/Timestamp.cpp:" || true)
+# picks one.
+bad=$(grep -rnE '^\s*#\s*(if|ifdef|ifndef|elif)\b.*(_WIN32|__linux__|__unix__|__APPLE__)' "$src/sensorctl" || true)
 if [ -n "$bad" ]; then
   echo "sensorctl/: a system is chosen in port/, not by #if, but:"
   echo "$bad"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "port/CalendarTime.h"
+
 namespace cfg::cli {
 
 namespace {
@@ -24,14 +26,6 @@ long long SecondsAsIfUtc(const std::tm& t) {
          t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
 }
 
-bool Broken(std::time_t seconds, bool utc, std::tm& out) {
-#ifdef _WIN32
-  return (utc ? gmtime_s(&out, &seconds) : localtime_s(&out, &seconds)) == 0;
-#else
-  return (utc ? gmtime_r(&seconds, &out) : localtime_r(&seconds, &out)) != nullptr;
-#endif
-}
-
 }  // namespace
 
 std::int64_t UnixMillis(std::chrono::system_clock::time_point when) {
@@ -45,8 +39,8 @@ std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc) {
   if (millis < 0) millis += 1000, seconds -= 1;
   std::tm t{};
   const auto whole = static_cast<std::time_t>(seconds);
-  if (!utc && !Broken(whole, false, t)) utc = true;  // no local time to be had: UTC
-  if (utc) Broken(whole, true, t);
+  if (!utc && !cfg::CalendarTime(whole, false, t)) utc = true;  // no local time to be had: UTC
+  if (utc) cfg::CalendarTime(whole, true, t);
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", t.tm_year + 1900,
                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis);
