@@ -69,7 +69,7 @@ class Port(ToolTest):
             with self.subTest(mode=oct(mode)):
                 os.chmod(device, mode)
                 done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                       os.path.abspath(SENSORCTL), "--port", device, "link"],
+                                       *self.tool_for_anyone(), "--port", device, "link"],
                                       capture_output=True, stdin=subprocess.DEVNULL, timeout=10)
                 self.assertEqual(done.returncode, 3)
                 err = done.stderr.decode()
@@ -87,7 +87,7 @@ class Port(ToolTest):
         sim = self.start()
         device = os.path.realpath(self.device(sim))
         os.chmod(device, 0o666)
-        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", os.path.abspath(SENSORCTL),
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *self.tool_for_anyone(),
                      "--port", device]
         folder = tempfile.mkdtemp(prefix="sensorctl-port-")
         self.addCleanup(shutil.rmtree, folder, True)

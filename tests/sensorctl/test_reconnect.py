@@ -140,7 +140,7 @@ class Replug(ToolTest):
         os.chmod(os.path.realpath(by_id), 0o666)
         # Root opens whatever the modes say: the tool runs as nobody.
         tool = Running(self, ["setpriv", "--reuid", "nobody", "--regid", "nogroup", "--clear-groups",
-                              "--", SENSORCTL, "--port", by_id, "--format", "json", "monitor",
+                              "--", *self.tool_for_anyone(), "--port", by_id, "--format", "json", "monitor",
                               "--reconnect"], self.folder)
         wait_until(lambda: len(self.readings(tool.out())) >= 2, what="readings before")
 

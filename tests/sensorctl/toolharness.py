@@ -5,8 +5,11 @@ PREFIX/dosdevices/com5 as its device path. The simulator's own harness
 
 import json
 import os
+import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sim"))
 from simharness import REPORT_PATTERN, Simulator, SimulatorTest  # noqa: E402,F401
@@ -38,6 +41,27 @@ class ToolTest(SimulatorTest):
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
+
+    def tool_for_anyone(self):
+        """The command that starts sensorctl from a copy in a folder every
+        user may enter: a test that runs it as another user must not depend
+        on the modes of the folders the build is in (a checkout made with
+        mktemp -d is its owner's alone). A cross build's launcher (a line
+        "exec EMULATOR... BINARY" of the build's own making) gives the
+        emulator and the binary to copy."""
+        command = [os.path.abspath(SENSORCTL)]
+        with open(command[0], "rb") as program:
+            if program.read(2) == b"#!":
+                program.seek(0)
+                line = [text for text in program.read().decode().splitlines() if text.startswith("exec ")][0]
+                command = shlex.split(line)[1:-1]  # without exec and "$@"
+        folder = tempfile.mkdtemp(prefix="sensorctl-for-anyone-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, "sensorctl")
+        shutil.copy2(command[-1], copy)
+        os.chmod(copy, 0o755)
+        return command[:-1] + [copy]
 
     def json_of(self, text):
         return [json.loads(line) for line in text.splitlines() if line.strip()]
