@@ -16,54 +16,18 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/ScratchFile.h"
 #include "port/RecordAppender.h"
 
 namespace cfg {
 namespace {
 
-class RecordAppenderTest : public ::testing::Test {
+class RecordAppenderTest : public test::ScratchFileTest {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/record-appender-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/report.csv";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    ::rmdir(folder_.c_str());
-  }
-  void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-  bool Exists() const { return ::access(path_.c_str(), F_OK) == 0; }
-  std::string Content() const {
-    std::ostringstream all;
-    all << std::ifstream(path_, std::ios::binary).rdbuf();
-    return all.str();
-  }
-
-  std::string folder_, path_;
+  RecordAppenderTest() : ScratchFileTest("report.csv") {}
 };
 
-// The file may grow to limit bytes while it is alive: beyond them a write
-// fails with EFBIG, as one on a full disk fails with ENOSPC.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = ::signal(SIGXFSZ, SIG_IGN);  // beyond the limit: EFBIG, not a kill
-    rlimit small = saved_;
-    small.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, savedSignal_);
-  }
-
- private:
-  rlimit saved_ {};
-  void (*savedSignal_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(RecordAppenderTest, TheDurablePolicyRefusesWhatIsNoRegularFileAtOnce) {
   const std::string fifo = folder_ + "/fifo";
@@ -111,6 +75,7 @@ TEST_F(RecordAppenderTest, ARecordThatDoesNotFitLeavesTheFileAsItWas) {
     ASSERT_TRUE(file) << error;
     {
       FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.Applied());
       EXPECT_FALSE(file->Append("a record longer than what is left\n"));
       EXPECT_FALSE(file->Append("x\n"));  // would fit, but the first failure stays
     }

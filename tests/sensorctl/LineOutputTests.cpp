@@ -14,32 +14,16 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/ScratchFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/monitor/StreamSink.h"
 
 namespace cfg::cli {
 namespace {
 
-class LineOutputTest : public ::testing::Test {
+class LineOutputTest : public test::ScratchFileTest {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/line-output-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/readings.csv";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    ::rmdir(folder_.c_str());
-  }
-  void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-  std::string Content() {
-    std::ostringstream all;
-    all << std::ifstream(path_, std::ios::binary).rdbuf();
-    return all.str();
-  }
-
-  std::string folder_, path_;
+  LineOutputTest() : ScratchFileTest("readings.csv") {}
 };
 
 const Reading SomeReading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1798099200000)),
@@ -94,16 +78,13 @@ TEST_F(LineOutputTest, ALineThatFitsOnlyInPartIsTakenBack) {
   auto file = LineOutput::AppendTo(path_, error);
   ASSERT_TRUE(file) << error;
 
-  rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);  // beyond the limit: EFBIG, not a kill
-  rlimit small = saved;
-  small.rlim_cur = 6 + 10;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool second = file->Write("second");               // 7 bytes: fits
-  const bool third = file->Write("a line longer than what is left");  // 3 of them fit
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, savedSignal);
+  bool second = false, third = false;
+  {
+    const test::FileSizeLimit limit(6 + 10);
+    ASSERT_TRUE(limit.Applied());
+    second = file->Write("second");                            // 7 bytes: fits
+    third = file->Write("a line longer than what is left");   // 3 of them fit
+  }
 
   EXPECT_TRUE(second);
   EXPECT_FALSE(third);
