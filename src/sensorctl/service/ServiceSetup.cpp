@@ -47,6 +47,20 @@ ServiceSetupResult KeepConfiguration(const std::string& config, const std::strin
   return {};
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// CON, PRN, AUX, NUL, COM0-COM9 and LPT0-LPT9, in any case: Windows opens the
+// device of that name in every folder, with any extension, so NAME.conf
+// would be the device and never a file.
+bool IsWindowsDeviceName(const std::string& name) {
+  std::string upper;
+  for (const char c : name) upper += Upper(c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (upper == device) return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '0' && upper[3] <= '9';
+}
+
 }  // namespace
 
 std::string ServiceNameProblem(const std::string& name) {
@@ -61,10 +75,18 @@ std::string ServiceNameProblem(const std::string& name) {
   return {};
 }
 
+std::string NewServiceNameProblem(const std::string& name) {
+  if (std::string problem = ServiceNameProblem(name); !problem.empty()) return problem;
+  if (IsWindowsDeviceName(name))
+    return "the service's name \"" + name + "\": a Windows device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 "
+           "to LPT9, in any case), which cannot name its configuration file";
+  return {};
+}
+
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
                                          const std::string& config, const ConfigurationCheck& check) {
-  if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
+  if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
     return {ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
