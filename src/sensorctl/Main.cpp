@@ -9,6 +9,7 @@
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
+#include "port/ProgramEntry.h"
 #include "port/RecordAppender.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
@@ -137,7 +138,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Its arguments are UTF-8 on every system (port/ProgramEntry.h).
+int cfg::ProgramMain(int argc, char** argv) {
   using namespace cfg::cli;
   cfg::KeepStandardDescriptorsTaken();
   cfg::FailWritesToABrokenPipe();

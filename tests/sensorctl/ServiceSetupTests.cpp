@@ -167,7 +167,7 @@ TEST_F(ServiceSetupTest, NamesThatCannotNameAFileAreRefusedBeforeAnythingIsDone)
 }
 
 TEST_F(ServiceSetupTest, WindowsDeviceNamesAreRefusedAsWrongUsageInAnyCase) {
-  for (const std::string& name : {"AUX", "aux", "Con", "NUL", "prn", "COM1", "com9", "COM0", "Lpt1", "LPT9"}) {
+  for (const char* name : {"AUX", "aux", "Con", "NUL", "prn", "COM1", "com9", "COM0", "Lpt1", "LPT9"}) {
     const ServiceSetupResult result = Install(name, source);
     EXPECT_EQ(result.exitCode, WrongUsage) << name;
     EXPECT_NE(result.message.find("a Windows device name"), std::string::npos) << result.message;
@@ -177,7 +177,7 @@ TEST_F(ServiceSetupTest, WindowsDeviceNamesAreRefusedAsWrongUsageInAnyCase) {
   EXPECT_TRUE(control.services.empty());
   EXPECT_TRUE(checked.empty());
   EXPECT_TRUE(fs::is_empty(folder));
-  for (const std::string& name : {"COM10", "LPT", "CONSOLE", "NUL1", "AUXILIARY", "COMA", "con-1"})
+  for (const char* name : {"COM10", "LPT", "CONSOLE", "NUL1", "AUXILIARY", "COMA", "con-1"})
     EXPECT_EQ(NewServiceNameProblem(name), "") << name;
 }
 

@@ -4,6 +4,7 @@
 
 #include "port/win32/LineSetup.h"
 #include "port/win32/SerialSettings.h"
+#include "port/win32/TextEncoding.h"
 
 namespace cfg {
 
@@ -44,7 +45,7 @@ std::unique_ptr<Win32OverlappedPort> Win32OverlappedPort::Open(const std::string
     error = ERROR_FILE_NOT_FOUND;
     return nullptr;
   }
-  UniqueHandle file(CreateFileA(SerialDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  UniqueHandle file(CreateFileW(WideFromUtf8(SerialDevicePath(name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (!file) {  // missing, or held by another program
     error = GetLastError();

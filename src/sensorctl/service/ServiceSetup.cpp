@@ -1,11 +1,9 @@
 #include "sensorctl/service/ServiceSetup.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "port/ReportFiles.h"
+#include "port/SmallFile.h"
 #include "sensorctl/readings/ExitCode.h"
 
 namespace cfg::cli {
@@ -13,12 +11,14 @@ namespace cfg::cli {
 namespace {
 
 constexpr auto StopWait = std::chrono::seconds(30);
+// Far more than any configuration holds.
+constexpr std::size_t MostConfigurationBytes = 1024 * 1024;
 
+// A regular file's contents; a device or a FIFO has none, nor has a file
+// that cannot be read.
 std::optional<std::string> Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
+  std::string text, cause;
+  if (ReadSmallFile(path, MostConfigurationBytes, text, cause) != SmallFileRead::Read) return std::nullopt;
   return text;
 }
 
@@ -106,7 +106,7 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
                            "its readings where " + target + " says (MQTT, Home Assistant, files).";
   definition.commandLine = "\"" + program + "\" --config \"" + target + "\" monitor";
   if (const ServiceError error = control.Install(definition); error.problem != ServiceProblem::None) {
-    if (created) std::remove(target.c_str());
+    if (created) RemoveFile(target);
     return {CodeOf(error.problem), error.message};
   }
   return {Done, "service " + service + " installed: it starts with the system and runs " + definition.commandLine +
