@@ -20,6 +20,7 @@
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/readings/ExitCode.h"
 #include "sensorctl/service/ServiceCommand.h"
+#include "sensorctl/service/SetupPathCommand.h"
 #include "version/BuildCommit.h"
 #include "version/ProjectVersion.h"
 
@@ -64,6 +65,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitC
   AddMonitorCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
   AddServiceCommand(app, exitCode, MonitorConfigurationProblem);
+  AddSetupPathCommand(app, exitCode);
   AddConfigFile(app);
 }
 
@@ -120,7 +122,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
     if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
       std::string names;  // in the order they were added
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + command->get_name();
+        if (!command->get_group().empty())  // not the setup program's own, which the help leaves out
+          names += (names.empty() ? "" : ", ") + command->get_name();
       std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
       return WrongUsage;

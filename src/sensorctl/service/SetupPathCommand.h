@@ -1,0 +1,14 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace cfg::cli {
+
+// `sensorctl setup-path --folder DIR --scope all|user|none`, not in the
+// help: what the Windows setup program and its uninstaller run to put
+// sensorctl's folder on every user's PATH or this user's, or on none. The
+// folder is taken out of both PATHs first, so that a choice changed on an
+// update leaves no entry behind; nothing else of either PATH changes.
+void AddSetupPathCommand(CLI::App& app, int& exitCode);
+
+}  // namespace cfg::cli
