@@ -28,18 +28,22 @@ rules=(
 
 failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
-# readings/ at the bottom; mqtt/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
-# the commands, monitor, program and service on cli/; Main.cpp at the top.
+# core/ at the bottom (a reading, the records, the sink and observer
+# interfaces, outcomes and exit codes), net/ beside it; formats/ on core/;
+# mqtt/ and line/ on those, metrics/ on mqtt/; cli/ on line/; the commands,
+# monitor, program and service on cli/; Main.cpp at the top.
 tool=(
-  "readings|"
-  "mqtt|readings"
-  "metrics|mqtt readings"
-  "line|readings"
-  "cli|line readings"
-  "commands|cli line readings"
-  "program|cli line readings"
-  "monitor|cli line readings mqtt metrics"
-  "service|cli readings"
+  "core|"
+  "net|"
+  "formats|core"
+  "mqtt|core formats net"
+  "metrics|mqtt core formats net"
+  "line|core"
+  "cli|line core formats"
+  "commands|cli line core formats"
+  "program|cli line core formats"
+  "monitor|cli line core formats mqtt metrics"
+  "service|cli core formats"
 )
 for entry in "${tool[@]}"; do
   folder=${entry%%|*}

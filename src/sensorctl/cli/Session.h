@@ -7,7 +7,7 @@
 #include "sensorctl/cli/CommonOptions.h"
 #include "sensorctl/line/Exchanges.h"
 #include "sensorctl/line/ModuleLine.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 
 namespace cfg::cli {
 

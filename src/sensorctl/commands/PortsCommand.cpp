@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/line/PortScan.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -1,6 +1,6 @@
 #include "sensorctl/line/PortScan.h"
 
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/Exchanges.h"
 

@@ -5,7 +5,7 @@
 #include "protocol/Letters.h"
 #include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/ReadingOfReport.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "port/StopSignal.h"
-#include "protocol/PortAccess.h"
-#include "protocol/PortWatch.h"
+#include "port/PortAccess.h"
+#include "port/PortWatch.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
@@ -19,7 +19,7 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
 #include "sensorctl/monitor/SilenceWatch.h"
 #include "sensorctl/monitor/StreamSink.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 

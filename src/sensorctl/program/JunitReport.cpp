@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

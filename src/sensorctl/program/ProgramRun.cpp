@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "sensorctl/line/AdapterGap.h"
 
 namespace cfg::cli {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sensorctl/readings/Reading.h"
+#include "sensorctl/core/Reading.h"
 
 namespace cfg::cli {
 

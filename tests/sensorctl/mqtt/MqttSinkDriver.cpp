@@ -8,9 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/cli/SensorNameOption.h"
+#include "sensorctl/core/SensorName.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"drives the MQTT sink as sensorctl monitor does"};

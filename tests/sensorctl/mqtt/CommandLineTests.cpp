@@ -4,7 +4,8 @@
 #include "ChildProcess.h"
 #include "TestBroker.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/cli/SensorNameOption.h"
+#include "sensorctl/core/SensorName.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
 namespace cfg::cli {

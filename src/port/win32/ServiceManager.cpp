@@ -2,12 +2,12 @@
 #include <string_view>
 
 #include "port/ServiceProcess.h"
-#include "sensorctl/monitor/ServiceManager.h"
+#include "port/ServiceManager.h"
 
 // The service control manager hears the notifier's states as its own:
 // READY=1 is "running", STOPPING=1 "stopping". It keeps no watchdog, and
 // has no status line to show (the Event Log has the notices).
-namespace cfg::cli {
+namespace cfg {
 namespace {
 
 bool HasLine(std::string_view state, std::string_view line) {
@@ -39,4 +39,4 @@ std::unique_ptr<ServiceManager> ConnectServiceManager(cfg::ServiceProcess* start
   return std::make_unique<ScmServiceManager>(*startedBy);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <map>
 
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
 namespace cfg::cli {

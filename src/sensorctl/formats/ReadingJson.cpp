@@ -1,5 +1,5 @@
-#include "sensorctl/readings/ReadingJson.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/formats/Timestamp.h"
 
 #include <cmath>
 

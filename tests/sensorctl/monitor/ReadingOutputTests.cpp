@@ -12,8 +12,8 @@
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/monitor/StreamSink.h"
-#include "sensorctl/readings/ReadingJson.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 namespace {

@@ -2,18 +2,11 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace cfg::cli {
 
 // The sensor's name is the monitor's, not one output's: MQTT's topics and
 // Home Assistant's ids, the metrics' label and the InfluxDB tag all take it.
 inline constexpr const char* DefaultSensorName = "sensor";
-
-// Adds --name to `command`, into `name`.
-void AddSensorNameOption(CLI::App& command, std::string& name);
 
 // Why --name cannot label the readings in a data system (a Prometheus
 // label, an InfluxDB tag), or empty when it can: an empty label is no label

@@ -5,10 +5,8 @@
 #include <string>
 
 namespace cfg {
-class ServiceProcess;
-}
 
-namespace cfg::cli {
+class ServiceProcess;
 
 // The service manager that started this process, as far as the monitor
 // talks to it: state changes ("READY=1", "STATUS=...", "WATCHDOG=1", one or
@@ -27,4 +25,4 @@ class ServiceManager {
 // process (startedBy, Windows); null otherwise.
 std::unique_ptr<ServiceManager> ConnectServiceManager(cfg::ServiceProcess* startedBy);
 
-}  // namespace cfg::cli
+}  // namespace cfg

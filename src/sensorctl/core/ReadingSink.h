@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensorctl/readings/Reading.h"
+#include "sensorctl/core/Reading.h"
 
 namespace cfg::cli {
 

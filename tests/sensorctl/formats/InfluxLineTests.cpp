@@ -12,9 +12,9 @@
 #include <string>
 
 #include "sensorctl/line/ReadingOfReport.h"
-#include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/readings/InfluxLine.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/DecimalValue.h"
+#include "sensorctl/formats/InfluxLine.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 namespace {

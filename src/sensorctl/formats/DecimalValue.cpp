@@ -1,4 +1,4 @@
-#include "sensorctl/readings/DecimalValue.h"
+#include "sensorctl/formats/DecimalValue.h"
 
 namespace cfg::cli {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sensorctl/monitor/ServiceManager.h"
+#include "port/ServiceManager.h"
 
 // libsystemd's own client of the notification protocol: it knows the
 // socket kinds ($NOTIFY_SOCKET may be abstract) and the watchdog's variables.
-namespace cfg::cli {
+namespace cfg {
 namespace {
 
 class SystemdServiceManager : public ServiceManager {
@@ -32,4 +32,4 @@ std::unique_ptr<ServiceManager> ConnectServiceManager(cfg::ServiceProcess*) {
   return std::make_unique<SystemdServiceManager>();
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg

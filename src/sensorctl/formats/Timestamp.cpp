@@ -1,4 +1,4 @@
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/Timestamp.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/cli/SensorNameOption.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,7 +1,7 @@
-#include "sensorctl/readings/InfluxLine.h"
+#include "sensorctl/formats/InfluxLine.h"
 
-#include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/DecimalValue.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

@@ -7,12 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sensorctl/readings/Reading.h"
+#include "sensorctl/core/Reading.h"
+#include "sensorctl/core/RecordFields.h"
 
 namespace cfg::cli {
-
-// One result or reading as named values, in the order they are shown.
-using Fields = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
 
 // A temperature: its number, or null when there is none. The number is
 // the double nearest to the sensor's decimal, which JSON writes in its

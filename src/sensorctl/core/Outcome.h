@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

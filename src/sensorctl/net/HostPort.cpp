@@ -1,4 +1,4 @@
-#include "sensorctl/readings/HostPort.h"
+#include "sensorctl/net/HostPort.h"
 
 #include <charconv>
 #include <system_error>
