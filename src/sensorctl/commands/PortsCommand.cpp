@@ -1,7 +1,9 @@
+#include "sensorctl/commands/PortsCommand.h"
+
 #include <cstdio>
 
 #include "port/PortAccess.h"
-#include "sensorctl/commands/Commands.h"
+#include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
 
@@ -33,11 +35,11 @@ int RunPorts(const CommonOptions& common) {
 
 }  // namespace
 
-void AddPortsCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddPortsCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* ports = app.add_subcommand(
       "ports", "The candidate ports, which of them open and which answers the link check");
   ports->footer(ExitCodesHelp);
-  ports->callback([&common, &exitCode] { exitCode = RunPorts(common); });
+  commands.Add(ports, [&common] { return RunPorts(common); });
 }
 
 }  // namespace cfg::cli

@@ -184,7 +184,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
 
 }  // namespace
 
-void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* program = app.add_subcommand(
       "program",
       "The production-line pass: link, set, [store,] read back and compare, [to work]; "
@@ -209,7 +209,7 @@ void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   program->add_option("--junit", options->junitPath,
                       "write the run as a JUnit XML report to FILE (one test case per port)")
       ->type_name("FILE");
-  program->callback([&common, &exitCode, options] { exitCode = RunProgram(common, *options); });
+  commands.Add(program, [&common, options] { return RunProgram(common, *options); });
 }
 
 }  // namespace cfg::cli
