@@ -14,6 +14,7 @@
 #include "port/StopSignal.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/commands/ShortCommands.h"
 #include "sensorctl/monitor/MonitorCommand.h"
@@ -29,7 +30,7 @@ namespace {
 int HelpWritten() {
   std::cout.flush();
   if (std::cout) return cfg::cli::Done;
-  std::fprintf(stderr, "sensorctl: standard output: cannot be written\n");
+  cfg::cli::Notice("", "standard output: cannot be written");
   return cfg::cli::OutputFailed;
 }
 
@@ -120,7 +121,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       return WrongUsage;
     }
     if (const std::string inFile = ConfigFileError(app, error); !inFile.empty()) {
-      std::fprintf(stderr, "sensorctl: %s\n", inFile.c_str());
+      Notice("", inFile);
       return WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage.

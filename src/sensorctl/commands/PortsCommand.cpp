@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "port/PortAccess.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
@@ -23,13 +24,13 @@ int RunPorts(const CommonOptions& common) {
                                           : "opens, no module: " + p.detail);
     if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
                       text)) {
-      std::fprintf(stderr, "sensorctl ports: %s\n", common.standardOutput->Failure().c_str());
+      Notice("ports", common.standardOutput->Failure());
       return OutputFailed;
     }
   }
   if (anyAnswers) return Done;
   const NoModule none = WhyNoModule(probes);
-  std::fprintf(stderr, "sensorctl ports: %s\n", none.what.c_str());
+  Notice("ports", none.what);
   return none.code;
 }
 

@@ -8,6 +8,7 @@
 #include "port/StopSignal.h"
 #include "port/PortAccess.h"
 #include "port/PortWatch.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int WatchedRetryMs = 1000;
 
-void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+void Say(const std::string& line) { Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {

@@ -9,6 +9,7 @@
 #include "port/LiveTerminal.h"
 #include "port/ReportFiles.h"
 #include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/cli/ToWorkConfirmation.h"
 #include "sensorctl/program/JunitReport.h"
@@ -37,7 +38,7 @@ using SystemClock = std::chrono::system_clock;
 using RecordKept = std::function<void(const PassRecord&)>;
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "sensorctl program: %s\n", message.c_str());
+  Notice("program", message);
   return WrongUsage;
 }
 
@@ -105,7 +106,7 @@ bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& 
   if (options.junitPath.empty()) return true;
   std::string error;
   if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
-  std::fprintf(stderr, "sensorctl program: %s\n", error.c_str());
+  Notice("program", error);
   return false;
 }
 
@@ -140,7 +141,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
-    std::fprintf(stderr, "sensorctl program: %s (a record is missing)\n", report->Failure().c_str());
+    Notice("program", report->Failure() + " (a record is missing)");
     if (exitCode == Done) exitCode = OutputFailed;
   }
   if (!JunitWritten(options, records, runStarted) && exitCode == Done) exitCode = OutputFailed;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/ServiceControl.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
@@ -20,8 +21,10 @@ struct ServiceOptions {
 };
 
 int Told(const ServiceSetupResult& result) {
-  std::FILE* to = result.exitCode == Done ? stdout : stderr;
-  std::fprintf(to, "%s%s\n", result.exitCode == Done ? "" : "sensorctl service: ", result.message.c_str());
+  if (result.exitCode == Done)
+    std::printf("%s\n", result.message.c_str());
+  else
+    Notice("service", result.message);
   return result.exitCode;
 }
 
