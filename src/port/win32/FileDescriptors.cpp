@@ -77,7 +77,4 @@ void CloseFile(int fd, const std::string& path, bool removeIfEmpty) {
   if (empty) DeleteFileW(WideFromUtf8(path).c_str());
 }
 
-// Windows never gives a closed standard handle's number to a file.
-void KeepStandardDescriptorsTaken() {}
-
 }  // namespace cfg

@@ -8,13 +8,14 @@
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/ExitCode.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/cli/SensorNameOption.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 
 
-void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* monitor = app.add_subcommand(
       "monitor", "Every temperature report with a time stamp, until --duration or Ctrl+C");
   monitor->footer(ExitCodesHelp);
@@ -46,10 +47,10 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   AddMqttOptions(*monitor, options->mqtt);
   AddMetricsOption(*monitor, options->metrics);
   const CLI::Option* name = monitor->get_option("--name");
-  monitor->callback([&common, &exitCode, options, name] {
+  commands.Add(monitor, [&common, options, name] {
     options->nameGiven = name->count() > 0;
     options->mqtt.name = options->name;
-    exitCode = RunMonitor(common, *options);
+    return RunMonitor(common, *options);
   });
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sensorctl/cli/OutputFormat.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/program/ProgramPass.h"
 
 namespace cfg::cli {
@@ -27,6 +27,15 @@ struct PassRecord {
 // channel, period, stored, read_channel, read_period, temperature, to_work,
 // result, failed_step, message, exit_code.
 Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
+
+// The record program writes on standard output for a port: command, port,
+// ok, exit_code, failed_step, channel, period, stored, read_channel,
+// read_period, temperature, to_work, error; port is the one shown (empty
+// where none was opened).
+Fields ProgramResultFields(const PassRecord& record, const std::string& port, const ProgramSettings& settings);
+
+// Program's own fields of that record: failed_step to to_work.
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
 
 // How a failed step is told everywhere: "at STEP: message", and "failed at
 // STEP: message".

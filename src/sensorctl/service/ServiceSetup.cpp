@@ -4,7 +4,7 @@
 
 #include "port/ReportFiles.h"
 #include "port/SmallFile.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "port/StoredPath.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/PathEntries.h"
 
 namespace cfg::cli {
@@ -18,8 +19,10 @@ struct SetupPathOptions {
 };
 
 int Told(int code, const std::string& message) {
-  std::fprintf(code == Done ? stdout : stderr, "%s%s\n", code == Done ? "" : "sensorctl setup-path: ",
-               message.c_str());
+  if (code == Done)
+    std::printf("%s\n", message.c_str());
+  else
+    Notice("setup-path", message);
   return code;
 }
 
@@ -51,7 +54,7 @@ int Run(const SetupPathOptions& options) {
 
 }  // namespace
 
-void AddSetupPathCommand(CLI::App& app, int& exitCode) {
+void AddSetupPathCommand(CLI::App& app, CommandTable& commands) {
   auto options = std::make_shared<SetupPathOptions>();
   CLI::App* command = app.add_subcommand("setup-path", "The setup program's: sensorctl's folder on PATH");
   command->group("");  // not in the help: users choose it in the setup program
@@ -59,7 +62,7 @@ void AddSetupPathCommand(CLI::App& app, int& exitCode) {
   command->add_option("--scope", options->scope, "all (every user's PATH), user (this user's) or none")
       ->required()
       ->check(CLI::IsMember({"all", "user", "none"}));
-  command->callback([&exitCode, options] { exitCode = Run(*options); });
+  commands.Add(command, [options] { return Run(*options); });
 }
 
 }  // namespace cfg::cli

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/cli/CommandTable.h"
+
 namespace cfg::cli {
 
 // `sensorctl setup-path --folder DIR --scope all|user|none`, not in the
@@ -9,6 +11,6 @@ namespace cfg::cli {
 // sensorctl's folder on every user's PATH or this user's, or on none. The
 // folder is taken out of both PATHs first, so that a choice changed on an
 // update leaves no entry behind; nothing else of either PATH changes.
-void AddSetupPathCommand(CLI::App& app, int& exitCode);
+void AddSetupPathCommand(CLI::App& app, CommandTable& commands);
 
 }  // namespace cfg::cli
