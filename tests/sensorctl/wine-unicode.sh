@@ -45,14 +45,18 @@ first=${out%%$'\n'*}
 [[ $first == 'temperature,sensor=Кухня value='* ]] || fail "--name Кухня: $out$err"
 ok "--name Кухня: $first"
 
-# A UTF-8 configuration naming a Cyrillic path; the report named on the
-# command line, written twice (the second time its header is read back).
+# A UTF-8 configuration naming a Cyrillic path, and in a Cyrillic folder
+# itself; the report named on the command line, written twice (the second
+# time its header is read back).
 printf '%s\n' 'port = "COM5"' 'format = "json"' '[monitor]' "output = 'C:\\Данные\\r.jsonl'" >"$drive_c/kitchen.conf"
 run 0 --config 'C:\kitchen.conf' monitor --duration 1.5
 [ -s "$data/r.jsonl" ] || fail "output = 'C:\\Данные\\r.jsonl': nothing written ($err; $(ls "$drive_c"))"
 head -n1 "$data/r.jsonl" | python3 -c 'import json, sys; json.loads(sys.stdin.readline())' ||
   fail "r.jsonl: $(head -n1 "$data/r.jsonl")"
 ok "output = 'C:\\Данные\\r.jsonl': $(wc -l <"$data/r.jsonl") readings"
+cp "$drive_c/kitchen.conf" "$data/кухня.conf"
+run 0 --config 'C:\Данные\кухня.conf' monitor --duration 1
+ok "--config C:\\Данные\\кухня.conf: read"
 
 for _ in 1 2; do
   run 0 --port COM5 program --channel 2 --period 5 --report 'C:\Данные\отчёт.csv'
@@ -63,7 +67,7 @@ ok "--report C:\\Данные\\отчёт.csv: two passes in one file"
 # Run from a Cyrillic folder: said in UTF-8 and registered as it is.
 run 2 service install AUX --config 'C:\kitchen.conf'
 [[ $err == *'"AUX": a Windows device name'* ]] || fail "service install AUX: $err"
-run 0 service install kitchen --config 'C:\kitchen.conf'
+run 0 service install kitchen --config 'C:\Данные\кухня.conf'
 [[ $out == *'runs "C:\Программы\sensorctl.exe" --config "C:\ProgramData\sensorctl\kitchen.conf" monitor'* ]] ||
   fail "service install: $out$err"
 ok "service install: $out"
