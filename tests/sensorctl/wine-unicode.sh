@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # sensorctl.exe under Wine as on a Russian Windows (code page 1251):
-# Cyrillic on its command line, in the paths that a UTF-8 configuration and
-# the command line name, and in the folder it runs from, as service install
-# says it and registers it. Every text it writes is UTF-8.
+# Cyrillic on its command line, in a broker's password in the environment,
+# in the paths that a UTF-8 configuration and the command line name, in the
+# configuration's own path, and in the folder it runs from, as service
+# install says it and registers it. Every text it writes is UTF-8.
 #
 # The prefix runs with a ru_RU.UTF-8 locale made here (LOCPATH): Wine then
 # has code page 1251 (GetACP, as with LC_ALL=ru_RU.CP1251) and the host's
@@ -13,11 +14,11 @@
 set -uo pipefail
 exe=$1 sim_py=$2
 work=$(mktemp -d)
-sim_pid=""
+sim_pid="" broker_pid="" sub_pid=""
 drive_c=$WINEPREFIX/drive_c
 data="$drive_c/Данные" programs="$drive_c/Программы"
 cleanup() {
-  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
+  for pid in $sub_pid $broker_pid $sim_pid; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$work" "$data" "$programs" "$drive_c/kitchen.conf" "$drive_c/ProgramData/sensorctl/kitchen.conf"
 }
 trap cleanup EXIT
@@ -44,6 +45,21 @@ run 0 --port COM5 --format influx monitor --duration 1.5 --name Кухня
 first=${out%%$'\n'*}
 [[ $first == 'temperature,sensor=Кухня value='* ]] || fail "--name Кухня: $out$err"
 ok "--name Кухня: $first"
+
+# A broker's password in the environment, Cyrillic too.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mosquitto_passwd -c -b "$work/passwd" gateway 'пароль' >/dev/null 2>&1 || fail "mosquitto_passwd"
+printf 'listener %s 127.0.0.1\nuser %s\nallow_anonymous false\npassword_file %s\n' \
+  "$port" "$(id -un)" "$work/passwd" >"$work/mosquitto.conf"
+mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
+broker_pid=$!
+until_true 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "no broker: $(cat "$work/broker.log")"
+mosquitto_sub -h 127.0.0.1 -p "$port" -u gateway -P 'пароль' -v -t 'sensorctl/#' >"$work/sub.log" 2>&1 &
+sub_pid=$!
+SENSORCTL_TEST_PASSWORD='пароль' run 0 --port COM5 monitor --duration 2 --name Кухня \
+  --mqtt "mqtt://127.0.0.1:$port" --mqtt-user gateway --mqtt-password-env SENSORCTL_TEST_PASSWORD
+until_true 5 grep -q '^sensorctl/Кухня/temperature ' "$work/sub.log" || fail "no reading at the broker: $(cat "$work/sub.log") $err"
+ok "--mqtt-password-env with a Cyrillic password: $(grep -m1 '^sensorctl/Кухня/temperature ' "$work/sub.log")"
 
 # A UTF-8 configuration naming a Cyrillic path, and in a Cyrillic folder
 # itself; the report named on the command line, written twice (the second
