@@ -71,8 +71,8 @@ class Arguments(ToolTest):
         self.assertEqual(code, 2)
         self.assertIn("sensorctl program: failed at confirm: to-work needs --yes", err)
         (record,) = self.json_of(out)
-        self.assertEqual((record["ok"], record["failed_step"], record["exit_code"]),
-                         (False, "confirm", 2))
+        self.assertEqual((record["result"], record["failed_step"], record["exit_code"]),
+                         ("failed", "confirm", 2))
         self.assertEqual(self.rx(sim), b"")
 
     def test_common_options_go_before_or_after_the_command(self):

@@ -61,7 +61,7 @@ class ConfigFile(ToolTest):
                                     % (self.device(sim), section))
                 code, out, err = self.run_tool("--config", config, command)
                 self.assertEqual((code, err), (0, ""))
-                self.assertTrue(json.loads(out.splitlines()[-1])["ok"])  # format from the file
+                self.assertEqual(json.loads(out.splitlines()[-1])["exit_code"], 0)  # format from the file
                 self.assertEqual(self.rx(sim), wire)
 
     def test_every_monitor_option_from_the_file(self):

@@ -152,10 +152,10 @@ class Bench(ToolTest):
                             self.assertEqual(terminal[port], "failed at %s: %s" % (
                                 step, record["message"].replace(port + ": ", "")))
                         else:
-                            self.assertEqual((record["read_channel"], record["read_period"],
+                            self.assertEqual((str(record["read_channel"]), str(record["read_period"]),
                                               str(record["stored"]).lower()), ("3", "10", "true"))
                 by_port = {r["port"]: r for r in records}
-                self.assertEqual(by_port[self.device(sim, "COM5")]["read_period"], "30")
+                self.assertEqual(str(by_port[self.device(sim, "COM5")]["read_period"]), "30")
                 # A healthy port's pass is over long before a silent one's timeout.
                 silent = stamp(by_port[self.device(sim, "COM2")]["started"])
                 for port in ("COM1", "COM6"):

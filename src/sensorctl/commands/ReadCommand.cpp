@@ -17,7 +17,9 @@ void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
     const std::string& raw = data.text;
     exitCode = ShowResult(
         common, "read", session.port, outcome,
-        {{"channel", data.channel}, {"period", data.period}, {"temperature", temperature},
+        {{"channel", WholeNumberOrNull(data.channel)},
+         {"period", WholeNumberOrNull(data.period)},
+         {"temperature", temperature},
          {"raw", raw}},
         session.port + ": channel " + data.channel + ", period " + data.period +
             ", temperature " + TemperatureText(data.temperature, "unknown") +

@@ -10,8 +10,8 @@ namespace cfg::cli {
 
 // Not on a terminal (a pipe, a file, a CI log): one line per port as it
 // ends, then the summary. In text the line of PassLine and the summary on
-// standard output; in JSON or CSV each port's record as program gives it
-// for one port, and the summary on standard error, so that standard output
+// standard output; in JSON or CSV each port's record (PassRecordFields, as
+// the report has it), and the summary on standard error, so that standard output
 // holds records alone.
 class PassLines : public PassView {
  public:
@@ -30,12 +30,5 @@ class PassLines : public PassView {
   RecordWriter writer_;
 };
 
-// The record program writes on standard output for one port: command,
-// port, ok, exit_code, failed_step, channel, period, stored, read_channel,
-// read_period, temperature, to_work, error.
-Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings);
-
-// Program's own fields of that record: failed_step to to_work.
-Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
 
 }  // namespace cfg::cli

@@ -1,5 +1,6 @@
 #include "sensorctl/program/PassRecord.h"
 
+#include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
@@ -23,8 +24,8 @@ Fields PassRecordFields(const PassRecord& record, const ProgramSettings& setting
           {"channel", settings.channel},
           {"period", settings.period},
           {"stored", pass.stored},
-          {"read_channel", pass.readBack.channel},
-          {"read_period", pass.readBack.period},
+          {"read_channel", WholeNumberOrNull(pass.readBack.channel)},
+          {"read_period", WholeNumberOrNull(pass.readBack.period)},
           {"temperature", NumberOrNull(pass.readBack.temperature)},
           {"to_work", pass.toWork},
           {"result", record.Passed() ? "passed" : "failed"},

@@ -25,7 +25,8 @@ struct PassRecord {
 // The record's fields, the same names in the same order whatever the
 // options (a report's CSV header never changes): started, ended, port,
 // channel, period, stored, read_channel, read_period, temperature, to_work,
-// result, failed_step, message, exit_code.
+// result, failed_step, message, exit_code. The one record of a pass: in the
+// report and on standard output (--format json|csv) alike.
 Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
 
 // How a failed step is told everywhere: "at STEP: message", and "failed at

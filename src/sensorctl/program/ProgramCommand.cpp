@@ -85,8 +85,8 @@ int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, cons
                 const PassRecord& record) {
   Outcome outcome = record.outcome;
   if (!outcome.Ok()) outcome.message = FailedAt(record.pass.failedStep, outcome.message);
-  return ShowResult(common, "program", session.port, outcome,
-                    ProgramOwnFields(record.pass, options.settings),
+  // The record is the one the report keeps.
+  return ShowRecord(common, "program", outcome, PassRecordFields(record, options.settings),
                     ProgrammedText(session.port, options.settings, record.pass),
                     // Wrong usage is no pass at all: it is told like every usage error.
                     outcome.code == WrongUsage ? FailureShown::OnStandardError
@@ -161,6 +161,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
       // One port: told as program has always told it, with its record in JSON or CSV.
       PassRecord refused;
       refused.pass.failedStep = "confirm";
+      refused.started = refused.ended = SystemClock::now();
       refused.outcome = consent;
       return ShowOnePort(common, options, Session{}, refused);
     }
