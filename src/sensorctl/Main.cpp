@@ -12,6 +12,7 @@
 #include "port/StandardDescriptors.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
+#include "sensorctl/cli/CommandHelp.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
@@ -44,10 +45,23 @@ std::string VersionText() {
 
 std::string MonitorConfigurationProblem(const std::string& path);
 
+// "sensorctl read", "sensorctl service install": the command a message is
+// about, as every message of the tool begins ("sensorctl" before any).
+std::string MessagePrefix(const CLI::App& app) {
+  std::string prefix = "sensorctl";
+  for (const CLI::App* at = &app;;) {
+    const std::vector<CLI::App*> parsed = at->get_subcommands();
+    if (parsed.empty()) return prefix;
+    at = parsed.front();
+    prefix += " " + at->get_name();
+  }
+}
+
 // Every command and option of the program.
 void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitCode) {
   using namespace cfg::cli;
   app.footer(ExitCodesHelp);
+  app.formatter(std::make_shared<CommandHelp>());
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
@@ -120,7 +134,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       std::string names;  // in the order they were added
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         names += (names.empty() ? "" : ", ") + command->get_name();
-      std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
+      std::fprintf(stderr, "sensorctl: unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
       return WrongUsage;
     }
@@ -128,9 +142,15 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       std::fprintf(stderr, "sensorctl: %s\n", inFile.c_str());
       return WrongUsage;
     }
-    // --help is a parse "error" that exits 0; every real one is wrong usage.
-    const int code = app.exit(error) == 0 ? Done : WrongUsage;
-    return code == Done ? HelpWritten() : code;
+    // --help is a parse "error" that exits 0; every real one is wrong usage,
+    // said as every other message: "sensorctl COMMAND: ...".
+    if (error.get_exit_code() == 0) {
+      app.exit(error);
+      return HelpWritten();
+    }
+    std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", MessagePrefix(app).c_str(),
+                 error.what());
+    return WrongUsage;
   }
   return exitCode;
 }
