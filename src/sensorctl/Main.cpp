@@ -83,36 +83,28 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitC
 constexpr char Description[] =
     "sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, from a script or a terminal";
 
-// A command line that is read to its end, every check made, and whose
-// command is not run: it stops where the callbacks would begin.
-class CommandLineOnlyRead : public CLI::App {
- public:
-  struct Read {};
-  using CLI::App::App;
-  void pre_callback() override { throw Read{}; }
-};
-
-// What `sensorctl --config PATH monitor` would refuse in the file before it
-// runs (an unknown key, a password, a value out of range); empty when
-// nothing.
+// What `sensorctl --config PATH monitor` would refuse before it opens
+// anything (the file: an unknown key, a password, a value out of range;
+// the settings: as the monitor checks them at its start); empty when
+// nothing. The monitor's own checks, not a copy of them.
 std::string MonitorConfigurationProblem(const std::string& path) {
   using namespace cfg::cli;
-  CommandLineOnlyRead app{Description};
+  CLI::App app{Description};
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
   common.standardOutput = &standardOutput;
+  std::string problem;
+  common.settingsOnly = &problem;
   int exitCode = Done;
   BuildCommandLine(app, common, exitCode);
   std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
   try {
     app.parse(arguments);
-  } catch (const CommandLineOnlyRead::Read&) {
-    return {};
   } catch (const CLI::ParseError& error) {
     const std::string inFile = ConfigFileError(app, error);
     return inFile.empty() ? std::string(error.what()) : inFile;
   }
-  return {};
+  return exitCode == Done ? std::string() : problem;
 }
 
 int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {

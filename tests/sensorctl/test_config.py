@@ -10,6 +10,7 @@ import resource
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import localbroker
@@ -206,6 +207,15 @@ class ConfigFile(ToolTest):
             with self.subTest(text=text):
                 config, err = self.refused_after_the_port(text)
                 self.assertTrue(err.startswith("sensorctl: --config %s: %s" % (config, message)), err)
+
+    def test_an_empty_port_is_refused_at_once_not_waited_for(self):
+        # Under a file, monitor waits for a port that is not there: "" never comes.
+        config = self.write('port = ""\n')
+        started = time.monotonic()
+        code, out, err = self.run_tool("--config", config, "monitor", "--duration", "10")
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("--port is empty", err)
 
     def test_a_list_whose_bracket_stands_alone_on_its_line_is_read(self):
         config = self.write('port = [\n  "/dev/a",\n  "/dev/b",\n]\nformat = json\n')

@@ -53,7 +53,11 @@ struct FirstPort {
   std::unique_ptr<WaitableChannel> channel;
 };
 
-Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options) {
+}  // namespace
+
+Outcome CheckMonitorSettings(const CommonOptions& common, const MonitorOptions& options) {
+  // A port named "" would be waited for as long as the monitor runs.
+  if (common.port.empty()) return Outcome::Failure(WrongUsage, "--port is empty: name the module's device, or auto");
   // Only program takes several ports; with --reconnect no session is opened
   // to say so, so it is said here for every monitor.
   if (common.ports.size() > 1)
@@ -68,8 +72,11 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
   std::string error;
   if (!options.mqtt.url.empty() && !CheckMqttOptions(options.mqtt, error))
     return Outcome::Failure(BrokerUnavailable, error);
+  if (!options.metrics.empty() && !ParseMetricsAddress(options.metrics, error)) return Outcome::Failure(WrongUsage, error);
   return {};
 }
+
+namespace {
 
 // The lines, and the metrics endpoint before the port is opened: a scrape
 // says the port is not open, and so it does while --reconnect waits.
@@ -230,7 +237,11 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   // so that no scrape asks a broker that is gone.
   Outputs outputs;
   FirstPort first;
-  Outcome step = CheckSettings(common, options);
+  Outcome step = CheckMonitorSettings(common, options);
+  if (common.settingsOnly) {
+    *common.settingsOnly = step.message;
+    return step.code;
+  }
   // Caught before the outputs: a FIFO's reader is waited for until a stop.
   if (step.Ok()) CatchStopSignals();
   bool stopped = false;
