@@ -14,7 +14,7 @@ import subprocess
 import time
 import unittest
 
-from toolharness import FAST_REPORTS, REPORT_PATTERN, SENSORCTL, ToolTest
+from toolharness import FAST_REPORTS, QUIET, REPORT_PATTERN, SENSORCTL, ToolTest
 
 STAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)")
 
@@ -120,6 +120,36 @@ class Monitor(ToolTest):
                         # The first half only; its tail holds no response letter.
                         self.assertRegex(reading["raw"], r"^[+-]\d\d$")
                         self.assertIsNone(reading["temperature"])
+
+    def test_a_number_longer_than_its_field_has_no_value_rather_than_a_wrong_one(self):
+        # The field is 8 characters: "+9999999" of it would be a number the sensor never sent.
+        texts = ["+99999999999999999999 C", "+1234567.5 C", "+21.50 C"]
+        requests = []
+        for at, text in enumerate(texts):
+            requests += ["--do", "@%.1f send COM5 %s" % (0.3 + 0.2 * at, (b"T" + text.encode()).hex())]
+        sim = self.start(*QUIET, *requests)
+        code, out, _ = self.run_on(sim, "--format", "json", "monitor", "--duration", "1.3")
+        self.assertEqual(code, 0)
+        self.assertEqual([(r["raw"], r["temperature"]) for r in self.json_of(out)],
+                         [(texts[0], None), (texts[1], None), (texts[2], 21.5)])
+
+    def test_a_report_in_pieces_further_apart_than_the_gap_brings_a_hint_once(self):
+        # (split, --gap, hint): the pieces 36 ms apart, as a busy adapter hands them over.
+        for split, gap, hint in ((36, 30, "give --gap 50"), (36, 60, None)):
+            with self.subTest(gap=gap):
+                sim = self.start(*FAST_REPORTS, "--do", "split-report COM5 %d" % split)
+                code, out, err = self.run_on(sim, "--gap", str(gap), "--format", "json", "monitor",
+                                             "--duration", "1.5")
+                self.assertEqual(code, 0, err)
+                if hint:
+                    self.assertEqual(err.count("a report seems to have come in pieces"), 1, err)
+                    self.assertIn("more than --gap %d ms, and its rest was skipped: %s" % (gap, hint), err)
+                else:
+                    self.assertEqual(err, "")
+                    raws = [r["raw"] for r in self.json_of(out)]  # whole: the gap holds the pieces together
+                    self.assertGreaterEqual(len(raws), 3)
+                    for raw in raws:
+                        self.assertRegex("T" + raw, REPORT_PATTERN.decode())
 
     def test_ctrl_c_ends_it_cleanly_and_a_kill_loses_no_line_written(self):
         # (signal, exit code): Ctrl+C is a clean end; a kill cannot be caught,

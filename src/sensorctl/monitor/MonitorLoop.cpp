@@ -31,6 +31,9 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
     // Looked at on each opening: a replug may bring another adapter.
     ModuleLine line(*channel, TimingOnPort(timing_, keeper_.Port()));
     line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
+    line.OnReportInPieces([this, gap = line.Timing().reportGapMs](int apartMs) {
+      observer_.ReportInPieces(keeper_.Port(), apartMs, gap);
+    });
     bool gone = false;
     while (!stop()) {
       const auto left = end - Clock::now();
