@@ -161,6 +161,16 @@ class Readme(unittest.TestCase):
                                   stdin=subprocess.DEVNULL)
             self.assertEqual(done.returncode, 2, name)
 
+    def test_every_link_within_it_leads_to_one_of_its_headings(self):
+        # As GitHub makes a heading's anchor: lower case, punctuation out, spaces as '-'.
+        def anchor(heading):
+            return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+        headings = {anchor(h) for h in re.findall(r"^#+ (.*)$", re.sub(r"^```.*?^```", "", self.text,
+                                                                        flags=re.S | re.M), re.M)}
+        links = re.findall(r"\]\(#([^)]+)\)", self.text)
+        self.assertGreater(len(links), 10)
+        self.assertEqual(sorted(set(links) - headings), [])
+
     def test_it_links_the_manual_pages_and_the_developers_documents_that_exist(self):
         root = os.path.dirname(os.path.abspath(README))
         links = re.findall(r"\]\(((?:docs|packaging)/[^)#]+)\)", self.text)
