@@ -9,7 +9,8 @@ directory, a replug said at the broker, a stuck monitor killed by the
 watchdog and reading again after its restart, the broker's password through
 LoadCredential, a bad configuration not restarted, a log rotation by the
 package's logrotate configuration with every reading in the old file or the
-new, the monitors stopped by the package's prerm, and the unit's exposure."""
+new, the monitors stopped by the package's prerm and restarted by an
+upgrade, and the unit's exposure."""
 
 import glob
 import json
@@ -268,6 +269,18 @@ class BootedGateway(unittest.TestCase):
         self.box.run("/var/lib/dpkg/info/sensorctl.prerm", "remove")
         for instance in ("gateway", "secure"):
             self.assertEqual(self.show(UNIT % instance, "ActiveState")["ActiveState"], "inactive", instance)
+
+    def test_an_upgrade_of_the_package_restarts_the_running_monitors_with_the_new_program(self):
+        self.start("gateway")
+        before = self.show(GATEWAY, "MainPID")["MainPID"]
+        self.box.run("systemctl", "stop", UNIT % "secure", check=False)
+        # The same package again: dpkg runs postinst configure with the version installed.
+        self.box.run("dpkg", "-i", "/opt/sensorctl.deb", timeout=120)
+        said = self.show(GATEWAY, "MainPID", "ActiveState")
+        self.assertEqual(said["ActiveState"], "active")
+        self.assertNotEqual(said["MainPID"], before)
+        # A stopped instance stays stopped.
+        self.assertEqual(self.show(UNIT % "secure", "ActiveState")["ActiveState"], "inactive")
 
     def test_the_units_exposure_stays_at_2_or_below(self):
         out = self.box.run("systemd-analyze", "security", "--no-pager", GATEWAY)[1]
