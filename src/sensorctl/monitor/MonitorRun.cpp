@@ -78,8 +78,6 @@ Outcome CheckMonitorSettings(const CommonOptions& common, const MonitorOptions& 
 
 namespace {
 
-// The lines, and the metrics endpoint before the port is opened: a scrape
-// says the port is not open, and so it does while --reconnect waits.
 std::chrono::steady_clock::duration RunLength(const MonitorOptions& options);
 
 // --output as a FIFO that no one reads yet: waited for, as long as the run
@@ -113,6 +111,8 @@ Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& option
   }
 }
 
+// The lines, and the metrics endpoint before the port is opened: a scrape
+// says the port is not open, and so it does while --reconnect waits.
 Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
   std::string error;
   const std::string& name = options.name;
