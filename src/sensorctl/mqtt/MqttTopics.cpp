@@ -70,16 +70,27 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
     error = "--topic \"" + options.topic + "\": a topic must be non-empty, without '+', '#' or control characters";
     return std::nullopt;
   }
-  topics.availability = base + "availability";
-  if (!Publishable(options.discoveryPrefix)) {
-    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
-            "\": a prefix must be non-empty, valid UTF-8, without '+', '#' or control characters";
+  // Topics that begin with '$' are the broker's own ($SYS/...): what a
+  // client publishes there the broker drops, and no subscriber of '#' sees.
+  if (topics.readings.front() == '$') {
+    error = "--topic \"" + options.topic + "\": a topic that begins with '$' is the broker's own, which drops "
+            "what clients publish there";
     return std::nullopt;
   }
-  topics.haStatus = options.discoveryPrefix + "/status";
+  topics.availability = base + "availability";
+  // "homeassistant/" means the prefix homeassistant: its topics are
+  // PREFIX/sensor/..., never PREFIX//sensor/..., which Home Assistant would not read.
+  std::string prefix = options.discoveryPrefix;
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  if (!Publishable(prefix) || !IsUtf8(prefix) || prefix.front() == '$') {
+    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
+            "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' first";
+    return std::nullopt;
+  }
+  topics.haStatus = prefix + "/status";
   topics.deviceId = "sensorctl_" + NameId(options.name);
   topics.entityId = "sensor.sensorctl_" + EntityObjectId(options.name) + "_temperature";
-  topics.discovery = options.discoveryPrefix + "/sensor/" + topics.deviceId + "/temperature/config";
+  topics.discovery = prefix + "/sensor/" + topics.deviceId + "/temperature/config";
   return topics;
 }
 

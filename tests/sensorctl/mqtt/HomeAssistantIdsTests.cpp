@@ -100,5 +100,43 @@ TEST(HomeAssistantIds, ANameOrTopicThatIsNotUtf8IsRefused) {
   }
 }
 
+// Where the broker or Home Assistant would drop what is published, it is
+// refused; a discovery prefix given with its trailing '/' means the prefix.
+TEST(HomeAssistantIds, TopicsTheBrokerOwnsAreRefusedAndAPrefixLosesItsTrailingSlash) {
+  struct Case {
+    const char* topic;
+    const char* prefix;
+    const char* discovery;  // null: refused
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "homeassistant", "homeassistant/sensor/sensorctl_lab/temperature/config", ""},
+      {"", "x/", "x/sensor/sensorctl_lab/temperature/config", ""},
+      {"", "ha//", "ha/sensor/sensorctl_lab/temperature/config", ""},
+      {"$SYS/x", "homeassistant", nullptr, "--topic \"$SYS/x\": a topic that begins with '$' is the broker's own"},
+      {"$share/t", "homeassistant", nullptr, "--topic \"$share/t\": a topic that begins with '$'"},
+      {"", "/", nullptr, "--ha-discovery-prefix \"/\": a prefix must be non-empty"},
+      {"", "$SYS", nullptr, "--ha-discovery-prefix \"$SYS\": a prefix must be non-empty"},
+      {"", "a\xFF", nullptr, "--ha-discovery-prefix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.topic) + " " + c.prefix);
+    MqttOptions options;
+    options.name = "lab";
+    options.topic = c.topic;
+    options.discoveryPrefix = c.prefix;
+    std::string error;
+    const auto topics = MakeMqttTopics(options, error);
+    if (c.discovery == nullptr) {
+      EXPECT_FALSE(topics);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      continue;
+    }
+    ASSERT_TRUE(topics) << error;
+    EXPECT_EQ(topics->discovery, c.discovery);
+    EXPECT_EQ(topics->haStatus, std::string(c.discovery).substr(0, std::string(c.discovery).find("/sensor/")) + "/status");
+  }
+}
+
 }  // namespace
 }  // namespace cfg::cli

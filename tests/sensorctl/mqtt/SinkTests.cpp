@@ -224,6 +224,9 @@ TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
   const std::string wrong = "wrong-Pa55";
   const LoginCase cases[] = {
       {"the password from a file", "sensor", "right-Pa55\n", "", true},
+      // Notepad's byte-order mark and line end are no part of the password.
+      {"the password from a file saved by Notepad", "sensor", "\xEF\xBB\xBFright-Pa55\r\n", "", true},
+      {"the password from a credential with a byte-order mark", "sensor", "", "", true, "\xEF\xBB\xBFright-Pa55"},
       {"the password from the environment", "sensor", "", "right-Pa55", true},
       {"a wrong password", "sensor", wrong + "\n", "", false},
       {"a wrong password from the environment", "sensor", "", wrong, false},
