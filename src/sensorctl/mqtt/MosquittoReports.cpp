@@ -1,0 +1,90 @@
+#include "sensorctl/mqtt/MosquittoReports.h"
+
+#include <mosquitto.h>
+
+#include "port/ErrorText.h"
+
+namespace cfg::cli {
+namespace {
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Refusal(int code) {
+  std::string text = mosquitto_connack_string(code);
+  if (code == 4 || code == 5) text += " (check --mqtt-user and the password)";
+  return text;
+}
+
+}  // namespace
+
+std::string MosquittoReports::Line(const SessionReport& r) const {
+  switch (r.kind) {
+    case SessionReport::Kind::Dropped:
+      return "MQTT: " + Plural(r.held, "reading", "readings") + " held for " + where_ + " (the bound): dropped the " +
+             Plural(r.count, "oldest reading", "oldest readings") + ", " + std::to_string(r.total) +
+             " since the broker was last reachable";
+    case SessionReport::Kind::Reconnected:
+      return "MQTT: reconnected to " + where_ + "; " + Plural(r.count, "reading was", "readings were") +
+             " dropped meanwhile, " + Plural(r.held, "held reading follows", "held readings follow");
+    case SessionReport::Kind::Lost:
+      return "MQTT: lost the connection to " + where_ + " (" + Describe(r.why) + "); readings are kept (" +
+             std::to_string(r.held) + " now, at most " + std::to_string(r.bound) +
+             ") and the connection retried, next in " + std::to_string(r.delay) + " s";
+    case SessionReport::Kind::CannotReconnect:
+      return "MQTT: cannot reconnect to " + where_ + " (" + Describe(r.why) + "); next attempt in " +
+             std::to_string(r.delay) + " s, " + std::to_string(r.held) + " readings held";
+    case SessionReport::Kind::NotDelivered:
+      return "MQTT: " + Plural(r.held, "reading was", "readings were") + " not delivered to " + where_ +
+             " before closing";
+    case SessionReport::Kind::PublishFailed:
+      return "MQTT: a reading cannot be published (" + std::string(mosquitto_strerror(r.why.code)) +
+             ") and is dropped";
+  }
+  return {};
+}
+
+std::string MosquittoReports::Failure(const StartFailure& f) const {
+  switch (f.kind) {
+    case StartFailure::Kind::None:
+      break;
+    case StartFailure::Kind::NoAnswer:
+      return "MQTT: no answer from the broker at " + where_ + " within " +
+             std::to_string(f.timeoutMs / 1000.0).substr(0, 4) + " s";
+    case StartFailure::Kind::Refused:
+      return "MQTT: the broker at " + where_ + " refused the connection: " + Refusal(f.why.refusal);
+    case StartFailure::Kind::CannotConnect:
+      // Where the library connects without waiting (Windows), a refused
+      // connection shows only as one that ended before any answer.
+      return "MQTT: cannot connect to " + where_ + ": " +
+             (f.why.code == MOSQ_ERR_CONN_LOST
+                  ? std::string("the connection ended before the broker answered (is a broker listening "
+                                "there? does the port want mqtts://?)")
+                  : Describe(f.why));
+  }
+  return {};
+}
+
+std::string MosquittoReports::Describe(const LinkError& why) const {
+  switch (why.code) {
+    case MOSQ_ERR_ERRNO:
+      return cfg::ErrorText(why.error);
+    case MOSQ_ERR_EAI:
+      return "the host name cannot be resolved";
+    case MOSQ_ERR_CONN_LOST:
+      return tls_ ? "the connection was lost" : "the connection was lost (does the port want mqtts://?)";
+    case MOSQ_ERR_TLS:
+      return "TLS failed: the broker's certificate is not signed by a trusted CA (--mqtt-cafile) or not for " +
+             host_ + ", or the port does not speak TLS";
+    case MOSQ_ERR_AUTH:
+    case MOSQ_ERR_CONN_REFUSED:
+      if (why.refusal >= 0) return "refused: " + Refusal(why.refusal);
+      break;
+    default:
+      break;
+  }
+  return mosquitto_strerror(why.code);
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sensorctl/mqtt/BrokerLink.h"
+#include "sensorctl/mqtt/PublishQueue.h"
+#include "sensorctl/mqtt/SessionEvents.h"
+
+namespace cfg::cli {
+
+// What a session publishes, where, and how; all of it fixed at the start.
+struct SessionSettings {
+  std::string readingsTopic;
+  std::string availabilityTopic;
+  // With Home Assistant's discovery: the retained config and its topic,
+  // and where Home Assistant says "online" when it (re)starts.
+  bool discovery = false;
+  std::string discoveryTopic;
+  std::string discoveryConfig;
+  std::string haStatusTopic;
+  // Readings retained on their topic (the last one is the current one).
+  bool retainReadings = true;
+  std::size_t queueBound = 10000;
+  std::size_t window = 32;  // readings handed to the library unacknowledged at most
+  bool portAvailableAtStart = true;
+  int reconnectDelayMinSeconds = 1;
+  int reconnectDelayMaxSeconds = 30;
+};
+
+// The MQTT connection's states and transitions as plain code: readings
+// queued and handed over in order, the availability, the discovery config,
+// the reconnection delays and what is said about them. The library's
+// adapter feeds it the library's events, one at a time (it is not
+// thread-safe), and it asks the library for what to send through
+// BrokerLink. It never blocks and makes no text of its own.
+class MqttSession {
+ public:
+  enum class Phase { Starting, Running, StartFailed, Closing };
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto DropReportInterval = std::chrono::seconds(5);
+
+  MqttSession(SessionSettings settings, BrokerLink& link);
+
+  // A reading's payload, from the monitor.
+  void Deliver(std::string payload, Clock::time_point now, SessionReports& reports);
+  // The port came or went: said at once when connected, otherwise at the next connection.
+  void SetPortAvailable(bool available);
+
+  // The broker's CONNACK: 0 accepted, else refused with that code.
+  void ConnackArrived(int code, SessionReports& reports);
+  void Disconnected() { connected_ = false; }
+  void Acknowledged(int mid, SessionReports& reports);
+  void MessageArrived(const std::string& topic, const std::string& payload);
+
+  // The library's loop failed; false when the loop is to end (closing, or
+  // the first connection failed).
+  bool LoopFailed(const LinkError& why);
+  // The wait before the next attempt (seconds), said in `reports`; the
+  // delay doubles for the one after, up to its limit.
+  int NextAttempt(const LinkError& why, SessionReports& reports);
+  // The first connection had no answer in time.
+  void StartTimedOut(int timeoutMs);
+
+  // Closing: what was never acknowledged is said; "offline" is published
+  // while connected (false when it could not be). Then nothing more is sent.
+  void ReportUndelivered(SessionReports& reports) const;
+  bool SayOffline();
+  void BeginClosing() { phase_ = Phase::Closing; }
+
+  Phase CurrentPhase() const { return phase_; }
+  bool Connected() const { return connected_; }
+  bool OfflineAcknowledged() const { return offlineAcknowledged_; }
+  std::size_t Held() const { return queue_.Held(); }
+  std::uint64_t DroppedTotal() const { return droppedTotal_; }
+  const StartFailure& Failure() const { return failure_; }
+
+ private:
+  void PublishPresence();
+  void HandOver(SessionReports& reports);
+  bool Saying() const { return connected_ && phase_ == Phase::Running && offlineMid_ < 0; }
+
+  const SessionSettings settings_;
+  BrokerLink& link_;
+  PublishQueue queue_;
+  Phase phase_ = Phase::Starting;
+  StartFailure failure_;
+  bool connected_ = false;
+  bool lostReported_ = false;
+  // After a reconnection the library first sends again what it had in
+  // flight; new readings wait for those, so that the order stays.
+  bool resendFirst_ = false;
+  int refusal_ = -1;  // the broker's code for the last refused login
+  bool portAvailable_;
+  bool staleReadingCleared_ = false;  // without retained readings: the one a run before left
+  std::size_t droppedInOutage_ = 0;
+  std::uint64_t droppedTotal_ = 0;
+  std::size_t droppedUnreported_ = 0;
+  Clock::time_point lastDropReport_{};
+  int offlineMid_ = -1;
+  bool offlineAcknowledged_ = false;
+  int reconnectDelaySeconds_;
+};
+
+}  // namespace cfg::cli
