@@ -118,4 +118,6 @@ void mosquitto_message_callback_set(
   FORWARD(mosquitto_message_callback_set, , mosq, on_message);
 }
 
+int mosquitto_socket(struct mosquitto* mosq) { FORWARD(mosquitto_socket, -1, mosq); }
+
 }  // extern "C"

@@ -68,6 +68,8 @@ std::string MosquittoReports::Failure(const StartFailure& f) const {
 
 std::string MosquittoReports::Describe(const LinkError& why) const {
   switch (why.code) {
+    case NoAnswerInTime:
+      return "no answer from the broker in time";
     case MOSQ_ERR_ERRNO:
       return cfg::ErrorText(why.error);
     case MOSQ_ERR_EAI:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iostream>
 
+#include "port/SocketConnection.h"
 #include "port/ThreadSignals.h"
 #include "sensorctl/formats/ReadingJson.h"
 
@@ -63,6 +64,10 @@ bool MosquittoSink::Start(const std::optional<std::string>& password, std::strin
   if (result != MOSQ_ERR_SUCCESS) {
     error = "MQTT: cannot connect to " + Where(endpoint_) + ": " + words_.Describe({result, errno, -1});
     return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    session_.AttemptMade(MqttSession::Clock::now());
   }
   loop_ = std::thread(&MosquittoSink::Run, this);
   return WaitForFirstConnection(error);
@@ -182,7 +187,7 @@ void MosquittoSink::Run() {
   cfg::IgnoreBrokenPipesOnThisThread();
   while (true) {
     const int result = mosquitto_loop(client_.get(), LoopTimeoutMs, 1);
-    const LinkError why{result, errno, -1};
+    LinkError why{result, errno, -1};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_ || session_.CurrentPhase() == MqttSession::Phase::StartFailed) return;
@@ -190,7 +195,7 @@ void MosquittoSink::Run() {
       // queues the DISCONNECT that Close asks for, and this thread writes it.
       // Gone without it, the broker would publish the last will ("offline"
       // a second time) when the socket closes.
-      if (result == MOSQ_ERR_SUCCESS) continue;
+      if (result == MOSQ_ERR_SUCCESS && !AttemptFailed(why)) continue;
       if (!session_.LoopFailed(why)) {
         changed_.notify_all();
         return;
@@ -211,11 +216,30 @@ bool MosquittoSink::Reconnect(LinkError why) {
     if (changed_.wait_for(lock, std::chrono::seconds(delay),
                           [this] { return stop_ || session_.CurrentPhase() == MqttSession::Phase::Closing; }))
       return false;
+    session_.AttemptMade(MqttSession::Clock::now());
     lock.unlock();
     const int again = mosquitto_reconnect_async(client_.get());
     if (again == MOSQ_ERR_SUCCESS) return true;
     why = {again, errno, -1};
   }
+}
+
+bool MosquittoSink::AttemptFailed(LinkError& why) {
+  if (session_.Connected()) return false;
+  // Over TLS, libmosquitto 2.0 takes a refused connect for a handshake
+  // still under way and retries it until the keep-alive runs out (30 s):
+  // the socket says it at once.
+  int error = 0;
+  const int socket = mosquitto_socket(client_.get());
+  if (socket >= 0 && cfg::ConnectionOf(socket, error) == cfg::SocketConnection::Failed) {
+    why = error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1} : LinkError{MOSQ_ERR_CONN_LOST, 0, -1};
+    return true;
+  }
+  // A peer that takes the connection and never answers.
+  if (!session_.AttemptOverdue(MqttSession::Clock::now(), std::chrono::milliseconds(options_.connectTimeoutMs)))
+    return false;
+  why = {NoAnswerInTime, 0, -1};
+  return true;
 }
 
 void MosquittoSink::Close() {

@@ -71,6 +71,8 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
 
   bool WaitForFirstConnection(std::string& error);
   void Run();
+  // Under the lock: whether the connection asked for can no longer come.
+  bool AttemptFailed(LinkError& why);
   // Waits and tries again until connected; false when closing ends it.
   bool Reconnect(LinkError why);
   void Close();

@@ -57,6 +57,7 @@ void MqttSession::ConnackArrived(int code, SessionReports& reports) {
   }
   if (phase_ == Phase::Starting) phase_ = Phase::Running;
   connected_ = true;
+  attempting_ = false;
   resendFirst_ = queue_.InFlight() > 0;
   lostReported_ = false;
   droppedInOutage_ = 0;
@@ -125,6 +126,7 @@ void MqttSession::HandOver(SessionReports& reports) {
 bool MqttSession::LoopFailed(const LinkError& why) {
   if (phase_ == Phase::Closing || phase_ == Phase::StartFailed) return false;
   connected_ = false;
+  attempting_ = false;
   if (phase_ == Phase::Starting) {
     phase_ = Phase::StartFailed;
     failure_ = {StartFailure::Kind::CannotConnect, why, 0};

@@ -63,6 +63,12 @@ class MqttSession {
   int NextAttempt(const LinkError& why, SessionReports& reports);
   // The first connection had no answer in time.
   void StartTimedOut(int timeoutMs);
+  // A connection was asked for at `now` (the first, or a retry); it is
+  // overdue once `limit` has passed without the broker's CONNACK.
+  void AttemptMade(Clock::time_point now) { attemptSince_ = now, attempting_ = true; }
+  bool AttemptOverdue(Clock::time_point now, std::chrono::milliseconds limit) const {
+    return attempting_ && now - attemptSince_ >= limit;
+  }
 
   // Closing: what was never acknowledged is said; "offline" is published
   // while connected (false when it could not be). Then nothing more is sent.
@@ -102,6 +108,8 @@ class MqttSession {
   int offlineMid_ = -1;
   bool offlineAcknowledged_ = false;
   int reconnectDelaySeconds_;
+  bool attempting_ = false;
+  Clock::time_point attemptSince_{};
 };
 
 }  // namespace cfg::cli

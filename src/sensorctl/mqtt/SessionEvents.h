@@ -8,6 +8,10 @@ namespace cfg::cli {
 // A failure as the client library gave it: its code, errno beside it, and
 // the broker's CONNACK code of the last refused login (-1: none). The
 // adapter turns it into words, outside the session's lock.
+// The code of an attempt to connect that had no CONNACK in time (the
+// library's own codes are all >= 0).
+inline constexpr int NoAnswerInTime = -1;
+
 struct LinkError {
   int code = 0;
   int error = 0;
