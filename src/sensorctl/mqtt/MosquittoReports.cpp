@@ -11,9 +11,10 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// MQTT 3.1.1's CONNACK codes are below 128, MQTT 5's reason codes from 128.
 std::string Refusal(int code) {
-  std::string text = mosquitto_connack_string(code);
-  if (code == 4 || code == 5) text += " (check --mqtt-user and the password)";
+  std::string text = code >= 128 ? mosquitto_reason_string(code) : mosquitto_connack_string(code);
+  if (code == 4 || code == 5 || code == 134 || code == 135) text += " (check --mqtt-user and the password)";
   return text;
 }
 
@@ -58,7 +59,7 @@ std::string MosquittoReports::Failure(const StartFailure& f) const {
       // Where the library connects without waiting (Windows), a refused
       // connection shows only as one that ended before any answer.
       return "MQTT: cannot connect to " + where_ + ": " +
-             (f.why.code == MOSQ_ERR_CONN_LOST
+             (f.why.code == MOSQ_ERR_CONN_LOST && f.why.tls == TlsProblem::None
                   ? std::string("the connection ended before the broker answered (is a broker listening "
                                 "there? does the port want mqtts://?)")
                   : Describe(f.why));
@@ -67,6 +68,7 @@ std::string MosquittoReports::Failure(const StartFailure& f) const {
 }
 
 std::string MosquittoReports::Describe(const LinkError& why) const {
+  if (why.tls != TlsProblem::None) return TlsWords(why.tls);
   switch (why.code) {
     case NoAnswerInTime:
       return "no answer from the broker in time";
@@ -87,6 +89,38 @@ std::string MosquittoReports::Describe(const LinkError& why) const {
       break;
   }
   return mosquitto_strerror(why.code);
+}
+
+std::string MosquittoReports::TlsWords(TlsProblem problem) const {
+  const std::string broker = "TLS failed: the broker's certificate ";
+  switch (problem) {
+    case TlsProblem::None:
+      break;
+    case TlsProblem::PeerUntrusted:
+      return broker + "is not signed by a trusted CA (--mqtt-cafile)";
+    case TlsProblem::PeerExpired:
+      return broker + "has expired (or this computer's clock is wrong)";
+    case TlsProblem::PeerNotYetValid:
+      return broker + "is not valid yet (or this computer's clock is wrong)";
+    case TlsProblem::PeerWrongHost:
+      return broker + "is not for " + host_;
+    case TlsProblem::CertificateWanted:
+      return "TLS failed: the broker wants a client certificate (--mqtt-cert and --mqtt-key)";
+    case TlsProblem::CertificateRefused:
+      return "TLS failed: the broker does not accept the client certificate " +
+             (certfile_.empty() ? std::string("(none was given: --mqtt-cert and --mqtt-key)")
+                                : "--mqtt-cert " + certfile_ + " (signed by a CA it does not trust, or expired)");
+    case TlsProblem::CertificateUnreadable:
+      return "--mqtt-cert " + certfile_ + ": not a certificate in PEM form";
+    case TlsProblem::KeyUnreadable:
+      return "--mqtt-key " + keyfile_ + ": not a private key in PEM form";
+    case TlsProblem::KeyHasPassphrase:
+      return "--mqtt-key " + keyfile_ + ": the key is protected by a passphrase, which sensorctl cannot ask for; "
+             "give it the key without one (openssl pkey -in KEY -out PLAIN-KEY), readable by sensorctl alone";
+    case TlsProblem::KeyDoesNotMatch:
+      return "--mqtt-key " + keyfile_ + " is not the key of --mqtt-cert " + certfile_;
+  }
+  return {};
 }
 
 }  // namespace cfg::cli

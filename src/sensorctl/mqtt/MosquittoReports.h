@@ -10,17 +10,26 @@ namespace cfg::cli {
 // texts for its codes. `where` is the broker as mqtt[s]://host:port.
 class MosquittoReports {
  public:
-  MosquittoReports(std::string where, std::string host, bool tls)
-      : where_(std::move(where)), host_(std::move(host)), tls_(tls) {}
+  // `certfile` and `keyfile`: the client's certificate and key, if any.
+  MosquittoReports(std::string where, std::string host, bool tls, std::string certfile, std::string keyfile)
+      : where_(std::move(where)),
+        host_(std::move(host)),
+        tls_(tls),
+        certfile_(std::move(certfile)),
+        keyfile_(std::move(keyfile)) {}
 
   std::string Line(const SessionReport& report) const;
   std::string Failure(const StartFailure& failure) const;
   std::string Describe(const LinkError& why) const;
 
  private:
+  std::string TlsWords(TlsProblem problem) const;
+
   std::string where_;
   std::string host_;
   bool tls_;
+  std::string certfile_;
+  std::string keyfile_;
 };
 
 }  // namespace cfg::cli

@@ -1,13 +1,16 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <cerrno>
 #include <iostream>
 
 #include "port/SocketConnection.h"
 #include "port/ThreadSignals.h"
+#include "port/TlsVerifyResult.h"
 #include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/mqtt/DiscoveryConfig.h"
 
 namespace cfg::cli {
 namespace {
@@ -26,11 +29,15 @@ SessionSettings SettingsFor(const MqttOptions& options, const MqttTopics& topics
   settings.discovery = options.haDiscovery;
   if (options.haDiscovery) {
     settings.discoveryTopic = topics.discovery;
-    settings.discoveryConfig = DiscoveryConfigJson(options, topics);
+    settings.discoveryConfig = DeviceConfigJson(options, topics);
+    settings.entityDiscoveryTopic = topics.entityDiscovery;
     settings.haStatusTopic = topics.haStatus;
   }
-  // Retained unless expire_after says when a reading is too old.
-  settings.retainReadings = options.expireAfterSeconds <= 0;
+  // Retained unless expire_after says when a reading is too old; under
+  // MQTT 5 retained all the same, since the broker drops it at that age.
+  const bool v5 = options.protocolVersion == MqttProtocol::V5;
+  settings.retainReadings = options.expireAfterSeconds <= 0 || v5;
+  settings.readingExpirySeconds = v5 ? options.expireAfterSeconds : 0;
   settings.queueBound = options.queueBound;
   settings.window = MosquittoSink::InFlightWindow;
   settings.portAvailableAtStart = options.portAvailableAtStart;
@@ -45,24 +52,27 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
     : options_(options),
       endpoint_(std::move(endpoint)),
       topics_(std::move(topics)),
-      words_(Where(endpoint_), endpoint_.host, endpoint_.tls),
+      words_(Where(endpoint_), endpoint_.host, endpoint_.tls, options.certfile, options.keyfile),
       session_(SettingsFor(options, topics_), *this) {}
 
 MosquittoSink::~MosquittoSink() { Close(); }
 
 bool MosquittoSink::Start(const std::optional<std::string>& password, std::string& error) {
-  client_ = MakeMosquittoClient(options_, endpoint_, topics_, password,
-                                InFlightWindow + PresenceRoom, this, error);
+  client_ = MakeMosquittoClient(options_, endpoint_, topics_, password, InFlightWindow + PresenceRoom, this,
+                                &MosquittoSink::OnPassphrase, error);
   if (!client_) return false;
+  mosquitto_log_callback_set(client_.get(), &MosquittoSink::OnLog);
   mosquitto_connect_callback_set(client_.get(), &MosquittoSink::OnConnect);
   mosquitto_disconnect_callback_set(client_.get(), &MosquittoSink::OnDisconnect);
   mosquitto_publish_callback_set(client_.get(), &MosquittoSink::OnPublish);
   mosquitto_message_callback_set(client_.get(), &MosquittoSink::OnMessage);
+  mosquitto_subscribe_callback_set(client_.get(), &MosquittoSink::OnSubscribe);
 
   const int result =
       mosquitto_connect_async(client_.get(), endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
   if (result != MOSQ_ERR_SUCCESS) {
-    error = "MQTT: cannot connect to " + Where(endpoint_) + ": " + words_.Describe({result, errno, -1});
+    error = "MQTT: cannot connect to " + Where(endpoint_) + ": " +
+            words_.Describe({result, errno, -1, diagnosis_.Problem()});
     return false;
   }
   {
@@ -125,10 +135,14 @@ bool MosquittoSink::WaitUntilDelivered(std::chrono::milliseconds timeout) {
 }
 
 BrokerLink::Sent MosquittoSink::Publish(const std::string& topic, const std::string& payload, bool retain,
-                                        int /*expirySeconds*/) {
+                                        int expirySeconds) {
   Sent sent;
-  sent.code = mosquitto_publish(client_.get(), &sent.mid, topic.c_str(), static_cast<int>(payload.size()),
-                                payload.data(), 1, retain);
+  mosquitto_property* properties = nullptr;
+  if (expirySeconds > 0)
+    mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, static_cast<uint32_t>(expirySeconds));
+  sent.code = mosquitto_publish_v5(client_.get(), &sent.mid, topic.c_str(), static_cast<int>(payload.size()),
+                                   payload.data(), 1, retain, properties);
+  mosquitto_property_free_all(&properties);
   sent.outcome = sent.code == MOSQ_ERR_SUCCESS   ? Outcome::Sent
                  : sent.code == MOSQ_ERR_NO_CONN ? Outcome::NoConnection
                                                  : Outcome::Failed;
@@ -177,7 +191,29 @@ void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* m
   const char* payload = static_cast<const char*>(message->payload);
   const std::string text(payload ? payload : "", static_cast<std::size_t>(message->payloadlen));
   std::lock_guard<std::mutex> lock(sink.mutex_);
-  sink.session_.MessageArrived(message->topic, text);
+  sink.session_.MessageArrived(message->topic, text, message->retain);
+}
+
+void MosquittoSink::OnSubscribe(mosquitto*, void* self, int mid, int, const int*) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  SessionReports reports;
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex_);
+    sink.session_.Subscribed(mid, reports);
+  }
+  sink.Report(reports);
+}
+
+void MosquittoSink::OnLog(mosquitto* client, void* self, int level, const char* line) {
+  if (level != MOSQ_LOG_ERR || line == nullptr) return;
+  // Asked now, while the failed handshake's state is still there.
+  static_cast<MosquittoSink*>(self)->diagnosis_.Logged(line, cfg::TlsVerifyResult(mosquitto_ssl_get(client)));
+}
+
+int MosquittoSink::OnPassphrase(char*, int, int, void* client) {
+  auto* sink = static_cast<MosquittoSink*>(mosquitto_userdata(static_cast<mosquitto*>(client)));
+  if (sink) sink->diagnosis_.PassphraseAsked();
+  return 0;  // none: the key is refused, and the log says so
 }
 
 void MosquittoSink::Run() {
@@ -187,7 +223,7 @@ void MosquittoSink::Run() {
   cfg::IgnoreBrokenPipesOnThisThread();
   while (true) {
     const int result = mosquitto_loop(client_.get(), LoopTimeoutMs, 1);
-    LinkError why{result, errno, -1};
+    LinkError why{result, errno, -1, diagnosis_.Problem()};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_ || session_.CurrentPhase() == MqttSession::Phase::StartFailed) return;
@@ -218,9 +254,10 @@ bool MosquittoSink::Reconnect(LinkError why) {
       return false;
     session_.AttemptMade(MqttSession::Clock::now());
     lock.unlock();
+    diagnosis_.Clear();
     const int again = mosquitto_reconnect_async(client_.get());
     if (again == MOSQ_ERR_SUCCESS) return true;
-    why = {again, errno, -1};
+    why = {again, errno, -1, diagnosis_.Problem()};
   }
 }
 
@@ -232,7 +269,8 @@ bool MosquittoSink::AttemptFailed(LinkError& why) {
   int error = 0;
   const int socket = mosquitto_socket(client_.get());
   if (socket >= 0 && cfg::ConnectionOf(socket, error) == cfg::SocketConnection::Failed) {
-    why = error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1} : LinkError{MOSQ_ERR_CONN_LOST, 0, -1};
+    why = error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1, diagnosis_.Problem()}
+                     : LinkError{MOSQ_ERR_CONN_LOST, 0, -1, diagnosis_.Problem()};
     return true;
   }
   // A peer that takes the connection and never answers.

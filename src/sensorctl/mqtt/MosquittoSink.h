@@ -15,16 +15,18 @@
 #include "sensorctl/mqtt/MqttSession.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
+#include "sensorctl/mqtt/TlsDiagnosis.h"
 
 struct mosquitto;
 struct mosquitto_message;
 
 namespace cfg::cli {
 
-// Publishes readings through libmosquitto, QoS 1, retained (not with
-// expire_after, as Home Assistant advises: a retained reading replayed at
-// its restart would reset the expiry; the one an earlier run left is
-// cleared at the first connection then). The connection's logic is the
+// Publishes readings through libmosquitto, QoS 1, retained (under MQTT
+// 3.1.1 not with expire_after, as Home Assistant advises: a retained
+// reading replayed at its restart would reset the expiry; the one an
+// earlier run left is cleared at the first connection then. Under MQTT 5
+// a retained reading carries expire_after as its message expiry). The connection's logic is the
 // session's (MqttSession.h); this is its adapter to the library: it turns
 // the library's callbacks into the session's events under one lock, and
 // writes what the session reports after the lock is let go. Deliver only
@@ -64,6 +66,9 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   static void OnDisconnect(mosquitto*, void* self, int result);
   static void OnPublish(mosquitto*, void* self, int mid);
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+  static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+  static void OnLog(mosquitto* client, void* self, int level, const char* line);
+  static int OnPassphrase(char* buffer, int size, int writing, void* client);
 
   // BrokerLink, called by the session under the lock.
   Sent Publish(const std::string& topic, const std::string& payload, bool retain, int expirySeconds) override;
@@ -82,6 +87,7 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   const MqttEndpoint endpoint_;
   const MqttTopics topics_;
   const MosquittoReports words_;
+  TlsDiagnosis diagnosis_;
   MosquittoHandle client_;
   std::thread loop_;
 

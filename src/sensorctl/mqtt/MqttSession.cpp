@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sensorctl/mqtt/DiscoveryConfig.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 
 namespace cfg::cli {
@@ -64,20 +65,43 @@ void MqttSession::ConnackArrived(int code, SessionReports& reports) {
   refusal_ = -1;
   reconnectDelaySeconds_ = std::max(1, settings_.reconnectDelayMinSeconds);
 
-  // Home Assistant says "online" there when it starts, and wants the
-  // discovery config again then. A clean session: subscribed anew each
-  // time, and before the config goes out, so that whoever has seen the
-  // config knows the subscription stands (the broker keeps a client's order).
-  if (settings_.discovery) link_.Subscribe(settings_.haStatusTopic, 1);
   // Cleared once, before the config: no subscriber is to take an old
   // reading for a fresh one.
   if (!settings_.retainReadings && !staleReadingCleared_) {
     link_.Publish(settings_.readingsTopic, std::string(), true);
     staleReadingCleared_ = true;
   }
-  // Again on every connection, retained, so that nothing depends on what
-  // the broker kept.
+  if (!settings_.discovery) return Present(reports);
+  // Home Assistant says "online" there when it starts, and wants the
+  // discovery config again then. A clean session: subscribed anew each
+  // time, and before the config goes out, so that whoever has seen the
+  // config knows the subscription stands (the broker keeps a client's
+  // order). The old config topic first: the broker sends what it keeps
+  // there (QoS 0, so nothing holds it up) before the second SUBACK.
+  link_.Subscribe(settings_.entityDiscoveryTopic, 0);
+  entityConfigKept_ = false;
+  presenceMid_ = link_.Subscribe(settings_.haStatusTopic, 1);
+  if (presenceMid_ < 0) Present(reports);  // refused by the library: no SUBACK to wait for
+}
+
+void MqttSession::Subscribed(int mid, SessionReports& reports) {
+  if (mid != presenceMid_ || presenceMid_ < 0) return;
+  presenceMid_ = -1;
+  if (connected_ && phase_ == Phase::Running) Present(reports);
+}
+
+// Again on every connection, retained, so that nothing depends on what the
+// broker kept; then the readings.
+void MqttSession::Present(SessionReports& reports) {
+  // Home Assistant's migration: the old config says "migrate" (the entity
+  // stays, with its history), the device config takes the entity over, and
+  // the old topic is cleared, so that nothing kept there brings the old
+  // entity back.
+  const bool migrate = entityConfigKept_;
+  if (migrate) link_.Publish(settings_.entityDiscoveryTopic, MigrateDiscoveryPayload, true);
   PublishPresence();
+  if (migrate) link_.Publish(settings_.entityDiscoveryTopic, std::string(), true);
+  entityConfigKept_ = false;
   HandOver(reports);
 }
 
@@ -92,19 +116,26 @@ void MqttSession::Acknowledged(int mid, SessionReports& reports) {
   if (queue_.Acknowledged(mid) && connected_) HandOver(reports);
 }
 
-void MqttSession::MessageArrived(const std::string& topic, const std::string& payload) {
-  if (!settings_.discovery || topic != settings_.haStatusTopic || payload != OnlinePayload) return;
+void MqttSession::MessageArrived(const std::string& topic, const std::string& payload, bool retained) {
+  if (!settings_.discovery) return;
+  if (topic == settings_.entityDiscoveryTopic) {
+    if (presenceMid_ >= 0 && retained && !payload.empty()) entityConfigKept_ = true;
+    return;
+  }
+  if (topic != settings_.haStatusTopic || payload != OnlinePayload) return;
   // Once closing has said "offline", nothing says "online" again.
   if (Saying()) PublishPresence();
 }
 
 void MqttSession::HandOver(SessionReports& reports) {
+  if (presenceMid_ >= 0) return;  // after the presence
   if (resendFirst_) {
     if (queue_.InFlight() > 0) return;
     resendFirst_ = false;
   }
   while (queue_.CanHandOver()) {
-    const BrokerLink::Sent sent = link_.Publish(settings_.readingsTopic, queue_.Front(), settings_.retainReadings);
+    const BrokerLink::Sent sent = link_.Publish(settings_.readingsTopic, queue_.Front(), settings_.retainReadings,
+                                                settings_.readingExpirySeconds);
     if (sent.outcome == BrokerLink::Outcome::Sent) {
       queue_.HandedOver(sent.mid);
     } else if (sent.outcome == BrokerLink::Outcome::NoConnection) {
@@ -127,6 +158,7 @@ bool MqttSession::LoopFailed(const LinkError& why) {
   if (phase_ == Phase::Closing || phase_ == Phase::StartFailed) return false;
   connected_ = false;
   attempting_ = false;
+  presenceMid_ = -1;
   if (phase_ == Phase::Starting) {
     phase_ = Phase::StartFailed;
     failure_ = {StartFailure::Kind::CannotConnect, why, 0};

@@ -15,14 +15,19 @@ namespace cfg::cli {
 struct SessionSettings {
   std::string readingsTopic;
   std::string availabilityTopic;
-  // With Home Assistant's discovery: the retained config and its topic,
-  // and where Home Assistant says "online" when it (re)starts.
+  // With Home Assistant's discovery: the retained device config and its
+  // topic, the topic of the config of its own that the temperature had in
+  // earlier versions (migrated from when the broker still keeps one), and
+  // where Home Assistant says "online" when it (re)starts.
   bool discovery = false;
   std::string discoveryTopic;
   std::string discoveryConfig;
+  std::string entityDiscoveryTopic;
   std::string haStatusTopic;
-  // Readings retained on their topic (the last one is the current one).
+  // Readings retained on their topic (the last one is the current one);
+  // with an expiry (MQTT 5), the broker drops a retained one that old.
   bool retainReadings = true;
+  int readingExpirySeconds = 0;
   std::size_t queueBound = 10000;
   std::size_t window = 32;  // readings handed to the library unacknowledged at most
   bool portAvailableAtStart = true;
@@ -53,7 +58,10 @@ class MqttSession {
   void ConnackArrived(int code, SessionReports& reports);
   void Disconnected() { connected_ = false; }
   void Acknowledged(int mid, SessionReports& reports);
-  void MessageArrived(const std::string& topic, const std::string& payload);
+  // The broker's SUBACK of subscription `mid`.
+  void Subscribed(int mid, SessionReports& reports);
+  // `retained`: kept by the broker from before the subscription.
+  void MessageArrived(const std::string& topic, const std::string& payload, bool retained);
 
   // The library's loop failed; false when the loop is to end (closing, or
   // the first connection failed).
@@ -85,8 +93,9 @@ class MqttSession {
 
  private:
   void PublishPresence();
+  void Present(SessionReports& reports);
   void HandOver(SessionReports& reports);
-  bool Saying() const { return connected_ && phase_ == Phase::Running && offlineMid_ < 0; }
+  bool Saying() const { return connected_ && phase_ == Phase::Running && offlineMid_ < 0 && presenceMid_ < 0; }
 
   const SessionSettings settings_;
   BrokerLink& link_;
@@ -106,6 +115,11 @@ class MqttSession {
   std::size_t droppedUnreported_ = 0;
   Clock::time_point lastDropReport_{};
   int offlineMid_ = -1;
+  // With discovery, the subscription whose SUBACK says that whatever the
+  // broker kept on the old config topic has arrived before it: until then
+  // nothing is published (-1: not waiting).
+  int presenceMid_ = -1;
+  bool entityConfigKept_ = false;  // the broker had a config of the temperature's own
   bool offlineAcknowledged_ = false;
   int reconnectDelaySeconds_;
   bool attempting_ = false;

@@ -5,17 +5,36 @@
 
 namespace cfg::cli {
 
-// A failure as the client library gave it: its code, errno beside it, and
-// the broker's CONNACK code of the last refused login (-1: none). The
-// adapter turns it into words, outside the session's lock.
+// Why a TLS connection failed, as far as the client library's log lines and
+// OpenSSL's verdict on the broker's certificate tell it: the library itself
+// gives one code (MOSQ_ERR_TLS, or a lost connection) for all of these.
+enum class TlsProblem {
+  None,
+  PeerUntrusted,             // the broker's certificate chains to no trusted CA
+  PeerExpired,               // ...has expired
+  PeerNotYetValid,           // ...is not valid yet
+  PeerWrongHost,             // ...is not for the host in --mqtt
+  CertificateWanted,         // the broker wants a client certificate and got none
+  CertificateRefused,        // the broker did not accept the client certificate
+  CertificateUnreadable,     // --mqtt-cert is not a PEM certificate
+  KeyUnreadable,             // --mqtt-key is not a PEM private key
+  KeyHasPassphrase,          // --mqtt-key is encrypted
+  KeyDoesNotMatch,           // --mqtt-key is not the key of --mqtt-cert
+};
+
 // The code of an attempt to connect that had no CONNACK in time (the
 // library's own codes are all >= 0).
 inline constexpr int NoAnswerInTime = -1;
 
+// A failure as the client library gave it: its code, errno beside it, the
+// broker's CONNACK code of the last refused login (-1: none), and what its
+// log said of TLS. The adapter turns it into words, outside the session's
+// lock.
 struct LinkError {
   int code = 0;
   int error = 0;
   int refusal = -1;
+  TlsProblem tls = TlsProblem::None;
 };
 
 // What the session has to say about the connection and the queue, as

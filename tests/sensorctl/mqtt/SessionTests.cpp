@@ -66,8 +66,11 @@ Event Retry(int code = 14) {
 Event Port(bool available) {
   return [available](Machine& r) { r.session.SetPortAvailable(available); };
 }
-Event Arrives(const std::string& topic, const std::string& payload) {
-  return [topic, payload](Machine& r) { r.session.MessageArrived(topic, payload); };
+Event Arrives(const std::string& topic, const std::string& payload, bool retained = false) {
+  return [topic, payload, retained](Machine& r) { r.session.MessageArrived(topic, payload, retained); };
+}
+Event Suback(int mid) {
+  return [mid](Machine& r) { r.session.Subscribed(mid, r.reports); };
 }
 Event Refuse(BrokerLink::Outcome outcome) {
   return [outcome](Machine& r) { r.link.refuse = outcome; };
@@ -105,6 +108,7 @@ SessionSettings WithDiscovery() {
   s.discovery = true;
   s.discoveryTopic = "d";
   s.discoveryConfig = "{cfg}";
+  s.entityDiscoveryTopic = "old";
   s.haStatusTopic = "ha/status";
   return s;
 }
@@ -112,6 +116,13 @@ SessionSettings WithDiscovery() {
 SessionSettings Expiring() {
   SessionSettings s = Plain();
   s.retainReadings = false;
+  return s;
+}
+
+// MQTT 5: retained all the same, with the expiry.
+SessionSettings ExpiringOnTheBroker() {
+  SessionSettings s = Plain();
+  s.readingExpirySeconds = 30;
   return s;
 }
 
@@ -214,19 +225,41 @@ const SessionCase Cases[] = {
      {"reconnected, 0 dropped, 0 follow"}, MqttSession::Phase::Running, 0},
     {"APortWaitedForAtStartStartsOffline", PortAwayAtStart(), {Connack(), Port(true)},
      {"P a offline r", "P a online r"}, {}, MqttSession::Phase::Running, 0},
-    {"DiscoverySubscribesThenSendsTheConfigBeforeTheAvailability", WithDiscovery(), {Connack(), Deliver("r1")},
-     {"S ha/status 1", "P d {cfg} r", "P a online r", "P t r1 r"}, {}, MqttSession::Phase::Running, 1},
+    // The subscriptions' ids are 1 (the old config's topic) and 2: the second SUBACK says
+    // whatever the broker kept on the first has come.
+    {"DiscoveryWaitsForTheSubscriptionsThenSendsTheConfigBeforeTheAvailability", WithDiscovery(),
+     {Connack(), Deliver("r1"), Port(false), Suback(1), Suback(2), Deliver("r2")},
+     {"S old 0", "S ha/status 1", "P d {cfg} r", "P a offline r", "P t r1 r", "P t r2 r"}, {},
+     MqttSession::Phase::Running, 2},
+    {"AnOldConfigKeptByTheBrokerIsMigratedThenCleared", WithDiscovery(),
+     {Connack(), Arrives("old", "{old}", true), Suback(2), Deliver("r1")},
+     {"S old 0", "S ha/status 1", "P old {\"migrate_discovery\":true} r", "P d {cfg} r", "P a online r",
+      "P old <empty> r", "P t r1 r"},
+     {}, MqttSession::Phase::Running, 1},
+    // What a run that died between the two left is migrated again; a cleared
+    // topic, a live message or one after the SUBACK is nothing kept.
+    {"OnlyAConfigKeptBeforeTheSubackIsMigrated", WithDiscovery(),
+     {Connack(), Arrives("old", "", true), Arrives("old", "{old}", false), Suback(2), Arrives("old", "{old}", true),
+      Forget(), Lost(), Connack(), Arrives("old", "{\"migrate_discovery\":true}", true), Suback(6)},
+     {"S old 0", "S ha/status 1", "P old {\"migrate_discovery\":true} r", "P d {cfg} r", "P a online r",
+      "P old <empty> r"},
+     {"lost (7), 0 of 100, next in 1", "reconnected, 0 dropped, 0 follow"}, MqttSession::Phase::Running, 0},
+    {"ASubackOfAConnectionBeforeIsNothing", WithDiscovery(),
+     {Connack(), Lost(), Connack(), Suback(2), Forget(), Suback(4)}, {"P d {cfg} r", "P a online r"},
+     {}, MqttSession::Phase::Running, 0},
     {"HomeAssistantOnlineBringsTheConfigAgainAndNothingElseDoes", WithDiscovery(),
-     {Connack(), Forget(), Arrives("ha/status", "offline"), Arrives("other", "online"),
-      Arrives("ha/status", "online")},
+     {Connack(), Arrives("ha/status", "online"), Suback(2), Forget(), Arrives("ha/status", "offline"),
+      Arrives("other", "online"), Arrives("ha/status", "online")},
      {"P d {cfg} r", "P a online r"}, {}, MqttSession::Phase::Running, 0},
+    {"UnderMqtt5ExpiringReadingsAreRetainedWithTheirExpiry", ExpiringOnTheBroker(), {Connack(), Deliver("r1")},
+     {"P a online r", "P t r1 r e30"}, {}, MqttSession::Phase::Running, 1},
     {"WithoutDiscoveryHomeAssistantsStatusIsNothing", Plain(), {Connack(), Forget(), Arrives("ha/status", "online")},
      {}, {}, MqttSession::Phase::Running, 0},
     {"ExpiringReadingsAreNotRetainedAndTheOldOneIsClearedOnce", Expiring(),
      {Connack(), Deliver("r1"), Lost(), Connack()},
      {"P t <empty> r", "P a online r", "P t r1 -", "P a online r"}, {"lost (7), 1 of 100, next in 1", "reconnected, 0 dropped, 1 follow"}, MqttSession::Phase::Running, 1},
     {"ClosingSaysWhatIsHeldAndOfflineThenNothingMore", WithDiscovery(),
-     {Connack(), Deliver("r1"), Forget(), Close(), Arrives("ha/status", "online"), Port(false), Deliver("r2")},
+     {Connack(), Suback(2), Deliver("r1"), Forget(), Close(), Arrives("ha/status", "online"), Port(false), Deliver("r2")},
      {"P a offline r"}, {"not delivered 1"}, MqttSession::Phase::Closing, 1},
     {"ClosingWhileDisconnectedSaysNothingToTheBroker", Plain(),
      {Connack(), Lost(), Forget(), Close()}, {}, {}, MqttSession::Phase::Closing, 0},

@@ -1,0 +1,101 @@
+// mqtts:// with a client certificate, and a broker certificate that has
+// expired, against a real Mosquitto.
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "SinkTestSupport.h"
+
+namespace cfg::cli {
+namespace {
+
+using namespace testing;
+
+struct IdentityCase {
+  const char* what;
+  const char* cert;  // files of make-test-certs.sh; "" for none
+  const char* key;
+  const char* says;  // "" when accepted
+};
+
+TEST(ClientCertificate, ABrokerThatAsksForOneTakesTheRightOneAndRefusesTheRestWithNothingPublished) {
+  TestBroker broker(nullptr, true, TestBroker::Tls::ClientCertificates);
+  TestSubscriber subscriber(broker.Port(), "#");  // on the plain listener
+  const IdentityCase cases[] = {
+      {"the right certificate", "client.pem", "client.key", ""},
+      {"none", "", "", "TLS failed: the broker wants a client certificate (--mqtt-cert and --mqtt-key)"},
+      {"another CA's", "other-client.pem", "other-client.key",
+       "TLS failed: the broker does not accept the client certificate --mqtt-cert"},
+      {"a key of another certificate", "client.pem", "stray.key", "stray.key is not the key of --mqtt-cert"},
+      {"a key with a passphrase", "client.pem", "client-passphrase.key",
+       "client-passphrase.key: the key is protected by a passphrase"},
+      {"the key for the certificate", "client.key", "client.key", "no certificate in it"},
+      {"a certificate without its key", "client.pem", "", "--mqtt-cert needs --mqtt-key"},
+  };
+  int published = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reports reports;
+    auto options = OptionsFor(broker, "lab", reports);
+    options.url = broker.TlsUrl();
+    options.cafile = broker.CaFile();
+    if (*c.cert) options.certfile = broker.File(c.cert);
+    if (*c.key) options.keyfile = broker.File(c.key);
+    std::string error;
+    auto sink = OpenMqttSink(options, error);
+    if (*c.says) {
+      EXPECT_EQ(sink, nullptr);
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(sink) << error;
+    sink->Deliver(NumberedReading(215));
+    ASSERT_TRUE(static_cast<MosquittoSink&>(*sink).WaitUntilDelivered(std::chrono::seconds(10)));
+    ++published;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The right certificate's reading, availability twice; from the others nothing.
+  EXPECT_EQ(subscriber.On("sensorctl/lab/temperature").size(), 1u);
+  EXPECT_EQ(subscriber.Messages().size(), 3u) << broker.Log();
+  EXPECT_EQ(published, 1);
+}
+
+TEST(ClientCertificate, TheDriverExitsWith7WhenTheBrokerWantsOneAndGetsNone) {
+  TestBroker broker(nullptr, true, TestBroker::Tls::ClientCertificates);
+  ChildProcess monitor({MQTT_SINK_DRIVER, "monitor", "--mqtt", broker.TlsUrl(), "--mqtt-cafile", broker.CaFile()},
+                       broker.Dir());
+  monitor.CloseInput();
+  EXPECT_EQ(monitor.Wait(std::chrono::seconds(15)), 7);
+  EXPECT_NE(monitor.Errors().find("the broker wants a client certificate"), std::string::npos) << monitor.Errors();
+}
+
+TEST(ClientCertificate, TheKeyMayComeAsTheSystemdCredential) {
+  TestBroker broker(nullptr, true, TestBroker::Tls::ClientCertificates);
+  TempDir credentials;
+  ASSERT_EQ(RunToEnd({"/bin/cp", broker.File("client.key"), credentials.Path() + "/mqtt-key"}), 0);
+  Reports reports;
+  auto options = OptionsFor(broker, "lab", reports);
+  options.url = broker.TlsUrl();
+  options.cafile = broker.CaFile();
+  options.certfile = broker.File("client.pem");
+  setenv("CREDENTIALS_DIRECTORY", credentials.Path().c_str(), 1);
+  std::string error;
+  auto sink = OpenMqttSink(options, error);
+  unsetenv("CREDENTIALS_DIRECTORY");
+  ASSERT_TRUE(sink) << error;
+}
+
+TEST(BrokerCertificate, AnExpiredOneIsSaidToHaveExpired) {
+  TestBroker broker(nullptr, true, TestBroker::Tls::ExpiredServerCertificate);
+  Reports reports;
+  auto options = OptionsFor(broker, "lab", reports);
+  options.url = broker.TlsUrl();
+  options.cafile = broker.CaFile();
+  std::string error;
+  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed: the broker's certificate has expired"),
+            std::string::npos)
+      << error;
+}
+
+}  // namespace
+}  // namespace cfg::cli
