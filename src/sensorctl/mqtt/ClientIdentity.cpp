@@ -10,12 +10,18 @@ namespace {
 constexpr std::size_t MaxPemBytes = 1 << 20;  // a certificate chain is a few kilobytes
 
 // systemd's credential (LoadCredential=mqtt-key:FILE), when the service
-// manager handed one in; empty otherwise.
+// manager handed one in; empty otherwise, and for the unit's default of an
+// empty line.
 std::string KeyCredential() {
   const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
   if (folder == nullptr || *folder == '\0') return {};
   const std::string path = std::string(folder) + "/mqtt-key";
-  return PathExists(path) ? path : std::string();
+  if (!PathExists(path)) return {};
+  std::string bytes, cause;
+  if (ReadSmallFile(path, MaxPemBytes, bytes, cause) == SmallFileRead::Read &&
+      bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+    return {};
+  return path;
 }
 
 // The file's text, or false with `error` saying why it cannot be one.

@@ -1,9 +1,14 @@
 // mqtts:// with a client certificate, and a broker certificate that has
 // expired, against a real Mosquitto.
+#include <fstream>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
 #include "SinkTestSupport.h"
+#include "sensorctl/mqtt/TlsDiagnosis.h"
 
 namespace cfg::cli {
 namespace {
@@ -80,8 +85,55 @@ TEST(ClientCertificate, TheKeyMayComeAsTheSystemdCredential) {
   setenv("CREDENTIALS_DIRECTORY", credentials.Path().c_str(), 1);
   std::string error;
   auto sink = OpenMqttSink(options, error);
-  unsetenv("CREDENTIALS_DIRECTORY");
   ASSERT_TRUE(sink) << error;
+  sink.reset();
+  // The unit's default without a key file: one empty line, which is no key.
+  std::ofstream(credentials.Path() + "/mqtt-key") << "\n";
+  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  unsetenv("CREDENTIALS_DIRECTORY");
+  EXPECT_NE(error.find("--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key)"), std::string::npos)
+      << error;
+}
+
+struct LogCase {
+  const char* what;
+  std::vector<std::pair<std::string, int>> lines;  // the library's error lines, with the verify result then
+  bool passphraseAsked;
+  TlsProblem problem;
+};
+
+// The lines libmosquitto 2.0 and OpenSSL 3 write for each cause.
+TEST(TlsDiagnosis, EachCauseIsToldFromTheLogAndTheFirstOneStands) {
+  const std::string verifyFailed = "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed";
+  const LogCase cases[] = {
+      {"untrusted", {{verifyFailed, 20}}, false, TlsProblem::PeerUntrusted},
+      {"expired", {{verifyFailed, 10}}, false, TlsProblem::PeerExpired},
+      {"not yet valid", {{verifyFailed, 9}}, false, TlsProblem::PeerNotYetValid},
+      {"another host", {{"Error: host name verification failed.", 0}, {verifyFailed, 0}}, false,
+       TlsProblem::PeerWrongHost},
+      {"no certificate", {{"OpenSSL Error[0]: error:0A00045C:SSL routines::tlsv13 alert certificate required", 0}},
+       false, TlsProblem::CertificateWanted},
+      {"an unknown CA's", {{"OpenSSL Error[0]: error:0A000418:SSL routines::tlsv1 alert unknown ca", 0}}, false,
+       TlsProblem::CertificateRefused},
+      {"a key with a passphrase", {{"Error: Unable to load client key file \"k\".", -1}}, true,
+       TlsProblem::KeyHasPassphrase},
+      {"another certificate's key",
+       {{"Error: Unable to load client key file \"k\".", -1},
+        {"OpenSSL Error[0]: error:05800074:x509 certificate routines::key values mismatch", -1}},
+       false, TlsProblem::KeyDoesNotMatch},
+      {"no certificate in the file", {{"Error: Unable to load client certificate \"c\".", -1}}, false,
+       TlsProblem::CertificateUnreadable},
+      {"nothing of TLS", {{"Error: Connection refused", -1}}, false, TlsProblem::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TlsDiagnosis diagnosis;
+    if (c.passphraseAsked) diagnosis.PassphraseAsked();
+    for (const auto& [line, verify] : c.lines) diagnosis.Logged(line, verify);
+    EXPECT_EQ(diagnosis.Problem(), c.problem);
+    diagnosis.Clear();
+    EXPECT_EQ(diagnosis.Problem(), TlsProblem::None);
+  }
 }
 
 TEST(BrokerCertificate, AnExpiredOneIsSaidToHaveExpired) {
