@@ -10,5 +10,7 @@ int TlsVerifyResult(void* ssl);
 // The codes a TLS client tells its user apart.
 inline constexpr int TlsCertificateNotYetValid = 9;  // X509_V_ERR_CERT_NOT_YET_VALID
 inline constexpr int TlsCertificateExpired = 10;     // X509_V_ERR_CERT_HAS_EXPIRED
+inline constexpr int TlsHostMismatch = 62;           // X509_V_ERR_HOSTNAME_MISMATCH
+inline constexpr int TlsAddressMismatch = 64;        // X509_V_ERR_IP_ADDRESS_MISMATCH
 
 }  // namespace cfg

@@ -77,10 +77,10 @@ class Broker:
     """Mosquitto on 127.0.0.1: a plain listener, and with certs a TLS one
     beside it (the subscribers use the plain one)."""
 
-    def __init__(self, folder, certs=False, client_certificates=False):
+    def __init__(self, folder, certs=False, client_certificates=False, tls_port=None):
         self.folder = folder
         self.port = localbroker.free_port()
-        self.tls_port = localbroker.free_port() if certs else None
+        self.tls_port = (tls_port or localbroker.free_port()) if certs else None
         config = os.path.join(folder, "mosquitto.conf")
         with open(config, "w") as f:
             # Started as root, Mosquitto becomes user "mosquitto", who cannot read the test's key.
@@ -247,6 +247,29 @@ class TlsMqtt(WineGatewayTest):
         self.assertEqual(code, 7, err)
 
 
+class TlsReconnect(WineGatewayTest):
+    def test_a_broker_back_after_4s_is_reconnected_on_the_same_schedule_as_plain(self):
+        # The client library took a refused connect for a handshake under
+        # way: about 30 s without a reconnection.
+        broker = self.start_broker(certs=True)
+        tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "--format", "json", "monitor", "--mqtt",
+                              "mqtts://127.0.0.1:%d" % broker.tls_port, "--mqtt-cafile",
+                              windows_path(os.path.join(self.folder, "ca.pem")), "--name", "lab"], self.folder)
+        wait_until(lambda: len(tool.out().splitlines()) >= 2, 30, "readings")
+        broker.stop()
+        stopped = time.monotonic()
+        wait_until(lambda: any("lost the connection" in line for line in tool.err_lines()), 15, "the loss")
+        time.sleep(max(0.0, 4 - (time.monotonic() - stopped)))
+        again = Broker(self.folder, certs=True, tls_port=broker.tls_port)
+        self.addCleanup(again.stop)
+        wait_until(lambda: any("reconnected to" in line for line in tool.err_lines()), 15, "the reconnection")
+        self.assertLess(time.monotonic() - stopped, 10, tool.err_lines())
+        said = "\n".join(tool.err_lines())
+        for delay in ("next in 1 s", "next attempt in 2 s", "next attempt in 4 s"):
+            self.assertIn(delay, said)
+        tool.end()
+
+
 class ClientCertificateMqtt(WineGatewayTest):
     def test_a_broker_that_asks_for_a_certificate_takes_the_right_one_and_refuses_the_rest(self):
         broker = self.start_broker(certs=True, client_certificates=True)
@@ -272,6 +295,26 @@ class ClientCertificateMqtt(WineGatewayTest):
                 watch.mark("sensorctl/probe", "end")
                 self.assertGreaterEqual(len(printed), 2)
                 self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+
+
+    def test_with_the_root_store_as_the_trust_the_certificate_goes_too(self):
+        broker = self.start_broker(certs=True, client_certificates=True)
+        ca = windows_path(os.path.join(self.folder, "ca.pem"))
+        self.assertEqual(wine(ROOT_STORE_CA, "add", ca)[0], 0)
+        self.addCleanup(wine, ROOT_STORE_CA, "remove", ca)
+        watch = Subscriber(self, broker, "sensorctl/#", "sensorctl/probe", self.folder)
+        path = lambda name: windows_path(os.path.join(self.folder, name))  # noqa: E731
+        code, printed, err = self.monitor("--duration", "1.5", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                          "--mqtt-cert", path("client.pem"), "--mqtt-key", path("client.key"),
+                                          "--name", "lab")
+        self.assertEqual((code, err), (0, ""))
+        watch.mark("sensorctl/probe", "end")
+        self.assertGreaterEqual(len(printed), 2)
+        self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+        code, _, err = self.monitor("--duration", "1", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                    "--mqtt-cert", path("client.pem"), "--mqtt-key", path("stray.key"))
+        self.assertEqual(code, 7, err)
+        self.assertIn("stray.key is not the key of --mqtt-cert", err)
 
 
 class Mqtt5(WineGatewayTest):

@@ -40,11 +40,8 @@ bool UseSystemTrust(mosquitto* client, const MqttEndpoint& endpoint, const Ident
     return false;
   }
   int result = MOSQ_ERR_SUCCESS;
-  if (system->SslContext() && identity.cert) {
-    error = "--mqtt-cert: with the system's CA certificates of Windows, give the broker's CA with --mqtt-cafile "
-            "as well";
+  if (system->SslContext() && identity.cert && !system->UseClientIdentity(identity.cert, identity.key, error))
     return false;
-  }
   if (system->SslContext()) {
     // A context that checks the broker by itself; the library takes its own reference.
     result = mosquitto_int_option(client, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);

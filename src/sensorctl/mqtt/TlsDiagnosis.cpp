@@ -22,6 +22,8 @@ TlsProblem ProblemIn(const std::string& line, int verifyResult, bool passphraseA
   if (Has(line, "certificate verify failed")) {
     if (verifyResult == cfg::TlsCertificateExpired) return TlsProblem::PeerExpired;
     if (verifyResult == cfg::TlsCertificateNotYetValid) return TlsProblem::PeerNotYetValid;
+    if (verifyResult == cfg::TlsHostMismatch || verifyResult == cfg::TlsAddressMismatch)
+      return TlsProblem::PeerWrongHost;
     return TlsProblem::PeerUntrusted;
   }
   return TlsProblem::None;

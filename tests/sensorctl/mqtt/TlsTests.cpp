@@ -109,6 +109,7 @@ TEST(TlsDiagnosis, EachCauseIsToldFromTheLogAndTheFirstOneStands) {
       {"untrusted", {{verifyFailed, 20}}, false, TlsProblem::PeerUntrusted},
       {"expired", {{verifyFailed, 10}}, false, TlsProblem::PeerExpired},
       {"not yet valid", {{verifyFailed, 9}}, false, TlsProblem::PeerNotYetValid},
+      {"another address, checked by OpenSSL", {{verifyFailed, 64}}, false, TlsProblem::PeerWrongHost},
       {"another host", {{"Error: host name verification failed.", 0}, {verifyFailed, 0}}, false,
        TlsProblem::PeerWrongHost},
       {"no certificate", {{"OpenSSL Error[0]: error:0A00045C:SSL routines::tlsv13 alert certificate required", 0}},
