@@ -42,14 +42,7 @@ void MqttSession::SetPortAvailable(bool available) {
 }
 
 void MqttSession::ConnackArrived(int code, SessionReports& reports) {
-  if (code != 0) {
-    refusal_ = code;
-    if (phase_ == Phase::Starting) {
-      phase_ = Phase::StartFailed;
-      failure_ = {StartFailure::Kind::Refused, LinkError{0, 0, code}, 0};
-    }
-    return;
-  }
+  if (code != 0) return Refused(code);
   if (phase_ == Phase::Running) {
     SessionReport report{SessionReport::Kind::Reconnected};
     report.count = droppedInOutage_;
@@ -64,7 +57,17 @@ void MqttSession::ConnackArrived(int code, SessionReports& reports) {
   droppedInOutage_ = 0;
   refusal_ = -1;
   reconnectDelaySeconds_ = std::max(1, settings_.reconnectDelayMinSeconds);
+  Announce(reports);
+}
 
+void MqttSession::Refused(int code) {
+  refusal_ = code;
+  if (phase_ != Phase::Starting) return;
+  phase_ = Phase::StartFailed;
+  failure_ = {StartFailure::Kind::Refused, LinkError{0, 0, code}, 0};
+}
+
+void MqttSession::Announce(SessionReports& reports) {
   // Cleared once, before the config: no subscriber is to take an old
   // reading for a fresh one.
   if (!settings_.retainReadings && !staleReadingCleared_) {

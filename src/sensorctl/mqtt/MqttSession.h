@@ -92,6 +92,10 @@ class MqttSession {
   const StartFailure& Failure() const { return failure_; }
 
  private:
+  void Refused(int code);
+  // After a CONNACK: the stale reading cleared, and the subscriptions, or
+  // else the presence at once.
+  void Announce(SessionReports& reports);
   void PublishPresence();
   void Present(SessionReports& reports);
   void HandOver(SessionReports& reports);
