@@ -28,6 +28,8 @@ MODULE_SIM = os.environ.get("MODULE_SIM") or os.path.join(
 MAKE_TEST_CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mqtt",
                                "make-test-certs.sh")
 MOSQUITTO = localbroker.MOSQUITTO
+AFTER_THE_HANDSHAKE = ("(the broker ended the connection after the TLS handshake: does it want a client "
+                       "certificate, --mqtt-cert and --mqtt-key, or not accept the one given?)")
 
 
 def windows_path(path):
@@ -288,6 +290,10 @@ class ClientCertificateMqtt(WineGatewayTest):
                                                   path("ca.pem"), *identity, "--name", "lab")
                 if says:
                     self.assertEqual((code, printed), (7, []), err)
+                    # Under TLS 1.3 the broker refuses after the handshake,
+                    # and its alert may be lost in the reset.
+                    if says.startswith("TLS failed: the broker") and AFTER_THE_HANDSHAKE in err:
+                        says = AFTER_THE_HANDSHAKE
                     self.assertIn(says, err)
                     self.assertEqual(watch.messages(), [("sensorctl/probe", "probe")])
                     continue

@@ -2,6 +2,8 @@
 
 #include <mosquitto.h>
 
+#include <cerrno>
+
 #include "port/ErrorText.h"
 
 namespace cfg::cli {
@@ -56,15 +58,25 @@ std::string MosquittoReports::Failure(const StartFailure& f) const {
     case StartFailure::Kind::Refused:
       return "MQTT: the broker at " + where_ + " refused the connection: " + Refusal(f.why.refusal);
     case StartFailure::Kind::CannotConnect:
-      // Where the library connects without waiting (Windows), a refused
-      // connection shows only as one that ended before any answer.
-      return "MQTT: cannot connect to " + where_ + ": " +
-             (f.why.code == MOSQ_ERR_CONN_LOST && f.why.tls == TlsProblem::None
-                  ? std::string("the connection ended before the broker answered (is a broker listening "
-                                "there? does the port want mqtts://?)")
-                  : Describe(f.why));
+      return "MQTT: cannot connect to " + where_ + ": " + FirstFailure(f.why);
   }
   return {};
+}
+
+std::string MosquittoReports::FirstFailure(const LinkError& why) const {
+  const bool ended = why.code == MOSQ_ERR_CONN_LOST || (why.code == MOSQ_ERR_ERRNO && why.error == ECONNRESET);
+  if (!ended || why.tls != TlsProblem::None) return Describe(why);
+  // A broker that refuses the client's certificate under TLS 1.3 does so
+  // after the handshake, and its alert may be lost in the reset.
+  if (tls_)
+    return Describe(why) + " (the broker ended the connection after the TLS handshake: does it want a client "
+                           "certificate, --mqtt-cert and --mqtt-key, or not accept the one given?)";
+  // Where the library connects without waiting (Windows), a refused
+  // connection shows only as one that ended before any answer.
+  if (why.code == MOSQ_ERR_CONN_LOST)
+    return "the connection ended before the broker answered (is a broker listening there? does the port want "
+           "mqtts://?)";
+  return Describe(why);
 }
 
 std::string MosquittoReports::Describe(const LinkError& why) const {

@@ -24,6 +24,8 @@ class MosquittoReports {
 
  private:
   std::string TlsWords(TlsProblem problem) const;
+  // Why the first connection could not be made, with a hint where the cause may be hidden.
+  std::string FirstFailure(const LinkError& why) const;
 
   std::string where_;
   std::string host_;

@@ -303,3 +303,30 @@ TEST(SessionStart, ARefusalIsKeptForTheRetryReport) {
 
 }  // namespace
 }  // namespace cfg::cli
+
+namespace cfg::cli {
+namespace {
+
+// An attempt that a peer takes and never answers is overdue at its limit;
+// a CONNACK or a failure ends it.
+TEST(SessionAttempt, IsOverdueOnlyWhileNoAnswerHasCome) {
+  FakeLink link;
+  MqttSession session(SessionSettings{}, link);
+  SessionReports reports;
+  const auto start = MqttSession::Clock::time_point{} + std::chrono::hours(1);
+  const auto limit = std::chrono::milliseconds(10000);
+  EXPECT_FALSE(session.AttemptOverdue(start + std::chrono::hours(1), limit));  // none asked for
+  session.AttemptMade(start);
+  EXPECT_FALSE(session.AttemptOverdue(start + std::chrono::milliseconds(9999), limit));
+  EXPECT_TRUE(session.AttemptOverdue(start + limit, limit));
+  session.ConnackArrived(0, reports);
+  EXPECT_FALSE(session.AttemptOverdue(start + std::chrono::hours(1), limit));
+  session.Disconnected();
+  ASSERT_TRUE(session.LoopFailed({7, 0, -1}));
+  session.AttemptMade(start);
+  ASSERT_TRUE(session.LoopFailed({7, 0, -1}));
+  EXPECT_FALSE(session.AttemptOverdue(start + std::chrono::hours(1), limit));
+}
+
+}  // namespace
+}  // namespace cfg::cli

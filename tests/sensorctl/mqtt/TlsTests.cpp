@@ -22,6 +22,12 @@ struct IdentityCase {
   const char* says;  // "" when accepted
 };
 
+// Under TLS 1.3 the broker refuses a client certificate after the
+// handshake, and its alert may be lost when the connection is reset: then
+// the message says what may be the cause.
+constexpr const char* AfterTheHandshake = "(the broker ended the connection after the TLS handshake: does it want a "
+                                          "client certificate, --mqtt-cert and --mqtt-key, or not accept the one given?)";
+
 TEST(ClientCertificate, ABrokerThatAsksForOneTakesTheRightOneAndRefusesTheRestWithNothingPublished) {
   TestBroker broker(nullptr, true, TestBroker::Tls::ClientCertificates);
   TestSubscriber subscriber(broker.Port(), "#");  // on the plain listener
@@ -49,7 +55,9 @@ TEST(ClientCertificate, ABrokerThatAsksForOneTakesTheRightOneAndRefusesTheRestWi
     auto sink = OpenMqttSink(options, error);
     if (*c.says) {
       EXPECT_EQ(sink, nullptr);
-      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+      const bool afterHandshake = std::string(c.says).find("TLS failed: the broker") == 0 &&
+                                  error.find(AfterTheHandshake) != std::string::npos;
+      EXPECT_TRUE(error.find(c.says) != std::string::npos || afterHandshake) << error;
       continue;
     }
     ASSERT_TRUE(sink) << error;
@@ -70,7 +78,9 @@ TEST(ClientCertificate, TheDriverExitsWith7WhenTheBrokerWantsOneAndGetsNone) {
                        broker.Dir());
   monitor.CloseInput();
   EXPECT_EQ(monitor.Wait(std::chrono::seconds(15)), 7);
-  EXPECT_NE(monitor.Errors().find("the broker wants a client certificate"), std::string::npos) << monitor.Errors();
+  EXPECT_TRUE(monitor.Errors().find("the broker wants a client certificate") != std::string::npos ||
+              monitor.Errors().find(AfterTheHandshake) != std::string::npos)
+      << monitor.Errors();
 }
 
 TEST(ClientCertificate, TheKeyMayComeAsTheSystemdCredential) {
