@@ -43,6 +43,8 @@ void MqttSession::SetPortAvailable(bool available) {
 
 void MqttSession::ConnackArrived(int code, SessionReports& reports) {
   if (code != 0) return Refused(code);
+  // Too late: the start has failed, and a monitor that ends with exit code 7 publishes nothing.
+  if (phase_ == Phase::StartFailed) return;
   if (phase_ == Phase::Running) {
     SessionReport report{SessionReport::Kind::Reconnected};
     report.count = droppedInOutage_;

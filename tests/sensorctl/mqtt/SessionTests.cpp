@@ -285,6 +285,9 @@ TEST(SessionStart, NoAnswerInTimeFailsTheStartAndALateAnswerChangesNothing) {
   EXPECT_EQ(run.session.Failure().timeoutMs, 10000);
   run.session.ConnackArrived(5, run.reports);
   EXPECT_EQ(run.session.Failure().kind, StartFailure::Kind::NoAnswer);
+  run.session.ConnackArrived(0, run.reports);  // accepted too late: nothing is published
+  EXPECT_TRUE(run.link.calls.empty());
+  EXPECT_FALSE(run.session.Connected());
   EXPECT_FALSE(run.session.LoopFailed({14, 0, -1}));  // the loop ends
   EXPECT_EQ(run.session.CurrentPhase(), MqttSession::Phase::StartFailed);
 }
