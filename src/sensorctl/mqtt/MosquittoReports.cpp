@@ -64,7 +64,9 @@ std::string MosquittoReports::Failure(const StartFailure& f) const {
 }
 
 std::string MosquittoReports::FirstFailure(const LinkError& why) const {
-  const bool ended = why.code == MOSQ_ERR_CONN_LOST || (why.code == MOSQ_ERR_ERRNO && why.error == ECONNRESET);
+  // libmosquitto says EPROTO for any failed TLS read, a reset among them.
+  const bool ended = why.code == MOSQ_ERR_CONN_LOST ||
+                     (why.code == MOSQ_ERR_ERRNO && (why.error == ECONNRESET || (tls_ && why.error == EPROTO)));
   if (!ended || why.tls != TlsProblem::None) return Describe(why);
   // A broker that refuses the client's certificate under TLS 1.3 does so
   // after the handshake, and its alert may be lost in the reset.
