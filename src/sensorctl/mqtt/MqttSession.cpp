@@ -71,8 +71,9 @@ void MqttSession::Refused(int code) {
 
 void MqttSession::Announce(SessionReports& reports) {
   // Cleared once, before the config: no subscriber is to take an old
-  // reading for a fresh one.
-  if (!settings_.retainReadings && !staleReadingCleared_) {
+  // reading for a fresh one (nor, with an expiry, one a run before left
+  // retained without any).
+  if ((!settings_.retainReadings || settings_.readingExpirySeconds > 0) && !staleReadingCleared_) {
     link_.Publish(settings_.readingsTopic, std::string(), true);
     staleReadingCleared_ = true;
   }

@@ -113,7 +113,7 @@ class MqttSession {
   bool resendFirst_ = false;
   int refusal_ = -1;  // the broker's code for the last refused login
   bool portAvailable_;
-  bool staleReadingCleared_ = false;  // without retained readings: the one a run before left
+  bool staleReadingCleared_ = false;  // without retained readings, or with an expiry: the one a run before left
   std::size_t droppedInOutage_ = 0;
   std::uint64_t droppedTotal_ = 0;
   std::size_t droppedUnreported_ = 0;
