@@ -88,13 +88,13 @@ class ConfigFile(ToolTest):
                 "[monitor]\nduration = 1.5\noutput = \"%s\"\nutc = true\nreconnect = false\n"
                 "mqtt = \"%s\"\ntopic = \"gw/kitchen\"\nname = kitchen\nha-discovery = true\n"
                 "mqtt-queue = 50\nmqtt-user = gw\nmqtt-password-file = \"%s\"\n"
-                "mqtt-password-env = GW_PASSWORD\n" % (scan, readings, broker.url(), password))
+                "mqtt-password-env = GW_PASSWORD\nmqtt-version = \"5\"\n" % (scan, readings, broker.url(), password))
             in_force = self.print_config("--config", config)
             self.assertEqual(sorted(line.split("=")[0] for line in in_force), sorted(
                 ["port", "scan", "format", "timeout", "gap", "monitor.duration", "monitor.output",
                  "monitor.utc", "monitor.reconnect", "monitor.mqtt", "monitor.topic",
                  "monitor.name", "monitor.ha-discovery", "monitor.mqtt-queue", "monitor.mqtt-user",
-                 "monitor.mqtt-password-file", "monitor.mqtt-password-env"]))
+                 "monitor.mqtt-password-file", "monitor.mqtt-password-env", "monitor.mqtt-version"]))
 
             code, out, err = self.run_tool("--config", config, "monitor")
             self.assertEqual((code, out, err), (0, "", ""))
@@ -108,8 +108,8 @@ class ConfigFile(ToolTest):
             topics = dict(line.split(" ", 1) for line in retained.stdout.decode().splitlines())
             self.assertEqual(json.loads(topics["gw/kitchen"]), written[-1])
             self.assertEqual(topics["sensorctl/kitchen/availability"], "offline")
-            discovery = json.loads(topics["homeassistant/sensor/sensorctl_kitchen/temperature/config"])
-            self.assertEqual(discovery["state_topic"], "gw/kitchen")
+            discovery = json.loads(topics["homeassistant/device/sensorctl_kitchen/config"])
+            self.assertEqual(discovery["cmps"]["temperature"]["state_topic"], "gw/kitchen")
 
     def test_the_command_line_wins_over_the_file(self):
         sim = self.start(*FAST_REPORTS)

@@ -147,7 +147,7 @@ until_true 15 at_broker "sensorctl/gw/availability online" || fail "not online"
 readings() { grep -c '^sensorctl/gw/temperature {"time":' "$work/sub.log"; }
 readings_at_least() { [ "$(readings)" -ge "$1" ]; }
 until_true 15 readings_at_least 3 || fail "no readings at the broker"
-at_broker "homeassistant/sensor/sensorctl_gw/temperature/config {" || fail "no discovery config"
+at_broker "homeassistant/device/sensorctl_gw/config {" || fail "no discovery config"
 ok "the module back: $(readings) readings at the broker (logged in with the password file), discovery, online"
 
 # -- stop: as SIGTERM on Linux --
