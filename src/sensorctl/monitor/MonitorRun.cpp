@@ -12,6 +12,7 @@
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
+#include "sensorctl/monitor/HealthFile.h"
 #include "sensorctl/monitor/MonitorLoop.h"
 #include "sensorctl/monitor/MonitorObservers.h"
 #include "sensorctl/monitor/PortKeeper.h"
@@ -34,6 +35,7 @@ struct Outputs {
   std::unique_ptr<StreamSink> lines;
   std::unique_ptr<BrokerSink> broker;
   std::unique_ptr<MetricsEndpoint> metrics;
+  std::unique_ptr<HealthFile> health;  // how the monitor goes, rather than its readings
 };
 
 // Those told how the monitor goes, and the list that tells them all.
@@ -59,6 +61,8 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
   if (common.ports.size() > 1)
     return Outcome::Failure(WrongUsage, "--port is given " + std::to_string(common.ports.size()) +
                                             " times: only program takes several ports");
+  // --reconnect would wait for it for ever.
+  if (common.port.empty()) return Outcome::Failure(WrongUsage, "--port is empty: name the port, or auto");
   // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
   if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
     return Outcome::Failure(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
@@ -80,6 +84,10 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
                       ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name)
                       : StreamSink::ToFile(options.output, common.format, name, error);
   if (!outputs.lines) return Outcome::Failure(WrongUsage, error);
+  if (!options.healthFile.empty()) {
+    outputs.health = HealthFile::Create(options.healthFile, options.expectPeriodSeconds, Say, error);
+    if (!outputs.health) return Outcome::Failure(WrongUsage, error);
+  }
   if (options.metrics.empty()) return {};
   const std::optional<MetricsAddress> address = ParseMetricsAddress(options.metrics, error);
   if (address)
@@ -127,6 +135,7 @@ void AssembleObservers(const CommonOptions& common, const MonitorOptions& option
     observers.all.Add(*observers.availability);
   }
   if (outputs.metrics) observers.all.Add(*outputs.metrics);
+  if (outputs.health) observers.all.Add(*outputs.health);
   if (options.expectPeriodSeconds > 0) {
     observers.silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.all.Add(*observers.silence);
