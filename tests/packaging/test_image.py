@@ -177,6 +177,13 @@ class ContainerImages(unittest.TestCase):
         if done.returncode != 0:
             raise AssertionError("build-images.sh failed:\n" + done.stderr.decode()[-6000:])
         cls.manifest = done.stdout.decode().strip()
+        # What the builds leave untagged goes, the build stage's layers (its
+        # packages, the longest step) with a tag of their own excepted: the
+        # store keeps one generation, and the next run starts from that layer.
+        cls.podman("build", "--format", "docker", "--network", "host", "--build-arg", "BASE=" + BASE,
+                   "--build-arg", "JOBS=6", "--target", "build", "-t", NAME + "-build",
+                   "-f", os.path.join(SOURCE, "packaging", "container", "Containerfile"), SOURCE, timeout=600)
+        cls.podman("image", "prune", "-f", timeout=300)
         broker_folder = os.path.join(cls.folder, "broker")
         os.makedirs(broker_folder)
         cls.broker = LoginBroker(broker_folder)
