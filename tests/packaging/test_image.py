@@ -188,8 +188,9 @@ class ContainerImages(unittest.TestCase):
         os.makedirs(broker_folder)
         cls.broker = LoginBroker(broker_folder)
         cls.addClassCleanup(cls.broker.stop)
-        # A port for each run that opens one: a pty that a killed process held
-        # exclusively refuses the next user.
+        # A port for each run that opens one: the unplugged one is gone for
+        # good (a container keeps the node it was given), and no run waits
+        # for another's lock.
         cls.sim = Simulator("--grace", "0", ports=["TTYUSB%d=module" % i for i in range(4)],
                             prefix=False, devices=True)
         cls.addClassCleanup(cls.sim.remove)
@@ -265,6 +266,11 @@ class ContainerImages(unittest.TestCase):
         lines = out.splitlines()
         self.assertEqual(lines, ["%s install ok installed" % VERSION, "%d 750" % UID, str(UID), "%d 20" % UID],
                          err)
+        # The build stage had the sources without the checkout's build trees and git's files.
+        out = self.podman("run", "--rm", "--network", "none", NAME + "-build", "sh", "-c",
+                          "ls -d /src/CMakeLists.txt /src/build /src/.git "
+                          "2>/dev/null; true")[1]
+        self.assertEqual(out.splitlines(), ["/src/CMakeLists.txt"])
 
     def test_readings_and_discovery_reach_the_broker_and_a_stop_says_offline(self):
         conf = gateway_conf('port = "/dev/ttyUSB0"', "gateway") % self.broker.port
