@@ -224,14 +224,14 @@ class ContainerImages(unittest.TestCase):
                 f.write(config)
         return etc, state
 
-    def run_gateway(self, name, config, port=None, detach=True, timeout=60):
+    def run_gateway(self, name, config, port=None, detach=True, timeout=60, secret="uid=%d,mode=0400" % UID):
         etc, state = self.volumes(config)
         name = "%s-%d" % (name, os.getpid())
         self.podman("rm", "-f", name, check=False)
         self.addCleanup(self.podman, "rm", "-f", name, check=False)
         args = ["run", "--name", name, "--network", "host", "-v", etc + ":/etc/sensorctl:ro",
                 "-v", state + ":/var/lib/sensorctl",
-                "--secret", "%s,target=mqtt-password,uid=%d,mode=0400" % (self.secret, UID)]
+                "--secret", "%s,target=mqtt-password,%s" % (self.secret, secret)]
         if port:
             args += ["-v", self.pty(port) + ":/dev/ttyUSB0"]
         if detach:
@@ -339,6 +339,15 @@ class ContainerImages(unittest.TestCase):
                 self.assertEqual(code, 2, out + err)
                 self.assertIn(message, err)
                 self.podman("rm", "-f", container)
+
+    def test_a_secret_the_user_cannot_read_is_said_by_its_path(self):
+        # podman's default for a secret: root's alone.
+        conf = gateway_conf('port = "/dev/ttyUSB0"', "locked") % self.broker.port
+        container, _, (code, out, err) = self.run_gateway("sensorctl-locked", conf, detach=False,
+                                                          secret="uid=0,mode=0400")
+        self.assertEqual(code, 7, out + err)  # the broker cannot be used
+        self.assertIn("the credential mqtt-password (/run/secrets/mqtt-password): cannot be read: "
+                      "Permission denied", err)
 
     def test_the_boards_images_are_in_the_manifest_list_and_run_under_qemu(self):
         listed = json.loads(self.podman("manifest", "inspect", self.manifest)[1])["manifests"]
