@@ -15,11 +15,11 @@ against the simulator and the broker.
 The base, podman's storage (with its layer cache) and the boards' Debian
 roots are kept in ${XDG_CACHE_HOME:-~/.cache}/configurator24l01/container."""
 
-import glob
 import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -114,7 +114,6 @@ class LoginBroker:
             subprocess.run(["mosquitto_passwd", *(["-c"] if i == 0 else []), "-b", passwords, user, PASSWORD],
                            check=True, capture_output=True)
         os.chmod(passwords, 0o644)
-        import socket
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             self.port = s.getsockname()[1]
@@ -163,6 +162,9 @@ class ContainerImages(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.folder, True)
         cls.podman = Podman(cls.folder)
         os.makedirs(CACHE, exist_ok=True)
+        # vfs keeps every layer whole: a build needs a few GB beside the store.
+        free = shutil.disk_usage(CACHE).free
+        assert free > 4 << 30, "needs 4 GB free for podman's store in %s, has %.1f GB" % (CACHE, free / (1 << 30))
         if cls.podman("image", "exists", BASE, check=False)[0] != 0:
             done = subprocess.run(["bash", os.path.join(HERE, "debian-base.sh"), CACHE],
                                   capture_output=True, timeout=1200)
