@@ -73,6 +73,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddCommonOptions(app, common);
   AddShortCommands(app, common, commands);
   AddMonitorCommand(app, common, commands);
+  AddHealthCommand(app, commands);
   AddProgramCommand(app, common, commands);
   AddServiceCommand(app, commands, MonitorConfigurationProblem);
   AddSetupPathCommand(app, commands);

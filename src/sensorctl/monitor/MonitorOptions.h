@@ -20,6 +20,7 @@ struct MonitorOptions {
   std::string name = DefaultSensorName;  // --name: labels MQTT, the metrics and line protocol
   MqttOptions mqtt;            // an empty url: no MQTT; its name is --name
   std::string metrics;         // --metrics HOST:PORT; empty: none
+  std::string healthFile;      // --health-file FILE (or $SENSORCTL_HEALTH_FILE); empty: none
   bool nameGiven = false;
 };
 
