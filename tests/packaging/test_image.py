@@ -283,9 +283,9 @@ class ContainerImages(unittest.TestCase):
         self.assertRegex(json.loads(readings()[0])["raw"], r"^[+-]\d+\.\d\d C$")
         # Home Assistant's discovery config, pointing at the readings.
         configs = [json.loads(p) for t, p in self.broker.messages()
-                   if t.startswith("homeassistant/sensor/") and t.endswith("/config")]
+                   if t.startswith("homeassistant/device/") and t.endswith("/config") and p]
         self.assertTrue(configs)
-        self.assertEqual(configs[-1]["state_topic"], "sensorctl/gateway/temperature")
+        self.assertEqual(configs[-1]["cmps"]["temperature"]["state_topic"], "sensorctl/gateway/temperature")
         self.assertEqual(self.published("sensorctl/gateway/availability")[-1], "online")
         # The readings in the state volume too, written by the image's user.
         path = os.path.join(state, "gateway.jsonl")
