@@ -42,6 +42,9 @@ LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT mess
         return result;
       }
       break;
+    case WM_PAINT:
+      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_) logPaintHook_(window);
+      break;
     case WM_NCCALCSIZE:
       if (record.kind == ControlKind::ReadOnlyRichEdit)
         return ThemedFrameCalcSize(window, styles_, wParam, lParam);
