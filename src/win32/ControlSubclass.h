@@ -21,9 +21,14 @@ inline bool HasSubclass(ControlKind kind) {
   return kind == ControlKind::ReadOnlyEdit || kind == ControlKind::ReadOnlyRichEdit;
 }
 
+// Between the readout's frame and its text, on either side.
+inline constexpr int ReadoutMarginPixels = 2;
+
 // Our subclass of the readout and the log: their focus changes become
 // events, the log keeps its text colour across a new font, has its themed
-// frame and takes its waiting lines before it paints, and at WM_NCDESTROY the control's record, brush and waiting events go.
+// frame and takes its waiting lines before it paints, the readout keeps
+// narrow margins across a new font, and at WM_NCDESTROY the control's
+// record, brush and waiting events go.
 class ControlSubclass {
  public:
   ControlSubclass(ControlRegistry& registry, ControlColors& colors, CommandRouter& router,
