@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests through Wine, side by side: each test in a
 # Wine prefix and an Xvfb display of its own, taken from a pool of prefixes
-# copied from one booted template (BUILD_DIR/wineprefix, which also lists
-# the gtests), as many as the tests that run at once (-j N, as for ctest).
+# (BUILD_DIR/wine-pool/N) copied once from one template (BUILD_DIR/wineprefix),
+# as many as the tests that run at once (-j N, as for ctest), each booted
+# in a Wine server of its own before any test so that Wine's helper
+# processes do not inherit a test's output pipe.
 # CTest hands the pool out as "wine" resources (tools/wine-slot.sh); tests
 # that must still share run serially and say why (RUN_SERIAL).
 # Usage: wine-ctest.sh [BUILD_DIR] [CTEST_OPTION...]
@@ -22,11 +24,14 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 [[ $slots =~ ^[1-9][0-9]*$ ]] || slots=1
 
-# The template: the prefix the gtests are listed in, and the one copied.
-# shellcheck source=tools/wine-env.sh
-source "$here/wine-env.sh" "$build_dir"
-template=$WINEPREFIX
-pool=$wine_env_build_dir/wine-pool
+# shellcheck source=tools/wine-prefix.sh
+source "$here/wine-prefix.sh"
+# shellcheck source=tools/xvfb.sh
+source "$here/xvfb.sh"
+export LC_ALL=ru_RU.CP1251
+build_dir=$(cd "$build_dir" && pwd)
+template=$build_dir/wineprefix
+pool=$build_dir/wine-pool
 mkdir -p "$pool"
 
 slot_pids=()
@@ -36,41 +41,46 @@ stop_pool() {
     WINEPREFIX=$pool/$i wineserver -k >/dev/null 2>&1 || true
   done
   if [ ${#slot_pids[@]} -gt 0 ]; then kill "${slot_pids[@]}" 2>/dev/null || true; fi
-  wine_env_stop
 }
 trap stop_pool EXIT
 
-# A prefix is copied while no server writes it: the template's is stopped
-# for the copy and booted again after.
-copies=()
-for ((i = 0; i < slots; i++)); do
-  [ -f "$pool/$i/system.reg" ] || copies+=("$i")
-done
-if [ ${#copies[@]} -gt 0 ]; then
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w 2>/dev/null || true
-  for i in "${copies[@]}"; do
-    rm -rf "$pool/$i" && cp -a "$template" "$pool/$i"
-  done
-  wine_prefix_boot virtual
-fi
-
-# Each slot: its display, then its prefix booted in a server of its own.
-template_display=$DISPLAY
-boot_pids=()
+# The displays first: a prefix boots on its display.
+displays=()
 for ((i = 0; i < slots; i++)); do
   start_xvfb
   slot_pids+=("$xvfb_started_pid")
-  printf "WINEPREFIX='%s'\nDISPLAY='%s'\n" "$pool/$i" "$DISPLAY" >"$pool/$i.env"
+  displays+=("$DISPLAY")
+done
+
+# The template, made once and left with no server running, so that it can
+# be copied whole: a slot missing from the pool is a copy of it.
+wine_prefix_use "$template"
+if [ ! -f "$template/system.reg" ]; then
+  DISPLAY=${displays[0]} wine_prefix_boot virtual
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+fi
+for ((i = 0; i < slots; i++)); do
+  [ -f "$pool/$i/system.reg" ] || { rm -rf "$pool/$i" && cp -a "$template" "$pool/$i"; }
+done
+# A test that needs a prefix of its own (the setup program's, the service's)
+# copies the template rather than creating one.
+export WINE_TEMPLATE_PREFIX=$template
+
+# Each slot booted in a server of its own, all at once.
+boot_pids=()
+for ((i = 0; i < slots; i++)); do
+  printf "WINEPREFIX='%s'\nDISPLAY='%s'\n" "$pool/$i" "${displays[i]}" >"$pool/$i.env"
   (
-    WINEPREFIX=$pool/$i
+    export WINEPREFIX=$pool/$i DISPLAY=${displays[i]}
     wine_prefix_boot virtual
   ) &
   boot_pids+=($!)
 done
-# The template's display and prefix, for the gtests' listing.
-export DISPLAY=$template_display
 for pid in "${boot_pids[@]}"; do wait "$pid"; done
+# Slot 0's prefix and display for the listing of the gtests' cases, which
+# CTest runs before any test.
+export WINEPREFIX=$pool/0 DISPLAY=${displays[0]}
 
 spec=$pool/resources.json
 {

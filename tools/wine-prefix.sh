@@ -2,6 +2,11 @@
 # runner (tools/wine-env.sh) and the run command (tools/run.sh).
 #
 #   wine_prefix_use DIR         exports WINEPREFIX=DIR and the Wine settings
+#   wine_prefix_from_template DIR
+#       makes DIR a copy of the stopped template prefix that
+#       tools/wine-ctest.sh names in WINE_TEMPLATE_PREFIX, when it does, so
+#       that booting DIR need not create a prefix (about 5 s); without one
+#       wine_prefix_boot creates it as usual.
 #   wine_prefix_boot virtual|plain
 #       creates the prefix if it has none, sets its desktop, starts a Wine
 #       server that stays up (wineserver -p) and boots the prefix in it, and
@@ -17,6 +22,12 @@ wine_prefix_use() {
   export WINEARCH=win32
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts on the first boot
+}
+
+wine_prefix_from_template() {
+  if [ -n "${WINE_TEMPLATE_PREFIX:-}" ] && [ -f "$WINE_TEMPLATE_PREFIX/system.reg" ] && [ ! -e "$1" ]; then
+    cp -a "$WINE_TEMPLATE_PREFIX" "$1"
+  fi
 }
 
 # How many COM ports Wine's serial driver links by itself at each boot: one
