@@ -26,7 +26,9 @@ set -euo pipefail
 window=(
   cmake ninja-build
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 wine64 fonts-wine fonts-liberation
+  # 32-bit Wine alone: every prefix here is win32, and wine64 would add
+  # about 30 packages and 110 MB (LLVM for Mesa among them) that no test uses.
+  wine wine32:i386 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
   python3
   googletest                       # /usr/src/googletest, cross-built for the Wine tests
