@@ -97,6 +97,16 @@ microhttpd_build() {
 
 # -- Debian's sources ------------------------------------------------------
 
+# What fetching and building need, from the tool's share of install-deps.sh
+# (a machine set up for the window alone has none of it).
+needs_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null ||
+      { echo "windows-libraries: needs $tool (bash tools/install-deps.sh tool installs it)" >&2; exit 1; }
+  done
+}
+
 # Debian's mirrors as the host names them (deb822 or one-line form).
 mirrors() {
   {
@@ -149,6 +159,7 @@ pinned_version() {
 # The files of SOURCE=VERSION as apt fetched them, into a cache entry.
 fetch_source() {
   local source=$1 version=$2 dir=$3
+  needs_tools dpkg-source
   private_apt
   (cd "$dir" && private_apt_get -qq --download-only source "$source=$version" >/dev/null)
 }
@@ -163,6 +174,7 @@ build_into() {
   log=${prefix%.tmp.*}.log
   shift 3
   set -- "${@:1:$#-1}"  # the needs' entries
+  needs_tools dpkg-source perl make
   echo "windows-libraries: building $name $version (log $log)"
   # The tree inside the new entry: a build that is killed leaves it to be removed with it.
   work=$prefix/.work
