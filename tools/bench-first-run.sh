@@ -65,8 +65,9 @@ if [ "$plan_only" = 0 ]; then
     bash tools/run.sh >/tmp/run.log 2>&1 || { tail -n 20 /tmp/run.log; exit 1; }
     end=$(date +%s%N)
     tail -n 1 /tmp/run.log
-    echo "apt (install-deps.sh window): $(((apt - start) / 100000000))e-1 s"
-    echo "the whole run command: $(((end - start) / 100000000))e-1 s"'
+    tenths() { local t=$((($2 - $1) / 100000000)); echo "$((t / 10)).$((t % 10)) s"; }
+    echo "apt (install-deps.sh window): $(tenths "$start" "$apt")"
+    echo "the whole run command: $(tenths "$start" "$end")"'
 fi
 
 root=$work/plan-root
