@@ -53,15 +53,23 @@ for ((i = 0; i < slots; i++)); do
 done
 
 # The template, made once and left with no server running, so that it can
-# be copied whole: a slot missing from the pool is a copy of it.
+# be copied whole: a slot missing from the pool is a copy of it whose system
+# folder shares the template's files (wine_prefix_copy). Another Wine would
+# update those files in every slot at its first boot, all at once: with
+# another version the template and the pool are made again.
 wine_prefix_use "$template"
+wine_version=$(wine --version 2>/dev/null || echo unknown)
+if [ "$(cat "$pool/wine-version" 2>/dev/null)" != "$wine_version" ]; then
+  rm -rf "$template" "${pool:?}"/[0-9]*
+  mkdir -p "$pool" && echo "$wine_version" >"$pool/wine-version"
+fi
 if [ ! -f "$template/system.reg" ]; then
   DISPLAY=${displays[0]} wine_prefix_boot virtual
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
 fi
 for ((i = 0; i < slots; i++)); do
-  [ -f "$pool/$i/system.reg" ] || { rm -rf "$pool/$i" && cp -a "$template" "$pool/$i"; }
+  [ -f "$pool/$i/system.reg" ] || { rm -rf "$pool/$i" && wine_prefix_copy "$template" "$pool/$i"; }
 done
 # A test that needs a prefix of its own (the setup program's, the service's)
 # copies the template rather than creating one.
