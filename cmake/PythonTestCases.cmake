@@ -4,9 +4,10 @@
 # when CMake configures; a change to a module configures again.
 #
 #   add_python_test_cases(PREFIX FOLDER MODULES test_a test_b ...
-#                         [TIMEOUT S] [RUN_SERIAL] [ENVIRONMENT VAR=VALUE ...])
+#                         [TIMEOUT S] [RUN_SERIAL] [LABELS label ...]
+#                         [ENVIRONMENT VAR=VALUE ...])
 function(add_python_test_cases prefix folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "RUN_SERIAL" "TIMEOUT" "MODULES;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "RUN_SERIAL" "TIMEOUT" "MODULES;ENVIRONMENT;LABELS")
   set(sources)
   foreach(module IN LISTS arg_MODULES)
     list(APPEND sources ${folder}/${module}.py)
@@ -30,6 +31,9 @@ function(add_python_test_cases prefix folder)
     endif()
     if(arg_RUN_SERIAL)
       set_tests_properties(${prefix}.${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(arg_LABELS)
+      set_tests_properties(${prefix}.${name} PROPERTIES LABELS "${arg_LABELS}")
     endif()
     if(arg_ENVIRONMENT)
       set_tests_properties(${prefix}.${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")

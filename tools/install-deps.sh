@@ -1,84 +1,127 @@
 #!/usr/bin/env bash
-# Installs what building and testing the configurator needs on Debian 12:
-# the native toolchain with GoogleTest, the mingw-w64 i686 cross compilers,
-# Wine with 32-bit support, Xvfb and the tools the Wine tests drive it with;
-# clang with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
-# CLI11 and nlohmann-json for sensorctl; libmosquitto and a Mosquitto broker
-# for its MQTT output and the tests of it; libmicrohttpd for its metrics
-# endpoint and Prometheus (with promtool) for the tests of that; InfluxDB
-# for the test of its line protocol; libsystemd for its notifications to
-# systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
-# package, and debootstrap and systemd-nspawn for its test under a booted
-# systemd; lintian, logrotate, man-db and bash-completion for the tests of the package,
-# its manual pages and its shell completion; dpkg-dev also unpacks the Debian
-# sources of the Windows build's OpenSSL, libmosquitto and libmicrohttpd
-# (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program;
-# for the Raspberry Pi packages, Debian's cross compilers for arm64 and armhf,
-# the boards' builds of those libraries and of GoogleTest (multiarch, beside
-# the host's) and qemu-user to run the tests; podman, runc and buildah for
-# the container images.
-# Safe to run again: it only installs what is missing.
+# Installs from Debian 12 what building and testing needs, by share:
+#
+#   install-deps.sh                 every share (what tools/test.sh needs)
+#   install-deps.sh window          the configurator built for Windows and run
+#                                   under Wine (what tools/run.sh needs)
+#   install-deps.sh tool            sensorctl built and tested natively, and
+#                                   its Windows libraries (with window: the
+#                                   Windows build's tests of sensorctl.exe)
+#   install-deps.sh boards          sensorctl cross-built for the Raspberry Pi
+#                                   (arm64, armhf) and tested under qemu-user
+#   install-deps.sh packaging       its Debian package, under a booted systemd
+#                                   too, and the Windows setup program
+#
+# Shares add up: "install-deps.sh window tool". Each is one array below; a
+# package serves every share that lists it. Safe to run again: it only
+# installs what is missing, and asks apt nothing when nothing is.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build googletest libgtest-dev libgmock-dev
+# The configurator for Windows: the mingw-w64 i686 cross compilers (posix
+# threads), Wine with 32-bit support, Xvfb and what the run command and the
+# window's tests drive and read it with, Python for the simulated module
+# (tools/module-sim.py) and the pty-backed COM ports. The Windows tree also
+# configures sensorctl.exe and the GoogleTest sources its tests are built
+# from: those headers and sources are part of configuring it.
+window=(
+  cmake ninja-build
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 wine64 fonts-wine fonts-liberation
+  # 32-bit Wine alone: every prefix here is win32, and wine64 would add
+  # about 30 packages and 110 MB (LLVM for Mesa among them) that no test uses.
+  wine wine32:i386 fonts-wine fonts-liberation
   xvfb xauth xdotool imagemagick xxd
-  tmux  # sensorctl program: its view on a terminal, read back from a pane
+  python3
+  googletest                       # /usr/src/googletest, cross-built for the Wine tests
+  libcli11-dev nlohmann-json3-dev  # sensorctl's argument parsing and JSON (header-only)
+)
+
+# sensorctl natively: the toolchain and GoogleTest, its libraries, and what
+# its tests run against (a broker, Prometheus, InfluxDB, a terminal); clang
+# with libFuzzer and Google Benchmark for the reader's fuzzer and benchmark;
+# Debian's sources of OpenSSL, libmosquitto and libmicrohttpd built for
+# Windows (tools/windows-libraries.sh: apt-get source, dpkg-source, make).
+tool=(
+  build-essential cmake ninja-build googletest libgtest-dev libgmock-dev
+  python3
+  tmux     # sensorctl program: its view on a terminal, read back from a pane
   tzdata   # the time stamps' tests in named zones
-  python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
-  libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
-  clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan; a Wine test's preloaded library
-  locales   # the ru_RU source of the locale that the Wine test of Cyrillic text makes for itself
-  libbenchmark-dev          # tools/bench-reader.sh
+  git      # sensorctl --version names the commit; its test reads it too
+  libcli11-dev nlohmann-json3-dev  # argument parsing and JSON (header-only)
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
-  systemd dpkg-dev                 # the unit's systemd-analyze verify; cpack -G DEB's dpkg-shlibdeps
-  # tools/windows-libraries.sh: Debian's sources of OpenSSL, libmosquitto and
-  # libmicrohttpd (apt-get source, dpkg-source) built for Windows
-  debian-archive-keyring perl make
-  debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
-  mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
+  mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
-  nsis                             # cpack -G NSIS: the Windows build's setup program
-  git                              # sensorctl --version names the commit; its test reads it too
-  lintian                          # the Debian package checked as Debian checks its own
-  logrotate                        # the package's /etc/logrotate.d/sensorctl read as logrotate reads it
-  man-db groff-base                # the manual pages rendered with warnings on (man -l)
-  bash-completion                  # sensorctl's completion tried with its helpers in a real bash
-  # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
-  # compilers, the boards' libraries and the emulator the tests run under.
-  crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
+  clang libclang-rt-14-dev         # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan; a Wine test's preloaded library
+  locales                          # the ru_RU source of the locale that the Wine test of Cyrillic text makes for itself
+  libbenchmark-dev                 # tools/bench-reader.sh
+  debian-archive-keyring dpkg-dev perl make  # tools/windows-libraries.sh
 )
-# The gateway's container images and their test (tests/packaging/test_image.py):
-# podman to build and run them, with runc (crun cannot set the process limits
-# here) and buildah for the multi-stage builds; debootstrap (above) makes the
-# Debian bases, qemu-user (above) runs the boards' images' sensorctl.
-packages+=(podman runc buildah)
+
+# The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
+# compilers, the boards' builds of its libraries and of GoogleTest
+# (multiarch, beside the host's) and the emulator the tests run under.
+boards=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user)
 for arch in arm64 armhf; do
-  packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
-             libgtest-dev:$arch libgmock-dev:$arch)
+  boards+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
+           libgtest-dev:$arch libgmock-dev:$arch)
+done
+
+# The packages: cpack -G DEB (dpkg-shlibdeps) and the unit's systemd-analyze
+# verify; the package under a booted systemd (a debootstrap'd Debian root,
+# systemd-nspawn); lintian, the manual pages rendered with warnings on, the
+# completion in a real bash; NSIS (makensis) for the Windows setup program;
+# logrotate to read the package's rotation as logrotate reads it; the
+# gateway's container images and their test (tests/packaging/test_image.py):
+# podman to build and run them, with runc (crun cannot set the process
+# limits here) and buildah for the multi-stage builds (debootstrap makes
+# their Debian bases, qemu-user runs the boards' images' sensorctl).
+packaging=(
+  systemd dpkg-dev
+  debootstrap systemd-container
+  lintian
+  logrotate
+  man-db groff-base
+  bash-completion
+  nsis
+  podman runc buildah qemu-user
+)
+
+all_shares=(window tool boards packaging)
+shares=("$@")
+[ ${#shares[@]} -gt 0 ] || shares=("${all_shares[@]}")
+
+packages=()
+for share in "${shares[@]}"; do
+  case $share in
+    window) packages+=("${window[@]}") ;;
+    tool) packages+=("${tool[@]}") ;;
+    boards) packages+=("${boards[@]}") ;;
+    packaging) packages+=("${packaging[@]}") ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "install-deps.sh: no share \"$share\" (shares: ${all_shares[*]})" >&2; exit 2 ;;
+  esac
 done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-# i386 for Wine; arm64 and armhf for the Raspberry Pi builds' libraries.
-for arch in i386 arm64 armhf; do
+# The foreign architectures the missing packages are of: i386 for Wine,
+# arm64 and armhf for the boards' libraries.
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
   fi
 done
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+  --no-install-recommends "${missing[@]}"

@@ -125,15 +125,28 @@ class PtyPort(PtyDevice):
         ) + " ".join("%s=%d" % (k, 1 if v else 0) for k, v in flags.items())
 
     def holders(self):
+        # The same path is not the same tty: a container's processes have
+        # ptys of their own devpts, numbered from 0 too, whose descriptors
+        # read back as /dev/pts/N as well. The device (its devpts instance
+        # and its number) tells ours apart.
+        ours = os.stat(self.target)
         count = 0
         for fd_dir in glob.glob("/proc/[0-9]*/fd"):
             if fd_dir == "/proc/%d/fd" % os.getpid():
                 continue
             try:
-                count += sum(os.readlink(os.path.join(fd_dir, fd)) == self.target
-                             for fd in os.listdir(fd_dir))
+                fds = os.listdir(fd_dir)
             except OSError:  # a process that ended, or one that is not ours
                 continue
+            for fd in fds:
+                path = os.path.join(fd_dir, fd)
+                try:
+                    if os.readlink(path) != self.target:
+                        continue
+                    held = os.stat(path)
+                except OSError:
+                    continue
+                count += (held.st_dev, held.st_rdev) == (ours.st_dev, ours.st_rdev)
         return count
 
     def vanish(self):

@@ -29,7 +29,7 @@ if [ -n "$device" ] && [ ! -e "$device" ]; then
   echo "run.sh: no device $device" >&2; exit 2
 fi
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh window
 if [ "$build_dir" = build/windows ]; then
   cmake --preset windows
 else

@@ -2,6 +2,16 @@
 # runner (tools/wine-env.sh) and the run command (tools/run.sh).
 #
 #   wine_prefix_use DIR         exports WINEPREFIX=DIR and the Wine settings
+#   wine_prefix_copy FROM DIR
+#       makes DIR a copy of the stopped prefix FROM whose system folder
+#       (drive_c/windows, about 580 MB of Wine's DLLs, which nothing writes
+#       once the prefix is made) shares FROM's files through hard links;
+#       the registry and the rest are DIR's own.
+#   wine_prefix_from_template DIR
+#       makes DIR such a copy of the stopped template prefix that
+#       tools/wine-ctest.sh names in WINE_TEMPLATE_PREFIX, when it does, so
+#       that booting DIR need not create a prefix (about 5 s); without one
+#       wine_prefix_boot creates it as usual.
 #   wine_prefix_boot virtual|plain
 #       creates the prefix if it has none, sets its desktop, starts a Wine
 #       server that stays up (wineserver -p) and boots the prefix in it, and
@@ -17,6 +27,21 @@ wine_prefix_use() {
   export WINEARCH=win32
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts on the first boot
+}
+
+wine_prefix_copy() {
+  local from=$1 dir=$2
+  mkdir -p "$dir"
+  tar -C "$from" --exclude=./drive_c/windows -cf - . | tar -C "$dir" -xf -
+  # Hard links need one file system; across two the folder is copied.
+  cp -al "$from/drive_c/windows" "$dir/drive_c/" 2>/dev/null ||
+    { rm -rf "$dir/drive_c/windows" && cp -a "$from/drive_c/windows" "$dir/drive_c/"; }
+}
+
+wine_prefix_from_template() {
+  if [ -n "${WINE_TEMPLATE_PREFIX:-}" ] && [ -f "$WINE_TEMPLATE_PREFIX/system.reg" ] && [ ! -e "$1" ]; then
+    wine_prefix_copy "$WINE_TEMPLATE_PREFIX" "$1"
+  fi
 }
 
 # How many COM ports Wine's serial driver links by itself at each boot: one

@@ -55,8 +55,7 @@ def build_package(folder):
 
 
 def debian_root():
-    done = subprocess.run(["bash", os.path.join(HERE, "debian-root.sh"), os.path.join(BUILD, "debian-root")],
-                          capture_output=True, timeout=1200)
+    done = subprocess.run(["bash", os.path.join(HERE, "debian-root.sh")], capture_output=True, timeout=1200)
     if done.returncode != 0:
         raise AssertionError("no Debian root:\n" + done.stderr.decode())
     return done.stdout.decode().strip()

@@ -545,7 +545,15 @@ class TerminalView(ToolTest):
             rows = [[line for line in lines if serial in line] for serial in serials]
             return [row[0] for row in rows] if all(len(row) == 1 for row in rows) else None
 
-        during = self.wait_for(lambda lines: board(lines) and "store ..." in board(lines)[3])
+        def under_way(lines):
+            # COM4 in its slow store, COM1 to COM3 done: the ports run side
+            # by side, so on a loaded machine COM4 may reach its store
+            # before COM2 has its answer; wait for both.
+            rows = board(lines)
+            return rows and "store ..." in rows[3] and all(
+                "  passed" in row or "  FAILED" in row for row in rows[:3])
+
+        during = self.wait_for(under_way)
         self.assertIn("  FAILED", board(during)[1])
         after = self.wait_for(lambda lines: any(line.startswith("exit=") for line in lines))
         # The summary names the ports whole; the board's rows are the lines above it.

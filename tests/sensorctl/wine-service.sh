@@ -32,6 +32,7 @@ source "$here/../win32/wine-script-lib.sh"
 
 # shellcheck source=tools/wine-prefix.sh
 source "$here/../../tools/wine-prefix.sh"
+wine_prefix_from_template "$work/prefix"
 wine_prefix_use "$work/prefix"
 export WINEDEBUG=-all,trace+eventlog,err+eventlog,warn+eventlog WINE_PREFIX_BOOT_LOG=$work/wine.log
 wine_prefix_boot plain

@@ -11,7 +11,7 @@ check_pe_imports() {
   grep -q "^Subsystem.*(Windows $subsystem)" <<<"$dump" || fail "not a Windows $subsystem executable"
   while read -r dll; do
     name=$(tr '[:upper:]' '[:lower:]' <<<"${dll%.*}")
-    grep -qw "$name" <<<"$allowed" || fail "imports a DLL that Windows does not ship: $dll"
+    grep -qw "$name" <<<"$allowed" || fail "imports $dll, which is not one of: $allowed"
     echo "imports $dll"
   done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump")
 }

@@ -30,6 +30,7 @@ ok "cpack -G NSIS: $(basename "$setup"), $(($(stat -c %s "$setup") / 1024)) KiB"
 
 # shellcheck source=tools/wine-prefix.sh
 source "$here/../../tools/wine-prefix.sh"
+wine_prefix_from_template "$work/prefix"
 wine_prefix_use "$work/prefix"
 wine_prefix_boot plain
 drive=$WINEPREFIX/drive_c

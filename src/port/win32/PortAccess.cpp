@@ -28,6 +28,23 @@ std::string OpenFailure(const std::string& name, DWORD error) {
   }
 }
 
+// Wait time-outs end on the system timer's tick, about 15.6 ms unless
+// raised: far too coarse for the quiet gap (30 ms by default) that ends a
+// report. Raised once a port is open, through a winmm.dll loaded then:
+// imported, it would load at every start, USER32 with it under Wine (about
+// 21 ms), for commands that never open a port.
+void RaiseTimerResolution() {
+  static const bool raised = [] {
+    using BeginPeriod = MMRESULT(WINAPI*)(UINT);
+    HMODULE winmm = LoadLibraryW(L"winmm.dll");
+    const auto begin = winmm ? reinterpret_cast<BeginPeriod>(
+                                   reinterpret_cast<void (*)()>(GetProcAddress(winmm, "timeBeginPeriod")))
+                             : nullptr;
+    return begin && begin(1) == TIMERR_NOERROR;
+  }();
+  (void)raised;
+}
+
 }  // namespace
 
 std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string& error) {
@@ -35,20 +52,13 @@ std::unique_ptr<WaitableChannel> OpenPort(const std::string& given, std::string&
   const std::string prefix = "\\\\.\\";
   const std::string name =
       given.compare(0, prefix.size(), prefix) == 0 ? given.substr(prefix.size()) : given;
-  // Wait time-outs end on the system timer's tick, about 15.6 ms unless
-  // raised: far too coarse for the quiet gap (30 ms by default) that ends a report.
-  static const bool resolutionRaised = [] {
-    timeBeginPeriod(1);
-    return true;
-  }();
-  (void)resolutionRaised;
-
   DWORD failure = ERROR_SUCCESS;
   auto port = Win32OverlappedPort::Open(name, ModuleLinkSettings, failure);
   if (!port) {
     error = OpenFailure(name, failure);
     return nullptr;
   }
+  RaiseTimerResolution();
   // Whatever the device sent before the tool came is nobody's answer.
   PurgeComm(port->Handle(), PURGE_RXCLEAR);
   return std::make_unique<Win32WaitableChannel>(std::move(port));

@@ -91,10 +91,19 @@ bool WriteStoredPath(PathScope scope, const StoredPath& path, std::string& error
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (status != ERROR_SUCCESS) return error = Failure(place, "cannot be written", status), false;
   // As the System Properties dialog does; a program that does not answer
-  // within the time is not waited for.
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                      SMTO_ABORTIFHUNG, 5000, &result);
+  // within the time is not waited for. user32.dll is loaded here, for the
+  // setup program's call alone: a console tool that imported it would pay
+  // for it at every start.
+  using SendTimeout = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+  if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+    const auto send = reinterpret_cast<SendTimeout>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "SendMessageTimeoutW")));
+    DWORD_PTR result = 0;
+    if (send)
+      send(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"), SMTO_ABORTIFHUNG, 5000,
+           &result);
+    FreeLibrary(user32);
+  }
   return true;
 }
 
