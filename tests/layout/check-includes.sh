@@ -28,7 +28,7 @@ rules=(
 
 failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
-# readings/ at the bottom; mqtt/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
+# readings/ at the bottom; mqtt/, history/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
 # the commands, monitor, program and service on cli/; Main.cpp at the top.
 tool=(
   "readings|"
@@ -36,9 +36,10 @@ tool=(
   "metrics|mqtt readings"
   "line|readings"
   "cli|line readings"
-  "commands|cli line readings"
+  "commands|cli line readings history"
   "program|cli line readings"
-  "monitor|cli line readings mqtt metrics"
+  "history|readings"
+  "monitor|cli line readings mqtt metrics history"
   "service|cli readings"
 )
 for entry in "${tool[@]}"; do
