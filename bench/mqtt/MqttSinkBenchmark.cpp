@@ -23,7 +23,7 @@
 #include "ProcessTime.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/ReadingJson.h"
+#include "sensorctl/formats/ReadingJson.h"
 
 namespace {
 

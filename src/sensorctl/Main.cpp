@@ -9,7 +9,7 @@
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
-#include "port/RecordAppender.h"
+#include "port/StandardDescriptors.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
 #include "sensorctl/cli/ConfigFile.h"
@@ -17,7 +17,7 @@
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceCommand.h"
 #include "version/BuildCommit.h"
 #include "version/ProjectVersion.h"

@@ -28,19 +28,23 @@ rules=(
 
 failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
-# readings/ at the bottom; mqtt/, history/ and line/ on it, metrics/ on mqtt/; cli/ on line/;
-# the commands, monitor, program and service on cli/; Main.cpp at the top.
+# core/ at the bottom (a reading, the records, the sink and observer
+# interfaces, outcomes and exit codes), net/ beside it; formats/ on core/;
+# mqtt/, history/ and line/ on those, metrics/ on mqtt/; cli/ on line/; the commands,
+# monitor, program and service on cli/; Main.cpp at the top.
 tool=(
-  "readings|"
-  "mqtt|readings"
-  "metrics|mqtt readings"
-  "line|readings"
-  "cli|line readings"
-  "commands|cli line readings history"
-  "program|cli line readings"
-  "history|readings"
-  "monitor|cli line readings mqtt metrics history"
-  "service|cli readings"
+  "core|"
+  "net|"
+  "formats|core"
+  "mqtt|core formats net"
+  "metrics|mqtt core formats net"
+  "line|core"
+  "cli|line core formats"
+  "history|core formats"
+  "commands|cli line core formats history"
+  "program|cli line core formats"
+  "monitor|cli line core formats mqtt metrics history"
+  "service|cli core formats"
 )
 for entry in "${tool[@]}"; do
   folder=${entry%%|*}
@@ -88,6 +92,21 @@ if [ -n "$bad" ]; then
   failed=1
 else
   echo "ok: sensorctl/ chooses no system by #if"
+fi
+
+# Only the window's targets turn their literals into Windows-1251 (the
+# window_texts target); the tool's text is UTF-8 throughout, its literals too.
+root=$(cd "$src/.." && pwd)
+bad=$(grep -rn --include=CMakeLists.txt --include='*.cmake' -e 'exec-charset' \
+        "$root/CMakeLists.txt" "$root/cmake" "$root/src" "$root/tests" "$root/tools" "$root/bench" 2>/dev/null |
+      grep -v 'target_compile_options(window_texts INTERFACE' || true)
+bad+=$(grep -rn --include=CMakeLists.txt -e 'window_texts\|window_core\|window_win32' "$src/sensorctl" || true)
+if [ -n "$bad" ]; then
+  echo "the execution charset Windows-1251 belongs to the window's targets alone (window_texts), but:"
+  echo "$bad"
+  failed=1
+else
+  echo "ok: only the window's targets compile their literals into Windows-1251"
 fi
 
 for rule in "${rules[@]}"; do

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "protocol/PortWatch.h"
+#include "port/PortWatch.h"
 
 namespace cfg {
 namespace {

@@ -23,7 +23,7 @@ SENSORCTL_EXE = os.environ.get("SENSORCTL_EXE", "")
 ROOT_STORE_CA = os.environ.get("ROOT_STORE_CA", "")
 MODULE_SIM = os.environ.get("MODULE_SIM") or os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "module-sim.py")
-MAKE_TEST_CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sensorctl_mqtt",
+MAKE_TEST_CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mqtt",
                                "make-test-certs.sh")
 MOSQUITTO = localbroker.MOSQUITTO
 

@@ -1,6 +1,6 @@
 #include "port/posix/AdapterLatency.h"
 
-#include "protocol/AdapterLatency.h"
+#include "port/AdapterLatency.h"
 
 #include <charconv>
 #include <climits>

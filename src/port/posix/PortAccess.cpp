@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "protocol/LinkSettings.h"
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "port/posix/SerialPorts.h"
 
 namespace cfg {

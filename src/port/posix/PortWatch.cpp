@@ -3,7 +3,7 @@
 // device node that appears, is seen at once), and the device itself once it
 // is there (its mode changed, another holder closing it). Folders are not
 // watched for closes or access: /dev sees those all the time.
-#include "protocol/PortWatch.h"
+#include "port/PortWatch.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>

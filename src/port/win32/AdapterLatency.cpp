@@ -1,4 +1,4 @@
-#include "protocol/AdapterLatency.h"
+#include "port/AdapterLatency.h"
 
 namespace cfg {
 

@@ -76,7 +76,4 @@ void CloseFile(int fd, const std::string& path, bool removeIfEmpty) {
   if (empty) DeleteFileA(path.c_str());
 }
 
-// Windows never gives a closed standard handle's number to a file.
-void KeepStandardDescriptorsTaken() {}
-
 }  // namespace cfg

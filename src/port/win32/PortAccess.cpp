@@ -5,7 +5,7 @@
 
 #include "protocol/LinkSettings.h"
 #include "protocol/CandidatePortRange.h"
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "port/win32/OverlappedPort.h"
 #include "port/win32/WaitableChannel.h"
 

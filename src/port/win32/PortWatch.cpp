@@ -1,6 +1,6 @@
 // Windows has no watch sensorctl uses on a COM port's appearing: a waiting
 // monitor tries again at short intervals instead.
-#include "protocol/PortWatch.h"
+#include "port/PortWatch.h"
 
 namespace cfg {
 

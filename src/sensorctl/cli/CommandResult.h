@@ -4,7 +4,7 @@
 
 #include "sensorctl/cli/CommonOptions.h"
 #include "sensorctl/cli/OutputFormat.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 
 namespace cfg::cli {
 

@@ -1,7 +1,7 @@
 #include "sensorctl/cli/CommonOptions.h"
 
 #include "port/PortNaming.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

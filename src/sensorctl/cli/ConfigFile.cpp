@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sensorctl/cli/ConfigText.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 namespace {

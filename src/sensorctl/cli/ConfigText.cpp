@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

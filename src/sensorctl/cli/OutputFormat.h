@@ -9,7 +9,7 @@
 
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/cli/LineOutput.h"
-#include "sensorctl/readings/ReadingJson.h"
+#include "sensorctl/formats/ReadingJson.h"
 
 namespace cfg::cli {
 

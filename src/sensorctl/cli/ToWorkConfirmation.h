@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 
 namespace cfg::cli {
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "sensorctl/cli/CommonOptions.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -6,8 +6,8 @@
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/TimeSpec.h"
-#include "sensorctl/readings/SensorName.h"  // DefaultSensorName
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/core/SensorName.h"  // DefaultSensorName
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "protocol/PortAccess.h"
+#include "port/PortAccess.h"
 #include "sensorctl/commands/Commands.h"
 #include "sensorctl/line/PortScan.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 
@@ -12,9 +12,8 @@ namespace {
 int RunPorts(const CommonOptions& common) {
   const auto probes = ProbePorts(CandidatePorts(common.scanFolder), common.timing);
   RecordWriter writer(*common.standardOutput, common.format);
-  bool anyOpens = false, anyAnswers = false;
+  bool anyAnswers = false;
   for (const auto& p : probes) {
-    anyOpens = anyOpens || p.opens;
     anyAnswers = anyAnswers || p.answers;
     const std::string text = p.port + "  " +
                              (!p.opens     ? "does not open: " + p.detail
@@ -27,11 +26,9 @@ int RunPorts(const CommonOptions& common) {
     }
   }
   if (anyAnswers) return Done;
-  std::fprintf(stderr, "sensorctl ports: %s\n",
-               probes.empty() ? "no serial port found"
-               : anyOpens    ? "no module answers the link check"
-                             : "none of the ports opens");
-  return anyOpens ? NoAnswer : PortUnavailable;
+  const NoModule none = WhyNoModule(probes);
+  std::fprintf(stderr, "sensorctl ports: %s\n", none.what.c_str());
+  return none.code;
 }
 
 }  // namespace

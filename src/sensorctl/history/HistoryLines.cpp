@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/readings/InfluxLine.h"
-#include "sensorctl/readings/ReadingJson.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/DecimalValue.h"
+#include "sensorctl/formats/InfluxLine.h"
+#include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

@@ -6,7 +6,7 @@
 #include "sensorctl/history/HistorySchema.h"
 #include "sensorctl/history/Hundredths.h"
 #include "sensorctl/history/Sqlite.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

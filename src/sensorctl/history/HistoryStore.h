@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/readings/MonitorObserver.h"
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/core/MonitorObserver.h"
+#include "sensorctl/core/ReadingSink.h"
 
 namespace cfg {
 class WriterLock;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/AdapterLatency.h"
+#include "port/AdapterLatency.h"
 
 namespace cfg::cli {
 

@@ -7,7 +7,7 @@
 
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/line/ModuleLine.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 
 namespace cfg::cli {
 

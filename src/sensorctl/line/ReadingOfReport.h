@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sensorctl/line/ModuleLine.h"
-#include "sensorctl/readings/Reading.h"
+#include "sensorctl/core/Reading.h"
 
 namespace cfg::cli {
 

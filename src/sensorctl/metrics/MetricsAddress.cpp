@@ -1,6 +1,6 @@
 #include "sensorctl/metrics/MetricsAddress.h"
 
-#include "sensorctl/readings/HostPort.h"
+#include "sensorctl/net/HostPort.h"
 
 namespace cfg::cli {
 

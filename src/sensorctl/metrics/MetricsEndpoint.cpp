@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "sensorctl/readings/DecimalValue.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/DecimalValue.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsServer.h"
 #include "sensorctl/metrics/MetricsSnapshot.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sensorctl/mqtt/MqttSink.h"
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::cli {
 

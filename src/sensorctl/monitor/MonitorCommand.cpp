@@ -9,8 +9,9 @@
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/ExitCode.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/cli/SensorNameOption.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 

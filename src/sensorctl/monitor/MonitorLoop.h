@@ -7,8 +7,8 @@
 
 #include "sensorctl/line/ModuleLine.h"
 #include "sensorctl/monitor/PortKeeper.h"
-#include "sensorctl/readings/MonitorObserver.h"
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/core/MonitorObserver.h"
+#include "sensorctl/core/ReadingSink.h"
 
 namespace cfg::cli {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::cli {
 

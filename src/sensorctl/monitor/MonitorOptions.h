@@ -4,7 +4,7 @@
 
 #include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/mqtt/MqttOptions.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "port/StopSignal.h"
-#include "protocol/PortAccess.h"
-#include "protocol/PortWatch.h"
+#include "port/PortAccess.h"
+#include "port/PortWatch.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
 #include "sensorctl/history/TimeSpec.h"
@@ -21,7 +21,7 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
 #include "sensorctl/monitor/SilenceWatch.h"
 #include "sensorctl/monitor/StreamSink.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace cfg::cli {
 
@@ -57,11 +57,9 @@ struct FirstPort {
 };
 
 Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options) {
-  // Only program takes several ports; with --reconnect no session is opened
-  // to say so, so it is said here for every monitor.
-  if (common.ports.size() > 1)
-    return Outcome::Failure(WrongUsage, "--port is given " + std::to_string(common.ports.size()) +
-                                            " times: only program takes several ports");
+  // With --reconnect no session is opened to say so, so it is said here for
+  // every monitor.
+  if (Outcome one = CheckOnePort(common); !one.Ok()) return one;
   // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
   if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
     return Outcome::Failure(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
@@ -109,9 +107,8 @@ Outcome FindPort(const CommonOptions& common, const MonitorOptions& options, Fir
   Session session;
   const Outcome opened = OpenSession(common, session);
   if (!opened.Ok()) return opened;
-  session.line.reset();
-  first.channel = std::move(session.channel);
   first.name = session.port;
+  first.channel = LineToModule::Release(std::move(session.line));
   return {};
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/SerialChannel.h"
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::cli {
 

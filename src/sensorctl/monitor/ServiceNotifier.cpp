@@ -1,5 +1,5 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/Timestamp.h"
 
 #include <utility>
 

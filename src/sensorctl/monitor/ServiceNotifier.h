@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "sensorctl/monitor/ServiceManager.h"
+#include "port/ServiceManager.h"
 #include "sensorctl/mqtt/MqttSink.h"
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::cli {
 

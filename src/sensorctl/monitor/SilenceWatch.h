@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "sensorctl/readings/MonitorObserver.h"
+#include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::cli {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sensorctl/line/ControlEscapes.h"
-#include "sensorctl/readings/InfluxLine.h"
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/InfluxLine.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

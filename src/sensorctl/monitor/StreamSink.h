@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sensorctl/cli/OutputFormat.h"
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/core/ReadingSink.h"
 
 namespace cfg::cli {
 

@@ -9,7 +9,7 @@
 #include "port/ErrorText.h"
 #include "port/SystemTrust.h"
 #include "port/ThreadSignals.h"
-#include "sensorctl/readings/ReadingJson.h"
+#include "sensorctl/formats/ReadingJson.h"
 
 namespace cfg::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/core/ReadingSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"

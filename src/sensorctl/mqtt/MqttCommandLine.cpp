@@ -1,6 +1,6 @@
 #include <CLI/CLI.hpp>
 
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::cli {

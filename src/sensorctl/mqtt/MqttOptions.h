@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sensorctl/mqtt/MqttSink.h"
-#include "sensorctl/readings/SensorName.h"
+#include "sensorctl/core/SensorName.h"
 
 namespace CLI {
 class App;

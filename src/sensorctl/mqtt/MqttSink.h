@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sensorctl/readings/ReadingSink.h"
+#include "sensorctl/core/ReadingSink.h"
 
 namespace cfg::cli {
 

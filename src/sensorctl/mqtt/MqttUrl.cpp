@@ -1,6 +1,6 @@
 #include "sensorctl/mqtt/MqttUrl.h"
 
-#include "sensorctl/readings/HostPort.h"
+#include "sensorctl/net/HostPort.h"
 
 namespace cfg::cli {
 

@@ -1,6 +1,6 @@
 #include "sensorctl/program/PassRecord.h"
 
-#include "sensorctl/readings/Timestamp.h"
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
 

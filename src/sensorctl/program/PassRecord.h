@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sensorctl/cli/OutputFormat.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/program/ProgramPass.h"
 
 namespace cfg::cli {

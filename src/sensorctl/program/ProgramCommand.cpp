@@ -19,7 +19,7 @@
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/program/ProgramPass.h"
 #include "sensorctl/program/ProgramRun.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

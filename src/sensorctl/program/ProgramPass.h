@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sensorctl/line/Exchanges.h"
-#include "sensorctl/line/Outcome.h"
+#include "sensorctl/core/Outcome.h"
 
 namespace cfg::cli {
 

@@ -4,8 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "protocol/PortAccess.h"
-#include "sensorctl/line/AdapterGap.h"
+#include "sensorctl/line/LineToModule.h"
 
 namespace cfg::cli {
 
@@ -69,21 +68,20 @@ void RunPort(std::size_t index, const LineTiming& timing, const ProgramSettings&
   record.started = SystemClock::now();
   view.StepStarted(index, "open");
   std::string error;
-  std::unique_ptr<WaitableChannel> channel = OpenPort(record.port, error);
-  const bool goOn = gate.Tried(channel != nullptr);
-  if (!channel) {
+  std::unique_ptr<LineToModule> line = LineToModule::Open(record.port, timing, error);
+  const bool goOn = gate.Tried(line != nullptr);
+  if (!line) {
     record.pass.failedStep = "open";
     record.outcome = Outcome::Failure(PortUnavailable, error);
   } else if (!goOn) {
     record.pass.failedStep = "expect";
     record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
   } else {
-    ModuleLine line(*channel, TimingOnPort(timing, record.port));
-    Exchanges exchanges(line, record.port);
+    Exchanges exchanges = line->ExchangesOnLine();
     record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
-  channel.reset();  // the port is free again before its end is told
+  line.reset();  // the port is free again before its end is told
   record.ended = SystemClock::now();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "port/ServiceControl.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
 namespace cfg::cli {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "port/ReportFiles.h"
-#include "sensorctl/readings/ExitCode.h"
+#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "sensorctl/core/ExitCode.h"
+
+namespace cfg::cli {
+
+// How one step went: Done, or the exit code of its failure and what to tell.
+struct Outcome {
+  ExitCode code = Done;
+  std::string message;  // UTF-8, as every text in the tool
+  // The message without the command's name, where a step already names it
+  // (a bench's summary: "at store: the sensor answered "N"").
+  std::string reason;
+
+  bool Ok() const { return code == Done; }
+  static Outcome Failure(ExitCode code, std::string message) {
+    std::string reason = message;
+    return {code, std::move(message), std::move(reason)};
+  }
+  static Outcome Failure(ExitCode code, std::string message, std::string reason) {
+    return {code, std::move(message), std::move(reason)};
+  }
+};
+
+}  // namespace cfg::cli

@@ -1,0 +1,31 @@
+#include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/formats/Timestamp.h"
+
+#include <cmath>
+
+// Every text of the tool is UTF-8, its literals too: only the window's
+// targets compile theirs into Windows-1251.
+static_assert(sizeof("°") == 3, "the tool's literals must be compiled as UTF-8");
+
+namespace cfg::cli {
+
+nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
+  if (value && std::isfinite(value->celsius)) return nlohmann::ordered_json(value->celsius);
+  return nlohmann::ordered_json(nullptr);
+}
+
+Fields ReadingFields(const Reading& reading) {
+  return {{"time", IsoTimestamp(reading.time, reading.utc)},
+          {"temperature", NumberOrNull(reading.temperature)},
+          {"raw", reading.raw}};
+}
+
+std::string JsonLine(const Fields& fields) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : fields) object[name] = value;
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string ReadingJson(const Reading& reading) { return JsonLine(ReadingFields(reading)); }
+
+}  // namespace cfg::cli

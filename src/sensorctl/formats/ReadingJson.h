@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sensorctl/core/Reading.h"
+#include "sensorctl/core/RecordFields.h"
+
+namespace cfg::cli {
+
+// A temperature: its number, or null when there is none. The number is
+// the double nearest to the sensor's decimal, which JSON writes in its
+// shortest form that reads back the same: the sensor's value ("+21.50" is
+// 21.5).
+nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value);
+
+// A reading's fields: time, temperature (a number or null) and raw.
+Fields ReadingFields(const Reading& reading);
+
+// The fields as one JSON object on one line: sensorctl's only JSON writer.
+// Text that is not valid UTF-8 gets U+FFFD in its place: a stray byte in a
+// report must not cost the record.
+std::string JsonLine(const Fields& fields);
+
+// {"time":"...","temperature":21.5 or null,"raw":"..."}: a reading as the
+// JSON output and the readings' MQTT topic carry it.
+std::string ReadingJson(const Reading& reading);
+
+}  // namespace cfg::cli
