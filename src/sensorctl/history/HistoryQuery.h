@@ -75,7 +75,8 @@ class HistoryReader {
   // The last reading kept.
   std::optional<HistoryPoint> Latest() const;
 
-  // The query of Buckets on whole minutes, as SQL (for a benchmark that runs it bare).
+  // The query of Buckets on whole minutes, from the per-minute table, as SQL
+  // (?1 the bucket, ?2 and ?3 the whole buckets' range), for a benchmark that runs it bare.
   static const char* MinuteBucketsSql();
 
  private:

@@ -92,9 +92,18 @@ HistorySeries HistoryReader::Raw(HistoryRange range) const {
 }
 
 const char* HistoryReader::MinuteBucketsSql() {
-  return "SELECT t - ((t % ?1) + ?1) % ?1 AS b, count(centi), sum(centi), min(centi), max(centi) "
-         "FROM reading WHERE t >= ?2 AND t < ?3 AND centi IS NOT NULL GROUP BY b ORDER BY b";
+  return "SELECT t - ((t % ?1) + ?1) % ?1 AS b, sum(n), sum(sum), min(lo), max(hi) "
+         "FROM minute WHERE t >= ?2 AND t < ?3 GROUP BY b ORDER BY b";
 }
+
+namespace {
+
+// Buckets of less than a minute, or of no whole number of minutes, from the readings.
+constexpr char ReadingBucketsSql[] =
+    "SELECT t - ((t % ?1) + ?1) % ?1 AS b, count(centi), sum(centi), min(centi), max(centi) "
+    "FROM reading WHERE t >= ?2 AND t < ?3 AND centi IS NOT NULL GROUP BY b ORDER BY b";
+
+}  // namespace
 
 HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) const {
   HistorySeries series;
@@ -103,7 +112,7 @@ HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) 
   if (bucketMs <= 0) return series;
   const HistoryRange whole{FloorTo(range.sinceMs, bucketMs), CeilTo(range.untilMs, bucketMs)};
   Snapshot snapshot(*db_);
-  SqliteStatement query = db_->Prepare(MinuteBucketsSql());
+  SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql() : ReadingBucketsSql);
   query.Bind(1, bucketMs).Bind(2, whole.sinceMs).Bind(3, whole.untilMs);
   while (query.Step() == SQLITE_ROW) {
     HistoryPoint point;
@@ -121,14 +130,20 @@ HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) 
 HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) const {
   if (points == 0) points = 1;
   std::int64_t kept = 0;
+  bool complete = true;  // no minute in the range whose readings are gone
   {
     Snapshot snapshot(*db_);
     SqliteStatement count =
         db_->Prepare("SELECT count(*) FROM (SELECT 1 FROM reading WHERE t >= ?1 AND t < ?2 LIMIT ?3)");
     count.Bind(1, range.sinceMs).Bind(2, range.untilMs).Bind(3, static_cast<std::int64_t>(points) + 1);
     if (count.Step() == SQLITE_ROW) kept = count.Int(0);
+    SqliteStatement older = db_->Prepare(
+        "SELECT 1 FROM minute WHERE t >= ?1 - 59999 AND t < min(?2, coalesce((SELECT min(t) FROM reading), ?2)) "
+        "LIMIT 1");
+    older.Bind(1, range.sinceMs).Bind(2, range.untilMs);
+    complete = older.Step() != SQLITE_ROW;
   }
-  if (kept <= static_cast<std::int64_t>(points)) return Raw(range);
+  if (kept <= static_cast<std::int64_t>(points) && complete) return Raw(range);
   static const std::int64_t ladder[] = {Minute,     2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute,
                                         30 * Minute, Hour,      2 * Hour,   3 * Hour,    6 * Hour,
                                         12 * Hour,  Day,        2 * Day,    7 * Day};

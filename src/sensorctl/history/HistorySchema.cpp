@@ -24,6 +24,12 @@ const std::vector<const char*>& Steps() {
       "CREATE TABLE reading(t INTEGER PRIMARY KEY, centi INTEGER, value TEXT, raw TEXT);"
       "CREATE TABLE gap(id INTEGER PRIMARY KEY, since INTEGER NOT NULL, until INTEGER, why TEXT NOT NULL);"
       "CREATE INDEX gap_since ON gap(since);",
+      // 2: each minute's count, sum, minimum and maximum in hundredths, kept
+      // far longer than the readings; an older file's made from its readings.
+      "CREATE TABLE minute(t INTEGER PRIMARY KEY, n INTEGER NOT NULL, sum INTEGER NOT NULL, "
+      "lo INTEGER NOT NULL, hi INTEGER NOT NULL);"
+      "INSERT INTO minute SELECT t - ((t % 60000) + 60000) % 60000 AS m, count(*), sum(centi), min(centi), "
+      "max(centi) FROM reading WHERE centi IS NOT NULL GROUP BY m;",
   };
   return steps;
 }

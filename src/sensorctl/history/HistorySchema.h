@@ -8,7 +8,7 @@ class SqliteDatabase;
 
 // The history file's layout, its version in PRAGMA user_version and the
 // file marked as sensorctl's by PRAGMA application_id.
-inline constexpr int HistorySchemaVersion = 1;
+inline constexpr int HistorySchemaVersion = 2;
 inline constexpr int HistoryApplicationId = 0x53434831;  // "SCH1"
 
 // Before SQLite opens the file: it is missing or empty (a new history), or
