@@ -75,6 +75,10 @@ int RunHistory(const CommonOptions& common, const HistoryCommandOptions& options
     Fail(out.Failure());
     return OutputFailed;
   }
+  if (!series.error.empty()) {
+    Fail(series.error);
+    return HistoryUnavailable;
+  }
   return Done;
 }
 

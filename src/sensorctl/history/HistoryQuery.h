@@ -46,6 +46,10 @@ struct HistorySeries {
   std::int64_t bucketMs = 0;  // 0 for raw readings
   std::vector<HistoryPoint> points;  // oldest first
   std::vector<HistoryGap> gaps;      // those that overlap the range, oldest first
+  // Empty when the whole range was read; else why not, naming the file
+  // ("PATH: damaged (database disk image is malformed)"), and the points
+  // and gaps hold what was read before.
+  std::string error;
 };
 
 // The history file read, also while a monitor writes it: each query sees
@@ -81,7 +85,8 @@ class HistoryReader {
 
  private:
   HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path);
-  std::vector<HistoryGap> Gaps(HistoryRange range) const;
+  void Gaps(HistoryRange range, HistorySeries& series) const;
+  void Failed(int step, HistorySeries& series) const;
   std::int64_t Now() const;
 
   std::unique_ptr<SqliteDatabase> db_;

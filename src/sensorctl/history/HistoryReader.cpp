@@ -66,18 +66,25 @@ HistoryReader::~HistoryReader() = default;
 
 std::int64_t HistoryReader::Now() const { return UnixMillis(std::chrono::system_clock::now()); }
 
-std::vector<HistoryGap> HistoryReader::Gaps(HistoryRange range) const {
-  std::vector<HistoryGap> gaps;
+void HistoryReader::Failed(int step, HistorySeries& series) const {
+  if (step == SQLITE_DONE || step == SQLITE_ROW || !series.error.empty()) return;
+  series.error = (db_->ExtendedError() & 0xff) == SQLITE_CORRUPT ? path_ + ": damaged (" + db_->Error() + ")"
+                                                                 : path_ + ": cannot be read: " + db_->Error();
+}
+
+void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {
+  std::vector<HistoryGap>& gaps = series.gaps;
   SqliteStatement query = db_->Prepare(
       "SELECT since, until, why FROM gap WHERE since < ?2 AND (until IS NULL OR until > ?1) ORDER BY since");
   query.Bind(1, range.sinceMs).Bind(2, range.untilMs);
   const std::int64_t now = Now();
-  while (query.Step() == SQLITE_ROW) {
+  int step;
+  while ((step = query.Step()) == SQLITE_ROW) {
     HistoryGap gap{query.Int(0), query.IsNull(1) ? std::min(range.untilMs, now) : query.Int(1), query.Text(2)};
     if (gap.untilMs < gap.fromMs) gap.untilMs = gap.fromMs;
     gaps.push_back(std::move(gap));
   }
-  return gaps;
+  Failed(step, series);
 }
 
 HistorySeries HistoryReader::Raw(HistoryRange range) const {
@@ -86,8 +93,10 @@ HistorySeries HistoryReader::Raw(HistoryRange range) const {
   SqliteStatement query =
       db_->Prepare("SELECT t, centi, value, raw FROM reading WHERE t >= ?1 AND t < ?2 ORDER BY t");
   query.Bind(1, range.sinceMs).Bind(2, range.untilMs);
-  while (query.Step() == SQLITE_ROW) series.points.push_back(ReadingPoint(query));
-  series.gaps = Gaps(range);
+  int step;
+  while ((step = query.Step()) == SQLITE_ROW) series.points.push_back(ReadingPoint(query));
+  Failed(step, series);
+  Gaps(range, series);
   return series;
 }
 
@@ -114,7 +123,8 @@ HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) 
   Snapshot snapshot(*db_);
   SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql() : ReadingBucketsSql);
   query.Bind(1, bucketMs).Bind(2, whole.sinceMs).Bind(3, whole.untilMs);
-  while (query.Step() == SQLITE_ROW) {
+  int step;
+  while ((step = query.Step()) == SQLITE_ROW) {
     HistoryPoint point;
     point.timeMs = query.Int(0);
     point.count = static_cast<std::uint64_t>(query.Int(1));
@@ -123,7 +133,8 @@ HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) 
     point.max = HundredthsText(query.Int(4));
     series.points.push_back(std::move(point));
   }
-  series.gaps = Gaps(whole);
+  Failed(step, series);
+  Gaps(whole, series);
   return series;
 }
 

@@ -22,7 +22,8 @@ bool HistoryFileLooksRight(const std::string& path, bool mayBeMissing, std::stri
 // database or a newer layout; such a file is left as it is.
 bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::string& error);
 
-// The file checked for reading: sensorctl's, undamaged, of this layout.
+// The file checked for reading: sensorctl's, of this layout (a damaged
+// page is found by the query that reads it).
 bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error);
 
 }  // namespace cfg::cli

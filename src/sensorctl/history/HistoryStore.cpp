@@ -36,7 +36,7 @@ int StepOnce(SqliteStatement& statement) {
 
 // What the store writes with, prepared once: a reading a second is cheaper so.
 struct HistoryStore::Statements {
-  SqliteStatement reading, minute, gapOpens, gapEnds;
+  SqliteStatement begin, commit, reading, minute, gapOpens, gapEnds;
 };
 
 HistoryStore::HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now)
@@ -97,6 +97,8 @@ bool HistoryStore::Begin(std::string& error) {
     return false;
   }
   statements_ = std::make_unique<Statements>();
+  statements_->begin = db_->Prepare("BEGIN IMMEDIATE");
+  statements_->commit = db_->Prepare("COMMIT");
   statements_->reading = db_->Prepare("INSERT INTO reading(t, centi, value, raw) VALUES(?1, ?2, ?3, ?4)");
   // A reading's minute, in the same transaction: the two never disagree.
   statements_->minute = db_->Prepare(
@@ -105,7 +107,7 @@ bool HistoryStore::Begin(std::string& error) {
       "hi = max(hi, excluded.hi)");
   statements_->gapOpens = db_->Prepare("INSERT INTO gap(since, why) VALUES(?1, ?2)");
   statements_->gapEnds = db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL AND why = ?2");
-  if (!statements_->reading.Prepared() || !statements_->minute.Prepared() || !statements_->gapOpens.Prepared() ||
+  if (!statements_->begin.Prepared() || !statements_->commit.Prepared() || !statements_->reading.Prepared() || !statements_->minute.Prepared() || !statements_->gapOpens.Prepared() ||
       !statements_->gapEnds.Prepared()) {
     error = path_ + ": cannot be written: " + db_->Error();
     return false;
@@ -178,9 +180,9 @@ bool HistoryStore::WriteEntry(Entry& entry) {
 void HistoryStore::Write() {
   if (waiting_.empty()) return;
   lastAttemptMs_ = NowMs();
-  bool written = db_->Execute("BEGIN IMMEDIATE") == SQLITE_OK;
+  bool written = StepOnce(statements_->begin) == SQLITE_DONE;
   for (auto entry = waiting_.begin(); written && entry != waiting_.end(); ++entry) written = WriteEntry(*entry);
-  if (written) written = db_->Execute("COMMIT") == SQLITE_OK;
+  if (written) written = StepOnce(statements_->commit) == SQLITE_DONE;
   if (!written) {
     const std::string why = lastFailure_ = db_->Error();
     const bool full = SqliteDiskFull(db_->ExtendedError());

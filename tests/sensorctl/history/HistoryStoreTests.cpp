@@ -284,8 +284,13 @@ TEST_F(HistoryStoreTest, FilesThatAreNoHistoryOfThisVersionAreRefusedAndLeftAlon
     const std::string error = Refusal();
     EXPECT_EQ(error.rfind(path_ + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    // A reader does not check every page when it opens: the query that meets a damaged one says so.
     std::string readerError;
-    EXPECT_FALSE(HistoryReader::Open(path_, readerError));
+    if (const auto reader = HistoryReader::Open(path_, readerError)) {
+      const HistorySeries series = reader->Raw({0, Start + Day});
+      readerError = series.error;
+      EXPECT_EQ(readerError.rfind(path_ + ": ", 0), 0u) << readerError;
+    }
     EXPECT_NE(readerError.find(c.said), std::string::npos) << readerError;
     EXPECT_EQ(Content(), before);
     std::remove(path_.c_str());
