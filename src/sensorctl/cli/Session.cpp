@@ -14,14 +14,19 @@ Outcome CheckOnePort(const CommonOptions& options) {
 
 Outcome OpenSession(const CommonOptions& options, Session& session) {
   if (Outcome one = CheckOnePort(options); !one.Ok()) return one;
-  if (options.port != "auto") {
+  return OpenLine(options.port, options.scanFolder, options.timing, session);
+}
+
+Outcome OpenLine(const std::string& port, const std::string& scanFolder, const LineTiming& timing,
+                 Session& session) {
+  if (port != "auto") {
     std::string error;
-    session.line = LineToModule::Open(options.port, options.timing, error);
+    session.line = LineToModule::Open(port, timing, error);
     if (!session.line) return Outcome::Failure(PortUnavailable, error);
-    session.port = options.port;
+    session.port = port;
     return {};
   }
-  const auto probes = ProbePorts(CandidatePorts(options.scanFolder), options.timing, &session.line);
+  const auto probes = ProbePorts(CandidatePorts(scanFolder), timing, &session.line);
   if (session.line) {
     session.port = session.line->Port();
     return {};

@@ -25,4 +25,9 @@ Outcome CheckOnePort(const CommonOptions& options);
 // Opens --port; with auto, the first candidate that answers the link check.
 Outcome OpenSession(const CommonOptions& options, Session& session);
 
+// Opens port, or with auto the first candidate of scanFolder (the system's
+// ports when empty) that answers the link check: for one port of several too.
+Outcome OpenLine(const std::string& port, const std::string& scanFolder, const LineTiming& timing,
+                 Session& session);
+
 }  // namespace cfg::cli

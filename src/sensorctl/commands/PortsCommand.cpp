@@ -1,7 +1,10 @@
+#include "sensorctl/commands/PortsCommand.h"
+
 #include <cstdio>
 
 #include "port/PortAccess.h"
-#include "sensorctl/commands/Commands.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
 
@@ -21,23 +24,23 @@ int RunPorts(const CommonOptions& common) {
                                           : "opens, no module: " + p.detail);
     if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
                       text)) {
-      std::fprintf(stderr, "sensorctl ports: %s\n", common.standardOutput->Failure().c_str());
+      Notice("ports", common.standardOutput->Failure());
       return OutputFailed;
     }
   }
   if (anyAnswers) return Done;
   const NoModule none = WhyNoModule(probes);
-  std::fprintf(stderr, "sensorctl ports: %s\n", none.what.c_str());
+  Notice("ports", none.what);
   return none.code;
 }
 
 }  // namespace
 
-void AddPortsCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddPortsCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* ports = app.add_subcommand(
       "ports", "The candidate ports, which of them open and which answers the link check");
   ports->footer(ExitCodesHelp);
-  ports->callback([&common, &exitCode] { exitCode = RunPorts(common); });
+  commands.Add(ports, [&common] { return RunPorts(common); });
 }
 
 }  // namespace cfg::cli

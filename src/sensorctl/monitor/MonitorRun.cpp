@@ -8,6 +8,7 @@
 #include "port/StopSignal.h"
 #include "port/PortAccess.h"
 #include "port/PortWatch.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
 #include "sensorctl/history/TimeSpec.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int WatchedRetryMs = 1000;
 
-void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+void Say(const std::string& line) { Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {

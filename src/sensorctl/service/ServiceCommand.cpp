@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/ServiceControl.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
@@ -20,8 +21,10 @@ struct ServiceOptions {
 };
 
 int Told(const ServiceSetupResult& result) {
-  std::FILE* to = result.exitCode == Done ? stdout : stderr;
-  std::fprintf(to, "%s%s\n", result.exitCode == Done ? "" : "sensorctl service: ", result.message.c_str());
+  if (result.exitCode == Done)
+    std::printf("%s\n", result.message.c_str());
+  else
+    Notice("service", result.message);
   return result.exitCode;
 }
 
@@ -60,7 +63,7 @@ int Uninstall(const ServiceOptions& options) {
 
 }  // namespace
 
-void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check) {
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check) {
   CLI::App* service = app.add_subcommand(
       "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
   service->require_subcommand(1, 1);
@@ -74,13 +77,13 @@ void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check) {
   install->add_option("NAME", options->name, "the service's name (letters, digits, '-', '_')")->required();
   install->add_option("--config", options->config, "FILE: the monitor's configuration, copied to NAME.conf")
       ->check(CLI::ExistingFile.description(""));
-  install->callback([&exitCode, options] { exitCode = Install(*options); });
+  commands.Add(install, [options] { return Install(*options); });
 
   CLI::App* uninstall = service->add_subcommand(
       "uninstall", "Stop and remove sensorctl-NAME (or every sensorctl service with --all); the configuration stays");
   uninstall->add_option("NAME", options->name, "the service's name");
   uninstall->add_flag("--all", options->all, "every service that sensorctl installed");
-  uninstall->callback([&exitCode, options] { exitCode = Uninstall(*options); });
+  commands.Add(uninstall, [options] { return Uninstall(*options); });
 }
 
 }  // namespace cfg::cli

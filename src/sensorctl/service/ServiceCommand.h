@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/service/ServiceSetup.h"
 
 namespace cfg::cli {
@@ -10,6 +11,6 @@ namespace cfg::cli {
 // uninstall NAME|--all`: the monitor as a service of the system's service
 // control manager (Windows); elsewhere it says what does that job there.
 // check: what the monitor would refuse in a configuration file.
-void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check);
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check);
 
 }  // namespace cfg::cli
