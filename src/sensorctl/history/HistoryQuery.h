@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ struct HistorySeries {
 };
 
 // The history file read, also while a monitor writes it: each query sees
-// the file as it was at one instant.
+// the file as it was at one instant. One reader may serve several threads
+// (an HTTP server's): its queries take turns on its one connection.
 class HistoryReader {
  public:
   // Null, with error naming the file, when it is missing, no SQLite
@@ -89,8 +91,12 @@ class HistoryReader {
   void Failed(int step, HistorySeries& series) const;
   std::int64_t Now() const;
 
+  HistorySeries RawLocked(HistoryRange range) const;
+  HistorySeries BucketsLocked(HistoryRange range, std::int64_t bucketMs) const;
+
   std::unique_ptr<SqliteDatabase> db_;
   std::string path_;
+  mutable std::mutex turns_;
 };
 
 }  // namespace cfg::cli

@@ -88,6 +88,11 @@ void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {
 }
 
 HistorySeries HistoryReader::Raw(HistoryRange range) const {
+  const std::lock_guard<std::mutex> turn(turns_);
+  return RawLocked(range);
+}
+
+HistorySeries HistoryReader::RawLocked(HistoryRange range) const {
   Snapshot snapshot(*db_);
   HistorySeries series;
   SqliteStatement query =
@@ -115,6 +120,11 @@ constexpr char ReadingBucketsSql[] =
 }  // namespace
 
 HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) const {
+  const std::lock_guard<std::mutex> turn(turns_);
+  return BucketsLocked(range, bucketMs);
+}
+
+HistorySeries HistoryReader::BucketsLocked(HistoryRange range, std::int64_t bucketMs) const {
   HistorySeries series;
   series.buckets = true;
   series.bucketMs = bucketMs;
@@ -139,6 +149,7 @@ HistorySeries HistoryReader::Buckets(HistoryRange range, std::int64_t bucketMs) 
 }
 
 HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) const {
+  const std::lock_guard<std::mutex> turn(turns_);
   if (points == 0) points = 1;
   std::int64_t kept = 0;
   bool complete = true;  // no minute in the range whose readings are gone
@@ -154,7 +165,7 @@ HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) cons
     older.Bind(1, range.sinceMs).Bind(2, range.untilMs);
     complete = older.Step() != SQLITE_ROW;
   }
-  if (kept <= static_cast<std::int64_t>(points) && complete) return Raw(range);
+  if (kept <= static_cast<std::int64_t>(points) && complete) return RawLocked(range);
   static const std::int64_t ladder[] = {Minute,     2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute,
                                         30 * Minute, Hour,      2 * Hour,   3 * Hour,    6 * Hour,
                                         12 * Hour,  Day,        2 * Day,    7 * Day};
@@ -165,13 +176,14 @@ HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) cons
            points;
   };
   for (const std::int64_t bucket : ladder)
-    if (fits(bucket)) return Buckets(range, bucket);
+    if (fits(bucket)) return BucketsLocked(range, bucket);
   std::int64_t days = CeilTo(span / static_cast<std::int64_t>(points), Day);
   while (!fits(days)) days += Day;
-  return Buckets(range, days);
+  return BucketsLocked(range, days);
 }
 
 std::optional<HistoryPoint> HistoryReader::Latest() const {
+  const std::lock_guard<std::mutex> turn(turns_);
   SqliteStatement query = db_->Prepare("SELECT t, centi, value, raw FROM reading ORDER BY t DESC LIMIT 1");
   if (query.Step() != SQLITE_ROW) return std::nullopt;
   return ReadingPoint(query);
