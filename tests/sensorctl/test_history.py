@@ -300,6 +300,44 @@ class Store(HistoryTest):
         code, out, _ = self.history("--since", "1h")
         self.assertEqual(len([line for line in out.splitlines() if "gap until" in line]), 1)
 
+    def test_a_sensor_that_falls_silent_is_a_gap_of_its_own(self):
+        # Reports every 0.2 s: silent after three times that without one.
+        sim = self.start(*FAST_REPORTS)
+        tool = self.monitor(sim)
+        wait_until(lambda: len(self.printed(tool)) >= 3, what="readings before")
+        sim.ask("reports COM5 off")
+        time.sleep(1.5)
+        before = len(self.printed(tool))
+        sim.ask("reports COM5 on")
+        wait_until(lambda: len(self.printed(tool)) >= before + 2, what="readings after")
+        self.assertEqual(tool.stop(), 0)
+        printed = self.printed(tool)
+        code, out, _ = self.history("--since", "1h", "--format", "json")
+        gaps = [r for r in self.json_of(out) if "gap" in r]
+        self.assertEqual([g["gap"] for g in gaps], ["silent"])
+        # From the last reading before it to the first after it.
+        self.assertEqual(gaps[0]["time"], printed[before - 1]["time"])
+        self.assertEqual(gaps[0]["until"], printed[before]["time"])
+
+
+class Command(HistoryTest):
+    def test_times_it_cannot_read_are_wrong_usage_said_before_the_file_is_opened(self):
+        missing = os.path.join(self.folder, "none.db")
+        for args, said in (
+                (["--since", "yesterday"], '"yesterday": not a time'),
+                (["--until", "2026-02-30"], '"2026-02-30": not a time'),
+                (["--every", "0m"], '"0m": not a length'),
+                (["--since", "1h", "--until", "2h"], "--until (2h) is not after --since (1h)")):
+            with self.subTest(args=args):
+                code, out, err = self.history(*args, path=missing)
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn(said, err)
+        code, out, err = self.history(path=missing)
+        self.assertEqual((code, out, err), (11, "", "sensorctl history: %s: no such file\n" % missing))
+        code, _, err = self.run_tool("history")
+        self.assertEqual(code, 2)
+        self.assertIn("which history? --history FILE", err)
+
 
 if __name__ == "__main__":
     unittest.main()
