@@ -192,6 +192,9 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
     return OutputFailed;
   }
   if (code != Done) Say(error);
+  // Readings the history could not write by the end (a disk still full) are
+  // not all kept: the run did not do all it was asked (the history said how many).
+  if (code == Done && outputs.history && outputs.history->Waiting() > 0) return HistoryUnavailable;
   return code;
 }
 
