@@ -9,6 +9,7 @@
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
+#include "port/ProgramEntry.h"
 #include "port/StandardDescriptors.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
@@ -22,6 +23,7 @@
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceCommand.h"
+#include "sensorctl/service/SetupPathCommand.h"
 #include "version/BuildCommit.h"
 #include "version/ProjectVersion.h"
 
@@ -61,6 +63,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddHistoryCommand(app, common, commands);
   AddProgramCommand(app, common, commands);
   AddServiceCommand(app, commands, MonitorConfigurationProblem);
+  AddSetupPathCommand(app, commands);
   AddConfigFile(app);
 }
 
@@ -117,7 +120,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
     if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
       std::string names;  // in the order they were added
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + command->get_name();
+        if (!command->get_group().empty())  // not the setup program's own, which the help leaves out
+          names += (names.empty() ? "" : ", ") + command->get_name();
       std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
       return WrongUsage;
@@ -135,7 +139,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Its arguments are UTF-8 on every system (port/ProgramEntry.h).
+int cfg::ProgramMain(int argc, char** argv) {
   using namespace cfg::cli;
   cfg::KeepStandardDescriptorsTaken();
   cfg::FailWritesToABrokenPipe();
