@@ -28,8 +28,9 @@ PREFIX = "sensorctl monitor: "
 
 def sqlite(path, sql):
     """Rows of the sqlite3 shell's answer, each a list of texts."""
-    done = subprocess.run([SQLITE3, "-batch", "-noheader", "-separator", "|", path], input=sql.encode(),
-                          capture_output=True, timeout=60)
+    # A busy wait as the monitor's own: the file is locked while it is first made.
+    done = subprocess.run([SQLITE3, "-batch", "-noheader", "-separator", "|", "-cmd", ".timeout 5000", path],
+                          input=sql.encode(), capture_output=True, timeout=60)
     assert done.returncode == 0, done.stderr.decode()
     return [line.split("|") for line in done.stdout.decode().splitlines()]
 

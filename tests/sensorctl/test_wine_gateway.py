@@ -281,8 +281,9 @@ class History(WineGatewayTest):
     with the host's sqlite3 shell."""
 
     def sqlite(self, path, sql):
-        done = subprocess.run(["sqlite3", "-batch", "-noheader", path], input=sql.encode(), capture_output=True,
-                              timeout=60)
+        # A busy wait as the monitor's own: the file is locked while it is first made.
+        done = subprocess.run(["sqlite3", "-batch", "-noheader", "-cmd", ".timeout 5000", path], input=sql.encode(),
+                              capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         return done.stdout.decode().splitlines()
 
@@ -307,8 +308,12 @@ class History(WineGatewayTest):
         path = os.path.join(self.folder, "gateway.db")
         first = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "monitor", "--history",
                                windows_path(path)], self.folder)
-        wait_until(lambda: os.path.exists(path) and len(self.sqlite(path, "SELECT t FROM reading")) >= 2, 30,
-                   "the first monitor's readings")
+        def kept():  # none while the file is still being made
+            done = subprocess.run(["sqlite3", "-batch", "-noheader", "-cmd", ".timeout 5000", path],
+                                  input=b"SELECT count(*) FROM reading", capture_output=True, timeout=60)
+            return int(done.stdout) if done.returncode == 0 else 0
+
+        wait_until(lambda: os.path.exists(path) and kept() >= 2, 30, "the first monitor's readings")
         code, printed, err = self.monitor("--duration", "2", "--history", windows_path(path))
         self.assertEqual((code, printed), (11, []))
         self.assertIn(windows_path(path) + ": another sensorctl monitor writes this history", err)
