@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "sensorctl/history/HistoryQuery.h"
