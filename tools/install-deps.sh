@@ -9,7 +9,7 @@
 # for the test of its line protocol; libsystemd for its notifications to
 # systemd, with systemd-analyze and dpkg-dev for the tests of its unit and
 # package, and debootstrap and systemd-nspawn for its test under a booted
-# systemd; lintian, man-db and bash-completion for the tests of the package,
+# systemd; lintian, logrotate, man-db and bash-completion for the tests of the package,
 # its manual pages and its shell completion; dpkg-dev also unpacks the Debian
 # sources of the Windows build's OpenSSL, libmosquitto and libmicrohttpd
 # (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program;
@@ -47,6 +47,7 @@ packages=(
   nsis                             # cpack -G NSIS: the Windows build's setup program
   git                              # sensorctl --version names the commit; its test reads it too
   lintian                          # the Debian package checked as Debian checks its own
+  logrotate                        # the package's /etc/logrotate.d/sensorctl read as logrotate reads it
   man-db groff-base                # the manual pages rendered with warnings on (man -l)
   bash-completion                  # sensorctl's completion tried with its helpers in a real bash
   # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross

@@ -12,12 +12,13 @@ namespace cfg {
 struct OpenedFile {
   int fd = -1;
   bool created = false;  // this open made the file
+  bool noReader = false;  // a FIFO that no one reads yet: not opened, try again later
 };
 
-// Opens path for appending, made when missing. With regularOnly, anything
-// but a regular file is refused without waiting (a FIFO with no reader
-// never blocks the open). False with cause set ("cannot be written: ...",
-// "not a regular file: ...").
+// Opens path for appending, made when missing. The open never waits: with
+// regularOnly anything but a regular file is refused, and otherwise a FIFO
+// with no reader is not opened (noReader). False with cause set ("cannot be
+// written: ...", "not a regular file: ...", "a FIFO that no one reads").
 bool OpenToAppend(const std::string& path, bool regularOnly, OpenedFile& file, std::string& cause);
 
 // The size of a regular file, or -1 for anything else (a pipe, a terminal,

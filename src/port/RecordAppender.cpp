@@ -18,11 +18,12 @@ RecordAppender::~RecordAppender() {
 }
 
 std::unique_ptr<RecordAppender> RecordAppender::Open(const std::string& path, AppendPolicy policy,
-                                                     std::string& error) {
+                                                     std::string& error, bool* noReader) {
   OpenedFile opened;
   std::string cause;
   if (!OpenToAppend(path, policy == AppendPolicy::Durable, opened, cause)) {
     error = path + ": " + cause;
+    if (noReader) *noReader = opened.noReader;
     return nullptr;
   }
   std::unique_ptr<RecordAppender> appender(new RecordAppender(opened.fd, path, policy, true));

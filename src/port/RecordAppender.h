@@ -40,9 +40,11 @@ class RecordAppender {
 
   // Opens path to append to, created when missing. Null with error set
   // when it cannot be ("PATH: cannot be written: CAUSE") or when the policy
-  // refuses it ("PATH: not a regular file: ...").
+  // refuses it ("PATH: not a regular file: ..."). The open never waits: a
+  // FIFO that no one reads yet is not opened, and noReader (when given) says
+  // so, for a caller that waits for a reader as long as it may.
   static std::unique_ptr<RecordAppender> Open(const std::string& path, AppendPolicy policy,
-                                              std::string& error);
+                                              std::string& error, bool* noReader = nullptr);
 
   // The record as it is (its line ends included). False when it was not
   // written whole.
@@ -52,6 +54,8 @@ class RecordAppender {
   const std::string& Failure() const { return failure_; }
   // Whether the file held nothing when it was opened (for a CSV header).
   bool StartedEmpty() const { return startedEmpty_; }
+  // Whether it is a regular file (not a pipe, a terminal or a device).
+  bool RegularFile() const { return regularFile_; }
 
  private:
   RecordAppender(int fd, std::string name, AppendPolicy policy, bool ownsFd);

@@ -11,8 +11,10 @@ namespace cfg {
 bool ReplaceWholeFile(const std::string& path, const std::string& contents, std::string& error);
 
 // Whether ReplaceWholeFile could write path: its temporary file is made and
-// removed again, and path is no folder. Told before a run, so that a report
-// that cannot be written fails at once rather than after the work is done.
+// removed again, and path is no folder, device, FIFO or socket (never
+// replaced; a link is followed to the file it leads to). Told before a run,
+// so that a report that cannot be written fails at once rather than after
+// the work is done.
 bool CanReplaceWholeFile(const std::string& path, std::string& error);
 
 // Removes the file at path; false when it could not be removed.

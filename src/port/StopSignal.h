@@ -2,9 +2,16 @@
 
 namespace cfg {
 
-// Ctrl+C (and SIGTERM, SIGHUP where they exist) asks a running command to
-// end cleanly instead of killing the program.
+// Ctrl+C (and SIGTERM where it exists) asks a running command to end
+// cleanly instead of killing the program; SIGHUP is caught as
+// CatchReopenSignal says.
 void CatchStopSignals();
+// SIGHUP (where it exists) asks that the files appended to be opened again
+// by their names, a log rotation having moved them (logrotate's postrotate,
+// `systemctl reload`): never a stop.
+void CatchReopenSignal();
+// True once for each time that was asked since the last call.
+bool TakeReopenRequest();
 // What a stop signal does, asked by other means: the service control
 // manager's stop or shutdown (from its own thread).
 void RequestStop();

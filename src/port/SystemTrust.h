@@ -20,6 +20,10 @@ class SystemTrust {
   // 2.0.11's own check fails with a context it did not make). Null where
   // the folder is all there is.
   virtual void* SslContext() const = 0;
+  // Where SslContext is given: the client's certificate and key (PEM
+  // files, the key without a passphrase) go into it, for a peer that asks
+  // for them. False with `error` naming the file that cannot be used.
+  virtual bool UseClientIdentity(const std::string& cert, const std::string& key, std::string& error) = 0;
 };
 
 // POSIX: the system's CA folder (/etc/ssl/certs). Windows: every

@@ -57,11 +57,22 @@ std::optional<Temperature> TemperatureOfReadout(const std::string& readout) {
 
 std::optional<Temperature> TemperatureReportValue(const std::string& text) {
   if (text.size() < TemperatureReportReadoutLength) return std::nullopt;
+  // A number that goes on past the field ("+99999999999 C") is not the
+  // field's: its first digits would be a wrong value, not the sensor's.
+  const std::size_t end = TemperatureReportReadoutLength;
+  if (text.size() > end &&
+      (IsDigit(text[end]) || ((text[end] == '.' || text[end] == ',') && text.size() > end + 1 && IsDigit(text[end + 1]))))
+    return std::nullopt;
   return TemperatureOfReadout(FirstChars(text, TemperatureReportReadoutLength));
 }
 
 std::optional<Temperature> DataReportValue(const std::string& text) {
   if (text.size() < DataReportWholeLength) return std::nullopt;
+  // The same at the front of the last nine: a number that began before them.
+  const std::size_t start = text.size() - DataReportReadoutLength;
+  if (text.size() > DataReportWholeLength && IsDigit(text[start]) &&
+      (IsDigit(text[start - 1]) || text[start - 1] == '.' || text[start - 1] == ','))
+    return std::nullopt;
   return TemperatureOfReadout(DataReportReadout(text));
 }
 

@@ -21,11 +21,13 @@ struct Temperature {
 std::optional<Temperature> TemperatureOfReadout(const std::string& readout);
 
 // From a TemperatureReport's text: its readout field, only when the text
-// holds the whole field (a shorter text is a report cut short).
+// holds the whole field (a shorter text is a report cut short) and the
+// field holds the whole number (one that goes on past it has none).
 std::optional<Temperature> TemperatureReportValue(const std::string& text);
 
 // From a DataReport's text: its readout field, only when the text holds the
-// front fields and the readout side by side.
+// front fields and the readout side by side, and no number runs into the
+// readout from before it.
 std::optional<Temperature> DataReportValue(const std::string& text);
 
 }  // namespace cfg

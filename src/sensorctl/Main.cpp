@@ -13,6 +13,7 @@
 #include "port/StandardDescriptors.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
+#include "sensorctl/cli/CommandHelp.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/cli/Notice.h"
@@ -49,10 +50,23 @@ std::string VersionText() {
 
 std::string MonitorConfigurationProblem(const std::string& path);
 
+// "sensorctl read", "sensorctl service install": the command a message is
+// about, as every message of the tool begins ("sensorctl" before any).
+std::string MessagePrefix(const CLI::App& app) {
+  std::string prefix = "sensorctl";
+  for (const CLI::App* at = &app;;) {
+    const std::vector<CLI::App*> parsed = at->get_subcommands();
+    if (parsed.empty()) return prefix;
+    at = parsed.front();
+    prefix += " " + at->get_name();
+  }
+}
+
 // Every command and option of the program.
 void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::CommandTable& commands) {
   using namespace cfg::cli;
   app.footer(ExitCodesHelp);
+  app.formatter(std::make_shared<CommandHelp>());
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
@@ -70,36 +84,28 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
 constexpr char Description[] =
     "sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, from a script or a terminal";
 
-// A command line that is read to its end, every check made, and whose
-// command is not run: it stops where the callbacks would begin.
-class CommandLineOnlyRead : public CLI::App {
- public:
-  struct Read {};
-  using CLI::App::App;
-  void pre_callback() override { throw Read{}; }
-};
-
-// What `sensorctl --config PATH monitor` would refuse in the file before it
-// runs (an unknown key, a password, a value out of range); empty when
-// nothing.
+// What `sensorctl --config PATH monitor` would refuse before it opens
+// anything (the file: an unknown key, a password, a value out of range;
+// the settings: as the monitor checks them at its start); empty when
+// nothing. The monitor's own checks, not a copy of them.
 std::string MonitorConfigurationProblem(const std::string& path) {
   using namespace cfg::cli;
-  CommandLineOnlyRead app{Description};
+  CLI::App app{Description};
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
   common.standardOutput = &standardOutput;
+  std::string problem;
+  common.settingsOnly = &problem;
   CommandTable commands;
   BuildCommandLine(app, common, commands);
   std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
   try {
     app.parse(arguments);
-  } catch (const CommandLineOnlyRead::Read&) {
-    return {};
   } catch (const CLI::ParseError& error) {
     const std::string inFile = ConfigFileError(app, error);
     return inFile.empty() ? std::string(error.what()) : inFile;
   }
-  return {};
+  return commands.RunGiven() == Done ? std::string() : problem;
 }
 
 int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
@@ -122,7 +128,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         if (!command->get_group().empty())  // not the setup program's own, which the help leaves out
           names += (names.empty() ? "" : ", ") + command->get_name();
-      std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
+      std::fprintf(stderr, "sensorctl: unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
       return WrongUsage;
     }
@@ -130,9 +136,15 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       Notice("", inFile);
       return WrongUsage;
     }
-    // --help is a parse "error" that exits 0; every real one is wrong usage.
-    const int code = app.exit(error) == 0 ? Done : WrongUsage;
-    return code == Done ? HelpWritten() : code;
+    // --help is a parse "error" that exits 0; every real one is wrong usage,
+    // said as every other message: "sensorctl COMMAND: ...".
+    if (error.get_exit_code() == 0) {
+      app.exit(error);
+      return HelpWritten();
+    }
+    std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", MessagePrefix(app).c_str(),
+                 error.what());
+    return WrongUsage;
   }
   return commands.RunGiven();
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Prints the path of a tar of a Debian 12 root that boots under
 # systemd-nspawn, with what the booted tests run in it: systemd, a Mosquitto
-# broker and its clients, Python for the module simulator, and the libraries
+# broker and its clients, Python for the module simulator, logrotate for the
+# package's rotation of the state directory's files, and the libraries
 # the sensorctl package depends on. Made once with debootstrap into CACHE
 # (about a minute) and made again only when the package list changes.
 # Usage: debian-root.sh CACHE
 set -euo pipefail
 cache=$1
-packages=(systemd systemd-sysv dbus mosquitto mosquitto-clients python3
+packages=(systemd systemd-sysv dbus mosquitto mosquitto-clients python3 logrotate
           libmosquitto1 libmicrohttpd12 libsqlite3-0 libsystemd0)
 suite=bookworm
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-16)

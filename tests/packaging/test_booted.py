@@ -7,7 +7,10 @@ watchdog. What only a real service manager shows: the start reported, a
 dynamic user in dialout, readings at the container's broker and in the state
 directory, a replug said at the broker, a stuck monitor killed by the
 watchdog and reading again after its restart, the broker's password through
-LoadCredential, a bad configuration not restarted, and the unit's exposure."""
+LoadCredential, a bad configuration not restarted, a log rotation by the
+package's logrotate configuration with every reading in the old file or the
+new, the monitors stopped by the package's prerm and restarted by an
+upgrade, and the unit's exposure."""
 
 import glob
 import json
@@ -252,6 +255,47 @@ class BootedGateway(unittest.TestCase):
         self.assertEqual(said, {"ActiveState": "failed", "SubState": "failed", "Result": "exit-code",
                                 "ExecMainStatus": "2", "NRestarts": "0"}, self.journal(unit))
         self.assertIn("colour", self.journal(unit))
+
+    def test_a_log_rotation_keeps_the_service_running_and_every_reading_in_the_old_file_or_the_new(self):
+        self.start("gateway")
+        wait_until(lambda: len(self.state_lines()) >= 3, 30, "readings in the file")
+        before = self.show(GATEWAY, "MainPID", "NRestarts")
+        # As cron's daily logrotate run would, forced: the file moved, then SIGHUP.
+        self.box.run("logrotate", "--force", "/etc/logrotate.d/sensorctl")
+        old = self.box.run("cat", STATE_FILE + ".1")[1].splitlines()
+        wait_until(lambda: len(self.state_lines()) >= 3, 30, "readings in the new file")
+        self.assertEqual(self.show(GATEWAY, "MainPID", "NRestarts"), before, "a rotation is no restart")
+        self.assertEqual(self.show(GATEWAY, "ActiveState")["ActiveState"], "active")
+        self.assertIn("opened again (SIGHUP)", self.journal(GATEWAY))
+        # Every reading the broker got meanwhile is in one of the two files, once.
+        kept = old + self.state_lines()
+        at_broker = lambda: [p for t, p in self.published() if t == "sensorctl/gateway/temperature"]
+        wait_until(lambda: kept[-1] in at_broker(), 30, "the last reading at the broker")
+        published = at_broker()
+        first = published.index(kept[0])
+        self.assertEqual(kept, published[first:first + len(kept)])
+        times = [json.loads(line)["time"] for line in kept]
+        self.assertEqual(times, sorted(set(times)))
+
+    def test_the_packages_prerm_stops_every_running_monitor_on_remove(self):
+        self.start("gateway")
+        self.start("secure")
+        # The script dpkg runs before it removes the program.
+        self.box.run("/var/lib/dpkg/info/sensorctl.prerm", "remove")
+        for instance in ("gateway", "secure"):
+            self.assertEqual(self.show(UNIT % instance, "ActiveState")["ActiveState"], "inactive", instance)
+
+    def test_an_upgrade_of_the_package_restarts_the_running_monitors_with_the_new_program(self):
+        self.start("gateway")
+        before = self.show(GATEWAY, "MainPID")["MainPID"]
+        self.box.run("systemctl", "stop", UNIT % "secure", check=False)
+        # The same package again: dpkg runs postinst configure with the version installed.
+        self.box.run("dpkg", "-i", "/opt/sensorctl.deb", timeout=120)
+        said = self.show(GATEWAY, "MainPID", "ActiveState")
+        self.assertEqual(said["ActiveState"], "active")
+        self.assertNotEqual(said["MainPID"], before)
+        # A stopped instance stays stopped.
+        self.assertEqual(self.show(UNIT % "secure", "ActiveState")["ActiveState"], "inactive")
 
     def test_the_units_exposure_stays_at_2_or_below(self):
         out = self.box.run("systemd-analyze", "security", "--no-pager", GATEWAY)[1]

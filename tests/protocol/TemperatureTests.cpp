@@ -72,6 +72,12 @@ TEST(Temperature, TemperatureReportNeedsItsWholeReadoutField) {
   // Cut short: "+21.3" would parse, but the field is not all there.
   EXPECT_FALSE(TemperatureReportValue("+21.3"));
   EXPECT_FALSE(TemperatureReportValue(""));
+  // A number longer than the field is no number: its first digits were a wrong one.
+  EXPECT_FALSE(TemperatureReportValue("+99999999999999999999 C"));
+  EXPECT_FALSE(TemperatureReportValue("+1234567.5 C"));
+  EXPECT_FALSE(TemperatureReportValue("+21.0000000 C"));
+  ExpectTemperature(TemperatureReportValue("+9999999 C"), "9999999", "+9999999 C");  // the whole field
+  ExpectTemperature(TemperatureReportValue("+21.37 C."), "21.37", "+21.37 C.");
 }
 
 TEST(Temperature, DataReportTakesItsLastNineCharacters) {
@@ -79,6 +85,8 @@ TEST(Temperature, DataReportTakesItsLastNineCharacters) {
   ExpectTemperature(DataReportValue("4 15xyz  -2.00 C"), "-2.00", "4 15xyz  -2.00 C");  // longer: the tail counts
   EXPECT_FALSE(DataReportValue("3 10+21.5 C"));  // shorter than front and readout
   EXPECT_FALSE(DataReportValue("3 10 ++21.5 C"));
+  EXPECT_FALSE(DataReportValue("3 10 +12345678.5 C"));  // the last nine hold the number's tail only
+  ExpectTemperature(DataReportValue("3 10 x +21.50 C"), "21.50", "3 10 x +21.50 C");
 }
 
 // Every value the sensor can report, -40.00 to +85.00 in hundredths, as

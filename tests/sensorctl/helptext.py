@@ -11,7 +11,8 @@ import subprocess
 # description; names that do not fit put the description on the next line.
 DESCRIPTION_COLUMN = 30
 
-Option = collections.namedtuple("Option", "names argument description choices default")
+# takes_value: whether a value follows the option (its type is shown after its names).
+Option = collections.namedtuple("Option", "names argument description choices default takes_value")
 
 
 def help_text(binary, *command):
@@ -75,7 +76,8 @@ def options(text, block="Options"):
             choices = []
         # Its default, as CLI11 shows it after the type: --gap MS:INT in [1 - 10000]=30.
         shown = re.search(r"=(\S+)", left[len(first):])
-        found.append(Option(names, argument, description, choices, shown.group(1) if shown else ""))
+        found.append(Option(names, argument, description, choices, shown.group(1) if shown else "",
+                            " " in left.strip()))
     return found
 
 
@@ -92,5 +94,11 @@ def commands(text):
 
 def exit_codes(text):
     """[(code, meaning)] from the help's footer."""
-    return [(line.split(None, 1)[0], line.split(None, 1)[1].strip())
-            for line in sections(text).get("Exit codes", [])]
+    codes = []
+    for line in sections(text).get("Exit codes", []):
+        first, rest = line.split(None, 1)
+        if first.isdigit():
+            codes.append((first, rest.strip()))
+        else:  # a meaning that goes on to the next line
+            codes[-1] = (codes[-1][0], codes[-1][1] + " " + line.strip())
+    return codes

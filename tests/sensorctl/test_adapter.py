@@ -39,7 +39,7 @@ class AdapterTiming(ToolTest):
                 self.assertEqual(code, 0, err)
                 (record,) = self.json_of(out)
                 self.assertEqual((record["channel"], record["period"], record["temperature"]),
-                                 ("1", "1", 21.0))
+                                 (1, 1, 21.0))
                 self.assert_in_pieces(sim, timer)
             with self.subTest(timer=timer, command="program"):
                 sim = self.adapter(timer, *QUIET)
@@ -47,7 +47,7 @@ class AdapterTiming(ToolTest):
                                              "--period", "10", "--store")
                 self.assertEqual(code, 0, err)
                 (record,) = self.json_of(out)
-                self.assertTrue(record["ok"], record)
+                self.assertEqual(record["result"], "passed", record)
                 self.assertEqual(self.rx(sim), b"A" + b"B\x03\x0a" + b"E" + b"D")
                 self.assertIn("channel=3 period=10", sim.ask("state COM5"))
 

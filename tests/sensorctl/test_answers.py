@@ -38,7 +38,7 @@ class CutDataReports(ToolTest):
                     else:
                         (record,) = self.json_of(out)
                         self.assertEqual((record["ok"], record["channel"], record["period"],
-                                          record["temperature"]), (False, "", "", None))
+                                          record["temperature"]), (False, None, None, None))
 
                     code, out, err = self.run_on(sim, "--format", form, "program", "--channel",
                                                  "3", "--period", "1")
@@ -48,8 +48,8 @@ class CutDataReports(ToolTest):
                                          message + "\n")
                     else:
                         (summary,) = self.json_of(out)
-                        self.assertEqual((summary["ok"], summary["failed_step"], summary["exit_code"],
-                                          summary["read_period"]), (False, "read-back", 5, ""))
+                        self.assertEqual((summary["result"], summary["failed_step"], summary["exit_code"],
+                                          summary["read_period"]), ("failed", "read-back", 5, None))
 
     def test_a_cut_reports_cyrillic_reads_the_same_in_every_output(self):
         # "D3 Ж" in Windows-1251, as the module sends it.
@@ -79,7 +79,7 @@ class CutDataReports(ToolTest):
                 self.assertEqual((code, err), (0, ""))
                 (record,) = self.json_of(out)
                 self.assertEqual((record["channel"], record["period"], record["temperature"]),
-                                 ("3", "10", 21.5))
+                                 (3, 10, 21.5))
 
 
 class ControlBytes(ToolTest):

@@ -4,13 +4,17 @@ the module; --help of every command lists the exit codes."""
 import os
 import unittest
 
-from toolharness import QUIET, ToolTest
+import helptext
+from toolharness import SENSORCTL, QUIET, ToolTest
 
 EXIT_CODES = ["0  done", "2  wrong usage", "3  the port cannot be opened or went away",
               "4  the sensor answered \"N\"", "5  no answer in time",
               "6  the sensor's read-back differs from what was set",
               "7  monitor --mqtt: the MQTT broker cannot be used",
               "8  standard output, --output, --report or --junit could not be written"]
+
+
+COMMANDS = ("ports", "link", "set", "adjust", "store", "read", "to-work", "monitor", "program", "service")
 
 
 class Arguments(ToolTest):
@@ -62,6 +66,9 @@ class Arguments(ToolTest):
                 code, out, err = self.run_on(sim, *args)
                 self.assertEqual(code, 2, err)
                 self.assertIn(message, err)
+                # Said as every message is: "sensorctl COMMAND: ..." (the command first named).
+                named = args[0] if args and args[0] in COMMANDS else ""
+                self.assertRegex(err, r"^sensorctl%s: " % (" " + named if named else "( [a-z-]+)?"))
                 self.assertEqual(self.rx(sim), b"")
 
     def test_program_refused_for_want_of_yes_still_gives_its_record(self):
@@ -71,8 +78,8 @@ class Arguments(ToolTest):
         self.assertEqual(code, 2)
         self.assertIn("sensorctl program: failed at confirm: to-work needs --yes", err)
         (record,) = self.json_of(out)
-        self.assertEqual((record["ok"], record["failed_step"], record["exit_code"]),
-                         (False, "confirm", 2))
+        self.assertEqual((record["result"], record["failed_step"], record["exit_code"]),
+                         ("failed", "confirm", 2))
         self.assertEqual(self.rx(sim), b"")
 
     def test_common_options_go_before_or_after_the_command(self):
@@ -95,6 +102,26 @@ class Arguments(ToolTest):
         # The defaults are shown.
         self.assertRegex(out, r"--timeout [^\n]*=100\n")
         self.assertRegex(out, r"--gap [^\n]*=30\n")
+
+    def test_help_of_every_command_lists_the_common_options_as_the_top_does(self):
+        top = helptext.help_text(SENSORCTL)
+        common = [option for option in helptext.options(top) if option.names != ["-h", "--help"]]
+        self.assertGreater(len(common), 5)
+        for name, _ in helptext.commands(top):
+            with self.subTest(command=name):
+                listed = helptext.options(helptext.help_text(SENSORCTL, name), "Common options")
+                self.assertEqual(listed, common)
+        # service install has a --config of its own: the top's is not listed beside it.
+        install = helptext.help_text(SENSORCTL, "service", "install")
+        self.assertEqual([o.names for o in helptext.options(install, "Common options") if "--config" in o.names], [])
+        self.assertIn(["--config"], [o.names for o in helptext.options(install)])
+
+    def test_a_common_option_after_a_command_named_in_its_help_still_parses(self):
+        sim = self.start(*QUIET)
+        code, out, err = self.run_tool("link", "--timeout", "300", "--port", self.device(sim),
+                                       "--format", "csv")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith("command,port,ok"))
 
 
 if __name__ == "__main__":

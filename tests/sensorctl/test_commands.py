@@ -47,8 +47,8 @@ class Commands(ToolTest):
         code, out, _ = self.run_on(sim, "--format", "json", "read")
         self.assertEqual(code, 0)
         (record,) = self.json_of(out)
-        self.assertEqual(record["channel"], "4")
-        self.assertEqual(record["period"], "15")
+        self.assertEqual(record["channel"], 4)
+        self.assertEqual(record["period"], 15)
         self.assertAlmostEqual(record["temperature"], -3.25)
         self.assertEqual(record["raw"], "4 15 -03.25 C")
         self.assertTrue(record["ok"])
@@ -67,9 +67,9 @@ class Commands(ToolTest):
                                      "--period", "10", "--store", "--to-work", "--yes")
         self.assertEqual((code, err), (0, ""))
         (summary,) = self.json_of(out)
-        self.assertEqual((summary["ok"], summary["failed_step"], summary["stored"],
+        self.assertEqual((summary["result"], summary["failed_step"], summary["stored"],
                           summary["read_channel"], summary["read_period"], summary["to_work"]),
-                         (True, "", True, "3", "10", True))
+                         ("passed", "", True, 3, 10, True))
         self.assertEqual(self.rx(sim), b"A" + b"B\x03\x0a" + b"E" + b"D" + b"R")
         self.assertIn("mode=operating", sim.ask("state COM5"))
 
@@ -111,6 +111,57 @@ class Commands(ToolTest):
         self.assertEqual(out.splitlines(), [
             "%s: programmed: channel 2, period 5, read back (21.00 C)" % self.device(sim)])
         self.assertEqual(self.rx(sim), b"AB\x02\x05D")  # no store, no to-work unless asked
+
+
+class RecordTypes(ToolTest):
+    """A field has one JSON type wherever it is printed, and a record the
+    same CSV columns on standard output and in a report file."""
+
+    def test_every_field_has_one_type_across_every_command(self):
+        commands = [["link"], ["set", "--channel", "3", "--period", "10"], ["adjust", "up"],
+                    ["store"], ["read"], ["program", "--channel", "3", "--period", "10"],
+                    ["monitor", "--duration", "1.5"], ["ports"]]
+        sim = self.start(*QUIET, "--period", "1")
+        kinds = {}
+        for args in commands:
+            extra = ["--scan", sim.dosdevices] if args == ["ports"] else []
+            code, out, _ = self.run_on(sim, *extra, "--format", "json", *args)
+            self.assertEqual(code, 0, args)
+            for record in self.json_of(out):
+                for field, value in record.items():
+                    if value is not None:
+                        kinds.setdefault(field, set()).add(type(value).__name__)
+        mixed = {field: types for field, types in kinds.items() if len(types) > 1}
+        self.assertEqual(mixed, {})
+        for field in ("channel", "period", "read_channel", "read_period", "exit_code"):
+            self.assertEqual(kinds[field], {"int"}, field)
+
+    def test_a_passed_program_reads_back_the_channel_it_set_by_equality(self):
+        sim = self.start(*QUIET)
+        code, out, _ = self.run_on(sim, "--format", "json", "program", "--channel", "4", "--period", "15")
+        (record,) = self.json_of(out)
+        self.assertEqual(code, 0)
+        self.assertEqual((record["channel"], record["period"]), (record["read_channel"], record["read_period"]))
+
+    def test_a_read_back_that_is_no_number_is_null_not_text(self):
+        # "Dx ?5+21.00  C": a channel "x" and a period "?5"; the pass fails at the read-back.
+        sim = self.start(*QUIET, "--do", "answer COM5 D 4478203f352b32312e303020204300")
+        code, out, _ = self.run_on(sim, "--format", "json", "program", "--channel", "4", "--period", "15")
+        (record,) = self.json_of(out)
+        self.assertEqual((code, record["failed_step"]), (6, "read-back"))
+        self.assertEqual((record["read_channel"], record["read_period"]), (None, None))
+
+    def test_program_prints_the_csv_record_its_report_keeps(self):
+        sim = self.start(*QUIET)
+        report = self.scratch("bench.csv")
+        code, out, _ = self.run_on(sim, "--format", "csv", "program", "--channel", "3", "--period", "10",
+                                   "--report", report)
+        self.assertEqual(code, 0)
+        with open(report) as f:
+            kept = f.read().splitlines()
+        printed = out.splitlines()
+        self.assertEqual(printed[0], kept[0])
+        self.assertEqual(printed[1:], kept[1:])
 
 
 class Ports(ToolTest):

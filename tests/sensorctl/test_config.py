@@ -10,12 +10,25 @@ import resource
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import localbroker
 from toolharness import FAST_REPORTS, QUIET, SENSORCTL, ToolTest
 
 MOSQUITTO_SUB = shutil.which("mosquitto_sub") or "mosquitto_sub"
+
+
+def printed_value(lines, key):
+    (value,) = [line.split("=", 1)[1] for line in lines if line.startswith(key + "=")]
+    return value
+
+
+def unquoted(value):
+    """A printed string as TOML reads it: a literal string in single quotes,
+    a basic string (with no escapes in it here) in double quotes."""
+    assert value[0] == value[-1] and value[0] in "'\"", value
+    return value[1:-1]
 
 
 class ConfigFile(ToolTest):
@@ -61,7 +74,7 @@ class ConfigFile(ToolTest):
                                     % (self.device(sim), section))
                 code, out, err = self.run_tool("--config", config, command)
                 self.assertEqual((code, err), (0, ""))
-                self.assertTrue(json.loads(out.splitlines()[-1])["ok"])  # format from the file
+                self.assertEqual(json.loads(out.splitlines()[-1])["exit_code"], 0)  # format from the file
                 self.assertEqual(self.rx(sim), wire)
 
     def test_every_monitor_option_from_the_file(self):
@@ -75,13 +88,13 @@ class ConfigFile(ToolTest):
                 "[monitor]\nduration = 1.5\noutput = \"%s\"\nutc = true\nreconnect = false\n"
                 "mqtt = \"%s\"\ntopic = \"gw/kitchen\"\nname = kitchen\nha-discovery = true\n"
                 "mqtt-queue = 50\nmqtt-user = gw\nmqtt-password-file = \"%s\"\n"
-                "mqtt-password-env = GW_PASSWORD\n" % (scan, readings, broker.url(), password))
+                "mqtt-password-env = GW_PASSWORD\nmqtt-version = \"5\"\n" % (scan, readings, broker.url(), password))
             in_force = self.print_config("--config", config)
             self.assertEqual(sorted(line.split("=")[0] for line in in_force), sorted(
                 ["port", "scan", "format", "timeout", "gap", "monitor.duration", "monitor.output",
                  "monitor.utc", "monitor.reconnect", "monitor.mqtt", "monitor.topic",
                  "monitor.name", "monitor.ha-discovery", "monitor.mqtt-queue", "monitor.mqtt-user",
-                 "monitor.mqtt-password-file", "monitor.mqtt-password-env"]))
+                 "monitor.mqtt-password-file", "monitor.mqtt-password-env", "monitor.mqtt-version"]))
 
             code, out, err = self.run_tool("--config", config, "monitor")
             self.assertEqual((code, out, err), (0, "", ""))
@@ -95,8 +108,8 @@ class ConfigFile(ToolTest):
             topics = dict(line.split(" ", 1) for line in retained.stdout.decode().splitlines())
             self.assertEqual(json.loads(topics["gw/kitchen"]), written[-1])
             self.assertEqual(topics["sensorctl/kitchen/availability"], "offline")
-            discovery = json.loads(topics["homeassistant/sensor/sensorctl_kitchen/temperature/config"])
-            self.assertEqual(discovery["state_topic"], "gw/kitchen")
+            discovery = json.loads(topics["homeassistant/device/sensorctl_kitchen/config"])
+            self.assertEqual(discovery["cmps"]["temperature"]["state_topic"], "gw/kitchen")
 
     def test_the_command_line_wins_over_the_file(self):
         sim = self.start(*FAST_REPORTS)
@@ -110,7 +123,7 @@ class ConfigFile(ToolTest):
         self.assertFalse(os.path.exists(from_file))
         self.assertTrue(self.json_of(out))
         in_force = self.print_config("--config", config, "--format", "json", "monitor", "--duration", "2")
-        self.assertEqual(in_force[:2], ['port="/dev/nonexistent"', 'format="json"'])
+        self.assertEqual(in_force[:2], ["port='/dev/nonexistent'", "format='json'"])
         self.assertIn("monitor.duration=2", in_force)
         self.assertNotIn("monitor.duration=60", in_force)
 
@@ -188,6 +201,39 @@ class ConfigFile(ToolTest):
         self.assertEqual((code, out), (2, ""))
         self.assertIn("--config %s: larger than 1 MiB" % big, err)
 
+    def test_a_nul_byte_in_a_value_is_refused_by_its_line_and_key_not_cut(self):
+        for text, message in [("[monitor]\nname = \"lab\0x\"\n", "line 3: monitor.name: a NUL byte"),
+                              ("format = json\0\n", "line 2: format: a NUL byte")]:
+            with self.subTest(text=text):
+                config, err = self.refused_after_the_port(text)
+                self.assertTrue(err.startswith("sensorctl: --config %s: %s" % (config, message)), err)
+
+    def test_an_empty_port_is_refused_at_once_not_waited_for(self):
+        # Under a file, monitor waits for a port that is not there: "" never comes.
+        config = self.write('port = ""\n')
+        started = time.monotonic()
+        code, out, err = self.run_tool("--config", config, "monitor", "--duration", "10")
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("--port is empty", err)
+
+    def test_a_list_whose_bracket_stands_alone_on_its_line_is_read(self):
+        config = self.write('port = [\n  "/dev/a",\n  "/dev/b",\n]\nformat = json\n')
+        self.assertEqual(self.print_config("--config", config)[:2], ["port=['/dev/a', '/dev/b']", "format='json'"])
+
+    def test_what_print_config_prints_reads_back_the_same(self):
+        # Values a person gives that a writer of the file must quote with care.
+        for value in ("lab#1", "lab 1", "C:\\ProgramData\\sensorctl\\r.jsonl", "O'Brien", "Кухня", "a, b"):
+            with self.subTest(value=value):
+                printed = self.print_config("--port", "/dev/x", "monitor", "--mqtt", "mqtt://h",
+                                            "--name", value, "--output", value)
+                config = self.write("\n".join(printed) + "\n", "printed.conf")
+                again = self.print_config("--config", config, "monitor")
+                # The file's own default comes in beside what was printed.
+                self.assertEqual([line for line in again if line != "monitor.reconnect=true"], printed)
+                self.assertEqual(unquoted(printed_value(again, "monitor.name")), value)
+                self.assertEqual(unquoted(printed_value(again, "monitor.output")), value)
+
     def test_a_key_twice_an_open_quote_or_list_is_refused_by_line_and_nothing_is_done(self):
         # (the file after its first line, which is the port, and the message)
         cases = [
@@ -254,7 +300,7 @@ class ConfigFile(ToolTest):
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         printed = done.stdout.decode()
         self.assertNotIn(secret, printed)
-        self.assertIn('monitor.mqtt-password-file="%s"' % password, printed)
+        self.assertIn("monitor.mqtt-password-file='%s'" % password, printed)
         again = self.write(printed, "printed.conf")
         self.assertEqual(self.print_config("--config", again), printed.splitlines())
 

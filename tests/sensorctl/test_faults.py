@@ -2,6 +2,8 @@
 late answers, bytes of no meaning, reports that arrive while an answer is
 awaited, and failures in the middle of the production-line pass."""
 
+import csv
+import io
 import time
 import unittest
 
@@ -64,7 +66,7 @@ class Answers(ToolTest):
                 if letter == "D":
                     (record,) = self.json_of(out)
                     self.assertEqual((record["channel"], record["period"], record["temperature"]),
-                                     ("2", "20", 19.5))
+                                     (2, 20, 19.5))
 
     def test_a_report_that_arrives_first_is_a_report_not_the_answer(self):
         # The report's text holds "N", "Y" and "&": read as letters, any one of
@@ -115,8 +117,8 @@ class ProgramFailures(ToolTest):
                     if form == "json":
                         (summary,) = self.json_of(out)
                         self.assertEqual(
-                            (summary["ok"], summary["failed_step"], summary["exit_code"]),
-                            (False, step, expected))
+                            (summary["result"], summary["failed_step"], summary["exit_code"]),
+                            ("failed", step, expected))
                     else:
                         self.assertTrue(out.startswith("sensorctl program: failed at %s: " % step),
                                         out)
@@ -145,15 +147,17 @@ class ProgramFailures(ToolTest):
                 (summary,) = self.json_of(out)
                 self.assertEqual((code, summary["failed_step"], summary["stored"]),
                                  (6, "read-back", True))
-                self.assertEqual(summary["error"], "failed at read-back: " + message)
+                self.assertEqual(summary["message"], message)
 
     def test_a_port_that_cannot_be_opened_fails_the_pass_at_open(self):
         sim = self.start(*QUIET)
         code, out, err = self.run_tool("--port", sim.dosdevices + "/com8", "--format", "csv",
                                        "program", "--channel", "1", "--period", "1")
         self.assertEqual(code, 3)
-        self.assertIn("failed at open", out)
-        self.assertIn(",false,3,open,", out)
+        (record,) = csv.DictReader(io.StringIO(out))
+        self.assertEqual((record["result"], record["failed_step"], record["exit_code"]),
+                         ("failed", "open", "3"))
+        self.assertIn("not found", record["message"])
 
 
 if __name__ == "__main__":

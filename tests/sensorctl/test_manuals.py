@@ -180,11 +180,11 @@ class UnitPage(unittest.TestCase):
             unit = f.read()
         text = flat(render("sensorctl-monitor@.service.8").splitlines())
         (command,) = unitfile.settings(unit, "ExecStart")
-        (credential,) = unitfile.settings(unit, "LoadCredential")
+        credentials = unitfile.settings(unit, "LoadCredential")
         said = [
             command.replace("%i", "INSTANCE"),
-            credential.split(":", 1)[1].replace("%i", "INSTANCE"),
-            credential.split(":", 1)[0],
+            *(c.split(":", 1)[1].replace("%i", "INSTANCE") for c in credentials),
+            *(c.split(":", 1)[0] for c in credentials),
             "/var/lib/" + unitfile.settings(unit, "StateDirectory")[0],
             "WatchdogSec=" + unitfile.settings(unit, "WatchdogSec")[0],
             "exit status " + unitfile.settings(unit, "RestartPreventExitStatus")[0],

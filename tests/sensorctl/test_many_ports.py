@@ -11,6 +11,7 @@ import os
 import resource
 import shutil
 import signal
+import stat
 import subprocess
 import tempfile
 import time
@@ -152,10 +153,10 @@ class Bench(ToolTest):
                             self.assertEqual(terminal[port], "failed at %s: %s" % (
                                 step, record["message"].replace(port + ": ", "")))
                         else:
-                            self.assertEqual((record["read_channel"], record["read_period"],
+                            self.assertEqual((str(record["read_channel"]), str(record["read_period"]),
                                               str(record["stored"]).lower()), ("3", "10", "true"))
                 by_port = {r["port"]: r for r in records}
-                self.assertEqual(by_port[self.device(sim, "COM5")]["read_period"], "30")
+                self.assertEqual(str(by_port[self.device(sim, "COM5")]["read_period"]), "30")
                 # A healthy port's pass is over long before a silent one's timeout.
                 silent = stamp(by_port[self.device(sim, "COM2")]["started"])
                 for port in ("COM1", "COM6"):
@@ -356,6 +357,8 @@ class WrongUse(ToolTest):
         # One device under other names: a link to it, a way through "..", the pty itself.
         link = os.path.join(folder, "module-link")
         os.symlink(one, link)
+        node = os.path.join(folder, "null")  # as /dev/null is: character device 1, 3
+        os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
         through = os.path.join(os.path.dirname(one), "..", os.path.basename(os.path.dirname(one)),
                                os.path.basename(one))
         # (arguments, message)
@@ -388,6 +391,10 @@ class WrongUse(ToolTest):
             (["--port", one, "--port", two, *program, "--junit",
               os.path.join(folder, "none", "j.xml")], "cannot be written"),
             (["--port", one, "--port", two, *program, "--junit", folder], "is a folder"),
+            # A report replaces a file, never what is no file: a FIFO, a device node.
+            (["--port", one, "--port", two, *program, "--junit", fifo], fifo + ": not a regular file"),
+            (["--port", one, *program, "--junit", node], node + ": not a regular file"),
+            (["--port", one, *program, "--junit", "/dev/null"], "/dev/null: not a regular file"),
             (["--port", one, "--port", two, *program, "--to-work"],
              "to-work needs --yes when standard input is not a terminal"),
         ]
@@ -399,7 +406,23 @@ class WrongUse(ToolTest):
         self.assertEqual((self.rx(sim, "COM1"), self.rx(sim, "COM2")), (b"", b""))
         with open(foreign) as text:
             self.assertEqual(text.read().count("\n"), 2)  # left as it was
-        self.assertEqual(sorted(os.listdir(folder)), ["fifo.csv", "module-link", "other.csv"])
+        self.assertEqual(sorted(os.listdir(folder)), ["fifo.csv", "module-link", "null", "other.csv"])
+        self.assertTrue(stat.S_ISCHR(os.stat(node).st_mode) and stat.S_ISFIFO(os.stat(fifo).st_mode))
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+
+    def test_a_junit_path_that_is_a_link_replaces_the_file_it_leads_to_and_stays_a_link(self):
+        sim = self.start(*quiet("COM1"), ports=("COM1=module",))
+        folder = tempfile.mkdtemp(prefix="sensorctl-junit-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        target, link = os.path.join(folder, "bench.xml"), os.path.join(folder, "latest.xml")
+        with open(target, "w") as f:
+            f.write("old")
+        os.symlink("bench.xml", link)
+        code, _, err = self.run_tool("--port", self.device(sim, "COM1"), "program", "--channel", "1",
+                                     "--period", "1", "--junit", link)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(os.readlink(link), "bench.xml")
+        self.assertEqual(ElementTree.parse(target).getroot().get("name"), "sensorctl program")
 
 
 class JunitText(ToolTest):
@@ -534,6 +557,32 @@ class TerminalView(ToolTest):
             with self.subTest(row=row):
                 self.assertLessEqual(len(row), 39)  # no row wraps: the board stays in place
                 self.assertRegex(row, r"^\S*%s\S*  %s" % (serial, state))
+
+
+class ReportRotation(ToolTest):
+    def test_sighup_reopens_the_report_between_records_and_none_is_lost(self):
+        # COM1's pass ends at once, COM2's read-back answers a second later.
+        sim = self.start(*quiet("COM1", "COM2"), "--do", "delay COM2 D 1000",
+                         ports=("COM1=module", "COM2=module"))
+        report = os.path.join(sim.folder, "bench.csv")
+        tool = self.start_tool("--timeout", "3000", "--port", self.device(sim, "COM1"), "--port",
+                               self.device(sim, "COM2"), "program", "--channel", "3", "--period", "10",
+                               "--report", report)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not (os.path.exists(report) and open(report).read().count("\n") >= 2):
+            time.sleep(0.02)
+        os.rename(report, report + ".1")
+        tool.send_signal(signal.SIGHUP)
+        _, err = tool.communicate(timeout=15)
+        self.assertEqual(tool.returncode, 0, err)
+        self.assertIn("--report %s: opened again (SIGHUP)" % report, err.decode())
+        ports = []
+        for name in (report + ".1", report):
+            with open(name, encoding="utf-8", newline="") as text:
+                content = text.read()
+            self.assertEqual(content.splitlines()[0], HEADER)
+            ports += [row["port"] for row in csv.DictReader(io.StringIO(content))]
+        self.assertEqual(ports, [self.device(sim, "COM1"), self.device(sim, "COM2")])
 
 
 if __name__ == "__main__":

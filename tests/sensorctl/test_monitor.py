@@ -10,6 +10,7 @@ import os
 import re
 import select
 import signal
+import stat
 import subprocess
 import time
 import unittest
@@ -151,6 +152,36 @@ class Monitor(ToolTest):
                         self.assertRegex(reading["raw"], r"^[+-]\d\d$")
                         self.assertIsNone(reading["temperature"])
 
+    def test_a_number_longer_than_its_field_has_no_value_rather_than_a_wrong_one(self):
+        # The field is 8 characters: "+9999999" of it would be a number the sensor never sent.
+        texts = ["+99999999999999999999 C", "+1234567.5 C", "+21.50 C"]
+        requests = []
+        for at, text in enumerate(texts):
+            requests += ["--do", "@%.1f send COM5 %s" % (0.3 + 0.2 * at, (b"T" + text.encode()).hex())]
+        sim = self.start(*QUIET, *requests)
+        code, out, _ = self.run_on(sim, "--format", "json", "monitor", "--duration", "1.3")
+        self.assertEqual(code, 0)
+        self.assertEqual([(r["raw"], r["temperature"]) for r in self.json_of(out)],
+                         [(texts[0], None), (texts[1], None), (texts[2], 21.5)])
+
+    def test_a_report_in_pieces_further_apart_than_the_gap_brings_a_hint_once(self):
+        # (split, --gap, hint): the pieces 36 ms apart, as a busy adapter hands them over.
+        for split, gap, hint in ((36, 30, "give --gap 50"), (36, 60, None)):
+            with self.subTest(gap=gap):
+                sim = self.start(*FAST_REPORTS, "--do", "split-report COM5 %d" % split)
+                code, out, err = self.run_on(sim, "--gap", str(gap), "--format", "json", "monitor",
+                                             "--duration", "1.5")
+                self.assertEqual(code, 0, err)
+                if hint:
+                    self.assertEqual(err.count("a report seems to have come in pieces"), 1, err)
+                    self.assertIn("more than --gap %d ms, and its rest was skipped: %s" % (gap, hint), err)
+                else:
+                    self.assertEqual(err, "")
+                    raws = [r["raw"] for r in self.json_of(out)]  # whole: the gap holds the pieces together
+                    self.assertGreaterEqual(len(raws), 3)
+                    for raw in raws:
+                        self.assertRegex("T" + raw, REPORT_PATTERN.decode())
+
     def test_ctrl_c_ends_it_cleanly_and_a_kill_loses_no_line_written(self):
         # (signal, exit code): Ctrl+C is a clean end; a kill cannot be caught,
         # but every line is flushed as it is written.
@@ -191,6 +222,104 @@ class Monitor(ToolTest):
         # vanish waits until the host has taken what was sent: all of it is here.
         self.assertEqual(raws, self.reports_sent(sim))
         self.assertGreaterEqual(len(raws), 3)
+
+    def wait_for_lines(self, path, count, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as text:
+                    if text.read().count("\n") >= count:
+                        return
+            time.sleep(0.05)
+        self.fail("%s: fewer than %d lines" % (path, count))
+
+    def test_sighup_reopens_the_output_and_every_reading_is_in_the_old_file_or_the_new(self):
+        # As logrotate does it: the file moved, then SIGHUP; twice over.
+        sim = self.start(*FAST_REPORTS)
+        path = os.path.join(sim.folder, "readings.csv")
+        tool = self.start_tool("--port", self.device(sim), "--format", "csv", "monitor", "--output", path)
+        self.wait_for_lines(path, 4)
+        for generation in (1, 2):
+            os.rename(path, "%s.%d" % (path, generation) if generation == 1 else path + ".0")
+            tool.send_signal(signal.SIGHUP)
+            self.wait_for_lines(path, 4)
+        self.assertIsNone(tool.poll())  # a SIGHUP is no stop
+        tool.send_signal(signal.SIGTERM)
+        _, err = tool.communicate(timeout=5)
+        self.assertEqual(tool.returncode, 0)
+        self.assertEqual(err.decode().count("opened again (SIGHUP)"), 2, err)
+        rows = []
+        for name in (path + ".1", path + ".0", path):  # oldest first
+            with open(name, encoding="utf-8", newline="") as text:
+                content = text.read()
+            self.assertEqual(content.splitlines()[0], "time,temperature,raw")  # each file its header
+            rows += list(csv.DictReader(io.StringIO(content)))
+        times = [row["time"] for row in rows]
+        self.assertEqual(times, sorted(set(times)))  # none twice
+        self.assert_all_received(sim, [row["raw"] for row in rows])  # none lost
+
+    def test_sighup_to_standard_output_is_no_stop_and_nothing_is_reopened(self):
+        sim = self.start(*FAST_REPORTS)
+        tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor")
+        time.sleep(0.6)
+        tool.send_signal(signal.SIGHUP)
+        time.sleep(0.6)
+        self.assertIsNone(tool.poll())
+        tool.send_signal(signal.SIGINT)
+        out, err = tool.communicate(timeout=5)
+        self.assertEqual((tool.returncode, err), (0, b""))
+        self.assert_all_received(sim, [json.loads(line)["raw"] for line in out.decode().splitlines()])
+
+    def test_a_fifo_with_no_reader_is_waited_for_within_the_duration_and_a_stop(self):
+        sim = self.start(*FAST_REPORTS)
+        fifo = os.path.join(sim.folder, "readings.fifo")
+        os.mkfifo(fifo)
+        started = time.monotonic()
+        code, out, err = self.run_on(sim, "monitor", "--output", fifo, "--duration", "0.5", timeout=10)
+        self.assertLess(time.monotonic() - started, 3)
+        self.assertEqual(code, 8)
+        self.assertIn("waiting for a reader of the FIFO", err)
+        self.assertIn("no reader of the FIFO came within --duration", err)
+        self.assertEqual(self.rx(sim), b"")  # nothing was sent or read meanwhile
+        tool = self.start_tool("--port", self.device(sim), "monitor", "--output", fifo)
+        time.sleep(0.5)
+        tool.send_signal(signal.SIGINT)
+        _, err = tool.communicate(timeout=5)
+        self.assertEqual(tool.returncode, 0)
+        self.assertIn("stopped while waiting for a reader of the FIFO", err.decode())
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))  # never replaced
+
+    def test_a_device_node_as_output_is_written_into_as_the_device_never_replaced(self):
+        sim = self.start(*FAST_REPORTS)
+        node = os.path.join(sim.folder, "null")  # as /dev/null is: character device 1, 3
+        os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        code, _, err = self.run_on(sim, "monitor", "--output", node, "--duration", "0.8")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(stat.S_ISCHR(os.stat(node).st_mode))
+        # SIGHUP opens no device again: it stays the one it is.
+        tool = self.start_tool("--port", self.device(sim), "monitor", "--output", node)
+        time.sleep(0.5)
+        tool.send_signal(signal.SIGHUP)
+        time.sleep(0.4)
+        tool.send_signal(signal.SIGTERM)
+        _, err = tool.communicate(timeout=5)
+        self.assertEqual((tool.returncode, err), (0, b""))
+        self.assertTrue(stat.S_ISCHR(os.stat(node).st_mode))
+
+    def test_a_fifo_whose_reader_comes_gets_the_readings(self):
+        sim = self.start(*FAST_REPORTS)
+        fifo = os.path.join(sim.folder, "readings.fifo")
+        os.mkfifo(fifo)
+        tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor", "--output", fifo,
+                               "--duration", "1.5")
+        time.sleep(0.3)
+        with open(fifo, encoding="utf-8") as reader:
+            lines = reader.read().splitlines()
+        _, err = tool.communicate(timeout=5)
+        self.assertEqual(tool.returncode, 0, err)
+        self.assertIn("a reader came", err.decode())
+        self.assertGreaterEqual(len(lines), 3)
+        self.assertTrue(all(json.loads(line)["raw"] for line in lines))
 
     def test_a_second_tool_cannot_share_the_port(self):
         sim = self.start(*FAST_REPORTS)

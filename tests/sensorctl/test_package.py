@@ -70,6 +70,7 @@ class Package(unittest.TestCase):
                      "./usr/share/doc/sensorctl/README.md", "./usr/share/doc/sensorctl/copyright",
                      "./usr/share/doc/sensorctl/changelog.gz",
                      "./usr/share/bash-completion/completions/sensorctl", "./etc/sensorctl/",
+                     "./etc/logrotate.d/sensorctl",
                      *("./usr/share/man/" + page for page in PAGES)):
             self.assertIn(path, files)
         self.assertEqual(self.field("Package"), "sensorctl")
@@ -83,6 +84,30 @@ class Package(unittest.TestCase):
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for library in ("libmosquitto1", "libmicrohttpd12", "libsqlite3-0", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
+
+    def test_its_log_rotation_is_a_conffile_and_its_scripts_stop_and_restart_the_monitors(self):
+        control = os.path.join(self.folder, "control")
+        code, _, err = run("dpkg-deb", "-e", self.deb, control)
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(control, "conffiles")) as f:
+            self.assertEqual(f.read().split(), ["/etc/logrotate.d/sensorctl"])
+        rotation = os.path.join(self.root, "etc", "logrotate.d", "sensorctl")
+        with open(rotation) as f:
+            text = f.read()
+        self.assertIn("/var/lib/sensorctl/*.jsonl", text)
+        self.assertRegex(text, r"postrotate\s+systemctl kill --kill-who=main --signal=HUP 'sensorctl-monitor@\*\.service'")
+        if shutil.which("logrotate"):  # it reads the file as it will
+            state = os.path.join(self.folder, "logrotate.state")
+            code, out, err = run("logrotate", "--debug", "--state", state, rotation)
+            self.assertEqual(code, 0, out + err)
+            self.assertNotIn("error", (out + err).lower())
+        for script, words in (("prerm", "deb-systemd-invoke stop 'sensorctl-monitor@*.service'"),
+                              ("postinst", "deb-systemd-invoke try-restart 'sensorctl-monitor@*.service'")):
+            path = os.path.join(control, script)
+            self.assertTrue(os.access(path, os.X_OK), script)
+            with open(path) as f:
+                self.assertIn(words, f.read())
+            self.assertEqual(run("sh", "-n", path)[0], 0, script)
 
     def test_it_is_of_the_project_version_as_its_changelog_says(self):
         self.assertEqual(self.field("Version"), VERSION)
@@ -155,7 +180,7 @@ class Package(unittest.TestCase):
         example = os.path.join(self.root, "usr", "share", "doc", "sensorctl", "examples", "gateway.conf")
         code, out, err = run(*EMULATOR, binary, "--config", example, "--print-config")
         self.assertEqual((code, err), (0, ""))
-        self.assertIn('monitor.mqtt="mqtt://127.0.0.1:1883"', out.splitlines())
+        self.assertIn("monitor.mqtt='mqtt://127.0.0.1:1883'", out.splitlines())
         self.assertIn("monitor.reconnect=true", out.splitlines())
 
     def test_its_unit_is_the_source_one_and_verifies_with_its_binary(self):

@@ -39,7 +39,7 @@ class Unit(ToolTest):
             ("SupplementaryGroups", ["dialout"]), ("NoNewPrivileges", ["yes"]),
             ("ProtectSystem", ["strict"]), ("ProtectHome", ["yes"]), ("PrivateTmp", ["yes"]),
             ("DevicePolicy", ["closed"]),
-            ("LoadCredential", ["mqtt-password:/etc/sensorctl/%i.password"]),
+            ("LoadCredential", ["mqtt-password:/etc/sensorctl/%i.password", "mqtt-key:/etc/sensorctl/%i.key"]),
             ("RestartPreventExitStatus", ["2"]),
         ]
         for key, values in cases:

@@ -1,8 +1,9 @@
 """sensorctl.exe under Wine as a gateway, against real parts: monitor --mqtt
 to a real Mosquitto (plain; TLS with a CA file given by its Windows path;
 TLS with the CA in the prefix's ROOT store; a CA and a host name that must
-be refused), Home Assistant discovery and availability, the last will, and
---metrics scraped by a real Prometheus. The simulated module sits behind
+be refused; a broker that asks for a client certificate; MQTT 5 with
+readings that expire), Home Assistant discovery and availability, the last
+will, and --metrics scraped by a real Prometheus. The simulated module sits behind
 COM6 of the prefix (tools/module-sim.py); mosquitto_sub reads the broker."""
 
 import json
@@ -13,6 +14,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import localbroker
@@ -26,6 +28,8 @@ MODULE_SIM = os.environ.get("MODULE_SIM") or os.path.join(
 MAKE_TEST_CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mqtt",
                                "make-test-certs.sh")
 MOSQUITTO = localbroker.MOSQUITTO
+AFTER_THE_HANDSHAKE = ("(the broker ended the connection after the TLS handshake: does it want a client "
+                       "certificate, --mqtt-cert and --mqtt-key, or not accept the one given?)")
 
 
 def windows_path(path):
@@ -75,10 +79,10 @@ class Broker:
     """Mosquitto on 127.0.0.1: a plain listener, and with certs a TLS one
     beside it (the subscribers use the plain one)."""
 
-    def __init__(self, folder, certs=False):
+    def __init__(self, folder, certs=False, client_certificates=False, tls_port=None):
         self.folder = folder
         self.port = localbroker.free_port()
-        self.tls_port = localbroker.free_port() if certs else None
+        self.tls_port = (tls_port or localbroker.free_port()) if certs else None
         config = os.path.join(folder, "mosquitto.conf")
         with open(config, "w") as f:
             # Started as root, Mosquitto becomes user "mosquitto", who cannot read the test's key.
@@ -87,6 +91,8 @@ class Broker:
             if certs:
                 f.write("listener %d 127.0.0.1\ncafile %s/ca.pem\ncertfile %s/server.pem\nkeyfile %s/server.key\n"
                         % (self.tls_port, folder, folder, folder))
+                if client_certificates:
+                    f.write("require_certificate true\n")
         self.log = open(os.path.join(folder, "mosquitto.log"), "w")
         self.process = subprocess.Popen([MOSQUITTO, "-c", config, "-v"], stdout=self.log, stderr=subprocess.STDOUT)
         for port in filter(None, (self.port, self.tls_port)):
@@ -122,10 +128,10 @@ class WineGatewayTest(unittest.TestCase):
         self.module = Module(self.folder, self.grace)
         self.addCleanup(self.module.stop)
 
-    def start_broker(self, certs=False):
+    def start_broker(self, certs=False, client_certificates=False):
         if certs:
             subprocess.run(["bash", MAKE_TEST_CERTS, self.folder], check=True, capture_output=True, timeout=60)
-        broker = Broker(self.folder, certs)
+        broker = Broker(self.folder, certs, client_certificates)
         self.addCleanup(broker.stop)
         return broker
 
@@ -151,12 +157,14 @@ class PlainMqtt(WineGatewayTest):
         self.assertEqual(published, printed)
         # The config and "online" before the first reading, "offline" at the close.
         topics = [t for t, _ in watch.messages() if t.startswith(("sensorctl/", "homeassistant/"))]
-        self.assertEqual(topics[:2], ["homeassistant/sensor/sensorctl_lab/temperature/config",
-                                      "sensorctl/lab/availability"])
+        self.assertEqual(topics[:2], ["homeassistant/device/sensorctl_lab/config", "sensorctl/lab/availability"])
         self.assertEqual(self.of(watch, "sensorctl/lab/availability"), ["online", "offline"])
-        config = json.loads(self.of(watch, "homeassistant/sensor/sensorctl_lab/temperature/config")[0])
-        self.assertEqual((config["state_topic"], config["availability_topic"], config["unit_of_measurement"]),
+        config = json.loads(self.of(watch, "homeassistant/device/sensorctl_lab/config")[0])
+        temperature = config["cmps"]["temperature"]
+        self.assertEqual((temperature["state_topic"], config["availability"][0]["topic"],
+                          temperature["unit_of_measurement"]),
                          ("sensorctl/lab/temperature", "sensorctl/lab/availability", "\u00b0C"))
+        self.assertEqual(sorted(config["cmps"]), ["last_reading", "port", "temperature"])
         self.assertIn("sensorctl/lab/availability offline", broker.retained("sensorctl/#"))
 
     def test_a_broker_that_is_not_there_ends_the_monitor_with_the_cause(self):
@@ -169,7 +177,7 @@ class PlainMqtt(WineGatewayTest):
     def test_home_assistant_online_brings_the_config_again_and_the_last_will_says_offline(self):
         broker = self.start_broker()
         watch = Subscriber(self, broker, "#", "probe/will", self.folder)
-        config_topic = "homeassistant/sensor/sensorctl_lab/temperature/config"
+        config_topic = "homeassistant/device/sensorctl_lab/config"
         tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "monitor", "--mqtt",
                               "mqtt://127.0.0.1:%d" % broker.port, "--name", "lab", "--ha-discovery"], self.folder)
         wait_until(lambda: len(self.of(watch, "sensorctl/lab/temperature")) >= 2, 30, "readings")
@@ -201,15 +209,19 @@ class TlsMqtt(WineGatewayTest):
         watch = Subscriber(self, broker, "#", "probe/refused", self.folder)
         other_ca = windows_path(os.path.join(self.folder, "other-ca.pem"))
         ca = windows_path(os.path.join(self.folder, "ca.pem"))
-        # (the broker's address, the trust given): another CA, the system's
-        # (the test CA is not in the ROOT store), the right CA for another name.
-        for host, trust in (("127.0.0.1", ["--mqtt-cafile", other_ca]), ("127.0.0.1", []),
-                            ("localhost", ["--mqtt-cafile", ca])):
+        # (the broker's address, the trust given, what is said): another CA,
+        # the system's (the test CA is not in the ROOT store), the right CA
+        # for another name.
+        untrusted = "TLS failed: the broker's certificate is not signed by a trusted CA"
+        for host, trust, says in (("127.0.0.1", ["--mqtt-cafile", other_ca], untrusted),
+                                  ("127.0.0.1", [], untrusted),
+                                  ("localhost", ["--mqtt-cafile", ca],
+                                   "TLS failed: the broker's certificate is not for localhost")):
             with self.subTest(host=host, trust=trust):
                 code, printed, err = self.monitor("--duration", "1", "--mqtt",
                                                   "mqtts://%s:%d" % (host, broker.tls_port), *trust, "--name", "lab")
                 self.assertEqual(code, 7, err)
-                self.assertIn("TLS failed: the broker's certificate is not signed by a trusted CA", err)
+                self.assertIn(says, err)
                 self.assertEqual(printed, [])
         watch.mark("probe/end", "end")
         self.assertEqual([t for t, _ in watch.messages() if not t.startswith("probe/")], [])
@@ -235,6 +247,96 @@ class TlsMqtt(WineGatewayTest):
         self.assertEqual(wine(ROOT_STORE_CA, "remove", ca)[0], 0)
         code, _, err = self.monitor("--duration", "1", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port)
         self.assertEqual(code, 7, err)
+
+
+class TlsReconnect(WineGatewayTest):
+    def test_a_broker_back_after_4s_is_reconnected_on_the_same_schedule_as_plain(self):
+        # The client library took a refused connect for a handshake under
+        # way: about 30 s without a reconnection.
+        broker = self.start_broker(certs=True)
+        tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "--format", "json", "monitor", "--mqtt",
+                              "mqtts://127.0.0.1:%d" % broker.tls_port, "--mqtt-cafile",
+                              windows_path(os.path.join(self.folder, "ca.pem")), "--name", "lab"], self.folder)
+        wait_until(lambda: len(tool.out().splitlines()) >= 2, 30, "readings")
+        broker.stop()
+        stopped = time.monotonic()
+        wait_until(lambda: any("lost the connection" in line for line in tool.err_lines()), 15, "the loss")
+        time.sleep(max(0.0, 4 - (time.monotonic() - stopped)))
+        again = Broker(self.folder, certs=True, tls_port=broker.tls_port)
+        self.addCleanup(again.stop)
+        wait_until(lambda: any("reconnected to" in line for line in tool.err_lines()), 15, "the reconnection")
+        self.assertLess(time.monotonic() - stopped, 10, tool.err_lines())
+        said = "\n".join(tool.err_lines())
+        for delay in ("next in 1 s", "next attempt in 2 s", "next attempt in 4 s"):
+            self.assertIn(delay, said)
+        tool.end()
+
+
+class ClientCertificateMqtt(WineGatewayTest):
+    def test_a_broker_that_asks_for_a_certificate_takes_the_right_one_and_refuses_the_rest(self):
+        broker = self.start_broker(certs=True, client_certificates=True)
+        watch = Subscriber(self, broker, "sensorctl/#", "sensorctl/probe", self.folder)
+        path = lambda name: windows_path(os.path.join(self.folder, name))  # noqa: E731
+        url = "mqtts://127.0.0.1:%d" % broker.tls_port
+        # (the certificate and key given, what is said; None: accepted)
+        for identity, says in (([], "TLS failed: the broker wants a client certificate"),
+                               (["--mqtt-cert", path("other-client.pem"), "--mqtt-key", path("other-client.key")],
+                                "TLS failed: the broker does not accept the client certificate"),
+                               (["--mqtt-cert", path("client.pem"), "--mqtt-key", path("client-passphrase.key")],
+                                "the key is protected by a passphrase"),
+                               (["--mqtt-cert", path("client.pem"), "--mqtt-key", path("client.key")], None)):
+            with self.subTest(identity=identity):
+                code, printed, err = self.monitor("--duration", "1.5", "--mqtt", url, "--mqtt-cafile",
+                                                  path("ca.pem"), *identity, "--name", "lab")
+                if says:
+                    self.assertEqual((code, printed), (7, []), err)
+                    # Under TLS 1.3 the broker refuses after the handshake,
+                    # and its alert may be lost in the reset.
+                    if says.startswith("TLS failed: the broker") and AFTER_THE_HANDSHAKE in err:
+                        says = AFTER_THE_HANDSHAKE
+                    self.assertIn(says, err)
+                    self.assertEqual(watch.messages(), [("sensorctl/probe", "probe")])
+                    continue
+                self.assertEqual((code, err), (0, ""))
+                watch.mark("sensorctl/probe", "end")
+                self.assertGreaterEqual(len(printed), 2)
+                self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+
+
+    def test_with_the_root_store_as_the_trust_the_certificate_goes_too(self):
+        broker = self.start_broker(certs=True, client_certificates=True)
+        ca = windows_path(os.path.join(self.folder, "ca.pem"))
+        self.assertEqual(wine(ROOT_STORE_CA, "add", ca)[0], 0)
+        self.addCleanup(wine, ROOT_STORE_CA, "remove", ca)
+        watch = Subscriber(self, broker, "sensorctl/#", "sensorctl/probe", self.folder)
+        path = lambda name: windows_path(os.path.join(self.folder, name))  # noqa: E731
+        code, printed, err = self.monitor("--duration", "1.5", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                          "--mqtt-cert", path("client.pem"), "--mqtt-key", path("client.key"),
+                                          "--name", "lab")
+        self.assertEqual((code, err), (0, ""))
+        watch.mark("sensorctl/probe", "end")
+        self.assertGreaterEqual(len(printed), 2)
+        self.assertEqual([json.loads(p) for p in self.of(watch, "sensorctl/lab/temperature")], printed)
+        code, _, err = self.monitor("--duration", "1", "--mqtt", "mqtts://127.0.0.1:%d" % broker.tls_port,
+                                    "--mqtt-cert", path("client.pem"), "--mqtt-key", path("stray.key"))
+        self.assertEqual(code, 7, err)
+        self.assertIn("stray.key is not the key of --mqtt-cert", err)
+
+
+class Mqtt5(WineGatewayTest):
+    def test_a_retained_reading_carries_its_expiry_and_is_gone_after_it(self):
+        broker = self.start_broker()
+        code, printed, err = self.monitor("--duration", "1.5", "--mqtt", "mqtt://127.0.0.1:%d" % broker.port,
+                                          "--name", "lab", "--mqtt-version", "5", "--expect-period", "1")
+        self.assertEqual((code, err), (0, ""))
+        done = subprocess.run(["mosquitto_sub", "-V", "5", "-p", str(broker.port), "-t", "sensorctl/lab/temperature",
+                               "-F", "%E|%p", "-W", "1", "--retained-only"], capture_output=True, timeout=15)
+        (line,) = done.stdout.decode("utf-8").splitlines()
+        left, payload = line.split("|", 1)
+        self.assertEqual(json.loads(payload), printed[-1])
+        self.assertTrue(0 < int(left) <= 3, line)  # expire_after: three periods
+        time.sleep(int(left) + 1)
+        self.assertEqual(broker.retained("sensorctl/lab/temperature"), [])
 
 
 class PrometheusScrapes(WineGatewayTest):

@@ -66,6 +66,12 @@ class ToolTest(SimulatorTest):
         os.chmod(copy, 0o755)
         return command[:-1] + [copy]
 
+    def scratch(self, name):
+        """A path NAME in a folder of the test's own, removed after it."""
+        folder = tempfile.mkdtemp(prefix="sensorctl-scratch-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return os.path.join(folder, name)
+
     def json_of(self, text):
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 

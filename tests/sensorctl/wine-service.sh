@@ -94,11 +94,26 @@ run 2 service install gw --config 'Z:'"${work//\//\\}"'\secret.conf'
 printf 'port = "COM5"\nbaud = 9600\n' >"$work/unknown.conf"
 run 2 service install gw --config 'Z:'"${work//\//\\}"'\unknown.conf'
 [[ $err == *"unknown.conf: unknown key baud"* ]] || fail "an unknown key: $err"
+# The settings as the monitor checks them at its start, by the monitor's own check.
+bad_settings=(
+  'port = "COM5"\n[monitor]\nmqtt = "ftp://127.0.0.1"\n|ftp://127.0.0.1'
+  'port = "COM5"\n[monitor]\nmqtt = "mqtt://127.0.0.1"\nname = "a/b"\n|a/b'
+  'port = "COM5"\n[monitor]\nmqtt = "mqtt://127.0.0.1"\nmqtt-user = "u"\nmqtt-password-file = '"'"'C:\\no\\such.password'"'"'\n|such.password'
+  'port = ""\n[monitor]\n|--port is empty'
+  'port = "COM5"\n[monitor]\nname = "lab"\n|--name requires --mqtt'
+)
+for case in "${bad_settings[@]}"; do
+  printf "${case%%|*}" >"$work/settings.conf"
+  run 2 service install gw --config 'Z:'"${work//\//\\}"'\settings.conf'
+  [[ $err == *"${case##*|}"* ]] || fail "settings the monitor refuses at start (${case##*|}): $err"
+done
 [ -z "$(registered)" ] || fail "registered by bad input: $(registered)"
 [ ! -e "$data/gw.conf" ] || fail "a refused configuration was kept"
-ok "bad input: uninstall of none (10), a bad name, a missing file, no configuration, a password in the file, an unknown key (2); nothing registered or kept"
+ok "bad input: uninstall of none (10), a bad name, a missing file, no configuration, a password in the file, an unknown key, settings the monitor refuses at its start (2); nothing registered or kept"
 
-# -- install --
+# -- install, as the README does it: the folder and the password file first --
+mkdir -p "$data"
+printf 'se cret\n' >"$data/gw.password"
 run 0 service install gw --config 'Z:'"${work//\//\\}"'\gw.conf'
 cmp -s "$work/gw.conf" "$data/gw.conf" || fail "the configuration was not kept in $data"
 entry=$(registered)
@@ -116,7 +131,6 @@ run 10 service install gw --config 'Z:'"${work//\//\\}"'\gw.conf'
 ok "installed: $(grep ImagePath <<<"$entry" | sed 's/^ *//'); a second install refused (10)"
 
 # -- start with the module absent: running, waiting for it --
-printf 'se cret\n' >"$data/gw.password"
 wine net start sensorctl-gw </dev/null >/dev/null 2>&1 || fail "net start: exit code $?"
 state=$(status --wait RUNNING 20) || fail "not running: $state"
 [ "$state" = "state=RUNNING exit=0 specific=0 accepts=stop,shutdown,preshutdown" ] || fail "$state"
@@ -133,7 +147,7 @@ until_true 15 at_broker "sensorctl/gw/availability online" || fail "not online"
 readings() { grep -c '^sensorctl/gw/temperature {"time":' "$work/sub.log"; }
 readings_at_least() { [ "$(readings)" -ge "$1" ]; }
 until_true 15 readings_at_least 3 || fail "no readings at the broker"
-at_broker "homeassistant/sensor/sensorctl_gw/temperature/config {" || fail "no discovery config"
+at_broker "homeassistant/device/sensorctl_gw/config {" || fail "no discovery config"
 ok "the module back: $(readings) readings at the broker (logged in with the password file), discovery, online"
 
 # -- stop: as SIGTERM on Linux --

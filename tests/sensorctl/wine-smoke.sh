@@ -32,9 +32,8 @@ run 0 --port COM5 read
 ok "read: $out"
 
 run 0 --port auto --format json program --channel 3 --period 10 --store
-[[ $out == '{"command":"program","port":"COM5","ok":true,"exit_code":0,"failed_step":""'* ]] ||
+[[ $out == '{"started":"'*',"port":"COM5","channel":3,"period":10,"stored":true,"read_channel":3,"read_period":10,'*'"result":"passed","failed_step":"","message":"","exit_code":0}' ]] ||
   fail "program: $out"
-[[ $out == *'"read_channel":"3","read_period":"10"'* ]] || fail "program read-back: $out"
 ok "program by auto on COM5 (COM2 silent): $out"
 
 run 0 --port COM21 link

@@ -24,19 +24,22 @@ bool OpenToAppend(const std::string& path, bool regularOnly, OpenedFile& file, s
   struct stat info {};
   if (regularOnly && ::stat(path.c_str(), &info) == 0 && !IsRegular(info))
     return cause = NotRegular, false;
-  // O_NONBLOCK: a FIFO put there after the look is refused, not waited on.
-  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0);
+  // O_NONBLOCK: a FIFO is never waited on in the open (ENXIO without a
+  // reader), nor a device for its carrier; writes block again below.
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   // Made here (O_EXCL) or there before: only a file this run made is ever removed.
   int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, NewFileMode);
   file.created = fd >= 0;
   if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags);
   if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, NewFileMode);  // a dangling link
+  if (fd < 0 && errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+    return file.noReader = true, cause = "a FIFO that no one reads", false;
   if (fd < 0) return cause = std::string("cannot be written: ") + std::strerror(errno), false;
   if (regularOnly && (::fstat(fd, &info) != 0 || !IsRegular(info))) {
     ::close(fd);
     return cause = NotRegular, false;
   }
-  if (regularOnly) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.fd = fd;
   return true;
 }

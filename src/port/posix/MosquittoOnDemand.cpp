@@ -118,4 +118,36 @@ void mosquitto_message_callback_set(
   FORWARD(mosquitto_message_callback_set, , mosq, on_message);
 }
 
+int mosquitto_socket(struct mosquitto* mosq) { FORWARD(mosquitto_socket, -1, mosq); }
+
+void mosquitto_subscribe_callback_set(struct mosquitto* mosq,
+                                      void (*on_subscribe)(struct mosquitto*, void*, int, int, const int*)) {
+  FORWARD(mosquitto_subscribe_callback_set, , mosq, on_subscribe);
+}
+
+int mosquitto_publish_v5(struct mosquitto* mosq, int* mid, const char* topic, int payloadlen, const void* payload,
+                         int qos, bool retain, const mosquitto_property* properties) {
+  FORWARD(mosquitto_publish_v5, MOSQ_ERR_NOT_SUPPORTED, mosq, mid, topic, payloadlen, payload, qos, retain,
+          properties);
+}
+
+int mosquitto_property_add_int32(mosquitto_property** proplist, int identifier, uint32_t value) {
+  FORWARD(mosquitto_property_add_int32, MOSQ_ERR_NOT_SUPPORTED, proplist, identifier, value);
+}
+
+void mosquitto_property_free_all(mosquitto_property** properties) {
+  FORWARD(mosquitto_property_free_all, , properties);
+}
+
+const char* mosquitto_reason_string(int reason_code) { FORWARD(mosquitto_reason_string, Unavailable, reason_code); }
+
+void mosquitto_log_callback_set(struct mosquitto* mosq,
+                                void (*on_log)(struct mosquitto*, void*, int, const char*)) {
+  FORWARD(mosquitto_log_callback_set, , mosq, on_log);
+}
+
+void* mosquitto_ssl_get(struct mosquitto* mosq) { FORWARD(mosquitto_ssl_get, nullptr, mosq); }
+
+void* mosquitto_userdata(struct mosquitto* mosq) { FORWARD(mosquitto_userdata, nullptr, mosq); }
+
 }  // extern "C"

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -28,10 +30,33 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// What the report replaces: the file a link leads to (the link stays a
+// link), never anything but a regular file. A device (/dev/null, as root)
+// or a FIFO at the path is refused: a rename would put a file in its place.
+bool ReplacedPath(const std::string& path, std::string& target, std::string& error) {
+  struct stat info {};
+  target = path;
+  if (::lstat(path.c_str(), &info) != 0) return true;  // none yet: made
+  if (S_ISLNK(info.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return true;  // a dangling link: replaced as a new file
+    target = resolved;
+    std::free(resolved);
+    if (::stat(target.c_str(), &info) != 0) return true;
+  }
+  if (S_ISDIR(info.st_mode)) return error = path + ": is a folder", false;
+  if (!S_ISREG(info.st_mode))
+    return error = path + ": not a regular file: a report replaces a file, never a device, a FIFO or a socket",
+           false;
+  return true;
+}
+
 }  // namespace
 
-bool ReplaceWholeFile(const std::string& path, const std::string& contents, std::string& error) {
+bool ReplaceWholeFile(const std::string& given, const std::string& contents, std::string& error) {
   error.clear();
+  std::string path;
+  if (!ReplacedPath(given, path, error)) return false;
   // Beside the file, so that the rename stays on one file system.
   const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -43,6 +68,13 @@ bool ReplaceWholeFile(const std::string& path, const std::string& contents, std:
     ::unlink(temporary.c_str());
     return false;
   }
+  // Looked at again just before: something else may have been put there.
+  std::string again;
+  if (!ReplacedPath(given, again, error) || again != path) {
+    if (error.empty()) error = given + ": changed while the report was written";
+    ::unlink(temporary.c_str());
+    return false;
+  }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     error = Cause(path, "cannot be replaced");
     ::unlink(temporary.c_str());
@@ -51,10 +83,9 @@ bool ReplaceWholeFile(const std::string& path, const std::string& contents, std:
   return true;
 }
 
-bool CanReplaceWholeFile(const std::string& path, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    return error = path + ": is a folder", false;
+bool CanReplaceWholeFile(const std::string& given, std::string& error) {
+  std::string path;
+  if (!ReplacedPath(given, path, error)) return false;
   const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return error = Cause(path, "cannot be written"), false;

@@ -11,6 +11,7 @@ namespace cfg {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t reopenRequested = 0;
 
 // A byte written here by the handler ends a wait at once (a write is
 // async-signal-safe, a condition variable is not).
@@ -23,7 +24,16 @@ extern "C" void OnStopSignal(int) {
     (void)ignored;
   }
 }
+extern "C" void OnReopenSignal(int) { reopenRequested = 1; }
 }  // namespace
+
+void CatchReopenSignal() { std::signal(SIGHUP, OnReopenSignal); }
+
+bool TakeReopenRequest() {
+  if (reopenRequested == 0) return false;
+  reopenRequested = 0;
+  return true;
+}
 
 void CatchStopSignals() {
   if (stopPipe[0] < 0 && ::pipe(stopPipe) == 0) {
@@ -32,7 +42,7 @@ void CatchStopSignals() {
   }
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
-  std::signal(SIGHUP, OnStopSignal);
+  CatchReopenSignal();
 }
 
 void RequestStop() { OnStopSignal(0); }

@@ -10,6 +10,8 @@ class FolderTrust : public SystemTrust {
  public:
   std::string Folder() const override { return "/etc/ssl/certs"; }
   void* SslContext() const override { return nullptr; }
+  // No context: the client library loads the files itself.
+  bool UseClientIdentity(const std::string&, const std::string&, std::string&) override { return true; }
 };
 
 }  // namespace

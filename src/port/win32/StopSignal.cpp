@@ -27,6 +27,11 @@ void CatchStopSignals() {
   std::signal(SIGTERM, OnStopSignal);
 }
 
+// Windows has no SIGHUP: nothing asks for a reopen.
+void CatchReopenSignal() {}
+
+bool TakeReopenRequest() { return false; }
+
 void RequestStop() { OnStopSignal(0); }
 
 bool StopRequested() { return stopRequested != 0; }

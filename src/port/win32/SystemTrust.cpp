@@ -26,6 +26,18 @@ class RootStoreTrust : public SystemTrust {
   std::string Folder() const override { return {}; }
   void* SslContext() const override { return context_; }
 
+  bool UseClientIdentity(const std::string& cert, const std::string& key, std::string& error) override {
+    // Never a prompt on the console for a passphrase: a key with one is refused.
+    SSL_CTX_set_default_passwd_cb(context_, [](char*, int, int, void*) { return 0; });
+    if (SSL_CTX_use_certificate_chain_file(context_, cert.c_str()) != 1)
+      return error = "--mqtt-cert " + cert + ": not a certificate in PEM form", false;
+    if (SSL_CTX_use_PrivateKey_file(context_, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context_) != 1)
+      return error = "--mqtt-key " + key + " is not the key of --mqtt-cert " + cert + ", or not a private key in PEM form",
+             false;
+    return true;
+  }
+
  private:
   SSL_CTX* context_;
 };

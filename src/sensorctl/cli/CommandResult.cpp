@@ -18,7 +18,12 @@ Fields ResultFields(const std::string& command, const std::string& port, const O
 int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
                const Outcome& outcome, const Fields& own, const std::string& text,
                FailureShown failure) {
-  const Fields fields = ResultFields(command, port, outcome, own);
+  return ShowRecord(options, command, outcome, ResultFields(command, port, outcome, own), text,
+                    failure);
+}
+
+int ShowRecord(const CommonOptions& options, const std::string& command, const Outcome& outcome,
+               const Fields& fields, const std::string& text, FailureShown failure) {
   const std::string failureLine = "sensorctl " + command + ": " + outcome.message;  // the summary's line
   LineOutput& out = *options.standardOutput;
   RecordWriter writer(out, options.format);

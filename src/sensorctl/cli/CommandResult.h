@@ -28,4 +28,8 @@ int ShowResult(const CommonOptions& options, const std::string& command, const s
                const Outcome& outcome, const Fields& own, const std::string& text,
                FailureShown failure = FailureShown::OnStandardError);
 
+// The same with a record of the command's own making (program's pass record).
+int ShowRecord(const CommonOptions& options, const std::string& command, const Outcome& outcome,
+               const Fields& fields, const std::string& text, FailureShown failure);
+
 }  // namespace cfg::cli

@@ -38,6 +38,10 @@ struct CommonOptions {
   // Not an option: the service control manager that started this process
   // (Windows), which the monitor tells how it goes; null when none did.
   ServiceProcess* service = nullptr;
+  // Not an option: set, a command that runs for long (monitor) checks its
+  // settings as at its start, puts what it refuses here (nothing when all
+  // is well) and ends there: service install's check of a configuration.
+  std::string* settingsOnly = nullptr;
 };
 
 // The options every command takes, on the program (and after the command's name).

@@ -37,14 +37,17 @@ bool IsPasswordKey(const std::string& key) {
 
 bool IsSectionMark(const CLI::ConfigItem& item) { return item.name == "++" || item.name == "--"; }
 
-// CLI11's own TOML/INI reader on the text as checked (ConfigText.h), with
-// two checks on what it read and the defaults of a file added behind it
-// (CLI11 fills only what the command line left empty).
+// The file read once (ConfigText.h), a check on what it holds and the
+// defaults of a file added behind it (CLI11 fills only what the command line
+// left empty). Written back (--print-config) as TOML: strings in single
+// quotes, TOML's literal strings, so that a Windows path's backslashes stay
+// as they are; a string with a single quote in double quotes.
 class CheckedConfig : public CLI::ConfigTOML {
  public:
+  CheckedConfig() { quoteCharacter('\'', '"'); }
+
   std::vector<CLI::ConfigItem> from_config(std::istream& input) const override {
-    std::istringstream text(CheckedConfigText(input));
-    std::vector<CLI::ConfigItem> items = CLI::ConfigTOML::from_config(text);
+    std::vector<CLI::ConfigItem> items = ReadConfigItems(input);
     for (const CLI::ConfigItem& item : items) {
       if (IsSectionMark(item) || !IsPasswordKey(item.name)) continue;
       throw CLI::ConfigError(

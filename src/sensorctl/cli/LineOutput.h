@@ -23,10 +23,13 @@ class LineOutput {
   const std::string& Failure() const { return appender_->Failure(); }
 
   // Opens FILE to append to (created when missing). Null with error set when
-  // it cannot be opened.
-  static std::unique_ptr<LineOutput> AppendTo(const std::string& path, std::string& error);
+  // it cannot be opened; noReader (when given) says that it is a FIFO that
+  // no one reads yet, never waited for here.
+  static std::unique_ptr<LineOutput> AppendTo(const std::string& path, std::string& error,
+                                              bool* noReader = nullptr);
   // Whether the file was empty when it was opened (for a CSV header).
   bool StartedEmpty() const { return appender_->StartedEmpty(); }
+  bool RegularFile() const { return appender_->RegularFile(); }
 
  private:
   std::unique_ptr<RecordAppender> appender_;

@@ -26,6 +26,9 @@ class RecordWriter {
 
   // False when the output refused the line (out says why).
   bool Write(const Fields& fields, const std::string& text);
+  // The output opened again: a CSV header goes before the next record
+  // unless it is there already.
+  void Reopened(bool headerWritten) { headerWritten_ = headerWritten; }
   // The record as it is written, without its last line end (with the CSV
   // header before the first record).
   std::string Line(const Fields& fields, const std::string& text);

@@ -62,7 +62,9 @@ Outcome AdjustSteps(Exchanges& line, const Values& values, Progress& progress) {
 
 Shown ReadShown(const std::string& port, const Values&, const Progress& progress) {
   const SensorData& data = progress.data;
-  return {{{"channel", data.channel}, {"period", data.period}, {"temperature", NumberOrNull(data.temperature)},
+  return {{{"channel", WholeNumberOrNull(data.channel)},
+           {"period", WholeNumberOrNull(data.period)},
+           {"temperature", NumberOrNull(data.temperature)},
            {"raw", data.text}},
           port + ": channel " + data.channel + ", period " + data.period + ", temperature " +
               TemperatureText(data.temperature, "unknown") + " (\"" + EscapeControls(data.text) + "\")"};

@@ -21,6 +21,10 @@ class MonitorObserver {
                            [[maybe_unused]] const std::string& reason) {}
   virtual void ReadingReceived([[maybe_unused]] const Reading& reading) {}
   virtual void LoopAlive() {}  // at least once a second while the loop runs (watchdog pace)
+  // What looked like the rest of a report came apartMs after it, later than
+  // the gap (ModuleLine::OnReportInPieces).
+  virtual void ReportInPieces([[maybe_unused]] const std::string& port, [[maybe_unused]] int apartMs,
+                              [[maybe_unused]] int gapMs) {}
   virtual void Stopping() {}
 };
 

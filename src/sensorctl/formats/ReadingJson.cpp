@@ -1,6 +1,7 @@
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
+#include <charconv>
 #include <cmath>
 
 // Every text of the tool is UTF-8, its literals too: only the window's
@@ -12,6 +13,14 @@ namespace cfg::cli {
 nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
   if (value && std::isfinite(value->celsius)) return nlohmann::ordered_json(value->celsius);
   return nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json WholeNumberOrNull(const std::string& text) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return nlohmann::ordered_json(nullptr);
+  return nlohmann::ordered_json(value);
 }
 
 Fields ReadingFields(const Reading& reading, bool utc) {

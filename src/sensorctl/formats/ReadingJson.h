@@ -18,6 +18,11 @@ namespace cfg::cli {
 // 21.5).
 nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value);
 
+// A whole number the sensor wrote as text (a read-back's channel or
+// period): that number, or null when the text is no whole number. One type
+// for the field in every record, whatever the sensor sent.
+nlohmann::ordered_json WholeNumberOrNull(const std::string& text);
+
 // A reading's fields: time (in UTC, "Z", or in local time with its offset),
 // temperature (a number or null) and raw.
 Fields ReadingFields(const Reading& reading, bool utc);

@@ -53,6 +53,7 @@ std::vector<std::uint8_t> ModuleLine::ReportBytes(char letter) {
     const bool fieldsIn = lengthKnown && text.size() == DataReportWholeLength;
     const int quiet = fieldsIn ? std::min(DataReportGraceMs, timing_.reportGapMs) : timing_.reportGapMs;
     if (Fill(quiet) != InputWait::Input) break;
+    reportEnded_ = Clock::now();
     const std::size_t take = std::min(pending_.size(), MaxReportLength - text.size());
     text.insert(text.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
@@ -65,8 +66,20 @@ ReceivedResponse ModuleLine::Take() {
   response.arrived = std::chrono::system_clock::now();
   const std::uint8_t letter = pending_.front();
   pending_.pop_front();
+  const bool meaningful = CarriesText(static_cast<char>(letter)) || letter == Linked[0] || letter == Ack[0] ||
+                          letter == Nak[0];
+  if (afterReport_ && !meaningful && onPieces_) {
+    const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reportEnded_).count();
+    if (apart > timing_.reportGapMs && apart < PiecesWithinGaps * timing_.reportGapMs)
+      onPieces_(static_cast<int>(apart));
+  }
+  afterReport_ = false;
   std::vector<std::uint8_t> text;
-  if (CarriesText(static_cast<char>(letter))) text = ReportBytes(static_cast<char>(letter));
+  if (CarriesText(static_cast<char>(letter))) {
+    reportEnded_ = Clock::now();
+    text = ReportBytes(static_cast<char>(letter));
+    afterReport_ = true;
+  }
   static_cast<Response&>(response) = FrameResponse(letter, text.data(), text.size());
   return response;
 }

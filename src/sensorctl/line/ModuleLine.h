@@ -46,6 +46,15 @@ class ModuleLine {
   ModuleLine(WaitableChannel& channel, LineTiming timing) : channel_(channel), timing_(timing) {}
 
   void OnReport(ReportHandler handler) { onReport_ = std::move(handler); }
+  // Bytes of no meaning that come soon after a report, but later than the
+  // gap, are most likely its rest, cut off by a gap too short for the
+  // adapter (a latency timer longer than the gap allows): told with how far
+  // apart they came, once for each report.
+  using PiecesHandler = std::function<void(int apartMs)>;
+  void OnReportInPieces(PiecesHandler handler) { onPieces_ = std::move(handler); }
+  // Bytes of no meaning later than this many gaps after a report are taken
+  // for noise, not for its rest.
+  static constexpr int PiecesWithinGaps = 3;
   // Command letter and arguments in one write; false when it did not go out.
   bool Send(const std::string& bytes);
   // The first response whose letter is one of answers, within the timeout
@@ -66,6 +75,9 @@ class ModuleLine {
   WaitableChannel& channel_;
   LineTiming timing_;
   ReportHandler onReport_;
+  PiecesHandler onPieces_;
+  Clock::time_point reportEnded_{};  // when the last report's last byte came
+  bool afterReport_ = false;         // nothing taken since that report
   std::deque<std::uint8_t> pending_;
   bool gone_ = false;
 };

@@ -32,6 +32,9 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
     LineToModule opened(*channel, keeper_.Port(), timing_);
     ModuleLine& line = opened.Line();
     line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
+    line.OnReportInPieces([this, gap = line.Timing().reportGapMs](int apartMs) {
+      observer_.ReportInPieces(keeper_.Port(), apartMs, gap);
+    });
     bool gone = false;
     while (!stop()) {
       const auto left = end - Clock::now();

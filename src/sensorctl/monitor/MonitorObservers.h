@@ -23,6 +23,9 @@ class MonitorObservers : public MonitorObserver {
   void LoopAlive() override {
     for (auto* o : observers_) o->LoopAlive();
   }
+  void ReportInPieces(const std::string& port, int apartMs, int gapMs) override {
+    for (auto* o : observers_) o->ReportInPieces(port, apartMs, gapMs);
+  }
   void Stopping() override {
     for (auto* o : observers_) o->Stopping();
   }

@@ -57,7 +57,11 @@ struct FirstPort {
   std::unique_ptr<WaitableChannel> channel;
 };
 
-Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options) {
+}  // namespace
+
+Outcome CheckMonitorSettings(const CommonOptions& common, const MonitorOptions& options) {
+  // A port named "" would be waited for as long as the monitor runs.
+  if (common.port.empty()) return Outcome::Failure(WrongUsage, "--port is empty: name the module's device, or auto");
   // With --reconnect no session is opened to say so, so it is said here for
   // every monitor.
   if (Outcome one = CheckOnePort(common); !one.Ok()) return one;
@@ -70,12 +74,48 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
   std::string error;
   if (!options.mqtt.url.empty() && !CheckMqttOptions(options.mqtt, error))
     return Outcome::Failure(BrokerUnavailable, error);
+  if (!options.metrics.empty() && !ParseMetricsAddress(options.metrics, error)) return Outcome::Failure(WrongUsage, error);
   return {};
+}
+
+namespace {
+
+std::chrono::steady_clock::duration RunLength(const MonitorOptions& options);
+
+// --output as a FIFO that no one reads yet: waited for, as long as the run
+// may last and until a stop, never in an open that nothing ends. Stopped
+// meanwhile, the monitor ends as a stop ends it (stopped set).
+Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs,
+                       bool& stopped) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + RunLength(options);
+  bool said = false;
+  for (;;) {
+    std::string error;
+    bool noReader = false;
+    outputs.lines = StreamSink::ToFile(options.output, common.format, options.name, options.utc, error, &noReader);
+    if (outputs.lines) {
+      if (said) Say("--output " + options.output + ": a reader came, the readings go there");
+      return {};
+    }
+    if (!noReader) return Outcome::Failure(WrongUsage, error);
+    if (!said) Say("--output " + options.output + ": waiting for a reader of the FIFO; nothing is read meanwhile");
+    said = true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0)
+      return Outcome::Failure(OutputFailed, "--output " + options.output +
+                                                ": no reader of the FIFO came within --duration; nothing was read");
+    if (WaitForStop(static_cast<int>(std::min<long long>(left, 100)))) {
+      stopped = true;
+      return Outcome::Failure(Done, "--output " + options.output +
+                                        ": stopped while waiting for a reader of the FIFO; nothing was read");
+    }
+  }
 }
 
 // The lines, and the metrics endpoint before the port is opened: a scrape
 // says the port is not open, and so it does while --reconnect waits.
-Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
+Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
   std::string error;
   // The history first: a file refused leaves nothing written anywhere.
   if (!options.history.path.empty()) {
@@ -87,10 +127,11 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
     if (!outputs.history) return Outcome::Failure(HistoryUnavailable, error);
   }
   const std::string& name = options.name;
-  outputs.lines = options.output.empty() || options.output == "-"
-                      ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc)
-                      : StreamSink::ToFile(options.output, common.format, name, options.utc, error);
-  if (!outputs.lines) return Outcome::Failure(WrongUsage, error);
+  if (options.output.empty() || options.output == "-") {
+    outputs.lines = StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc);
+  } else if (const Outcome opened = OpenFileOutput(common, options, outputs, stopped); !outputs.lines) {
+    return opened;
+  }
   if (options.metrics.empty()) return {};
   const std::optional<MetricsAddress> address = ParseMetricsAddress(options.metrics, error);
   if (address)
@@ -185,9 +226,16 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
   MonitorLoop loop(keeper, common.timing, sinks, observers.all);
   StreamSink& lines = *outputs.lines;
   std::string error;
-  // A line that cannot be written ends the run: nothing after it may claim success.
+  // A line that cannot be written ends the run: nothing after it may claim
+  // success. Looked at every slice of the loop, as is a SIGHUP: the file is
+  // opened again before the next reading, which goes to the new one.
   const int code = loop.Run(RunLength(options), options.reconnect,
-                            [&lines] { return StopRequested() || lines.Failed(); }, error);
+                            [&lines] {
+                              if (TakeReopenRequest())
+                                if (const std::string said = lines.Reopen(); !said.empty()) Say(said);
+                              return StopRequested() || lines.Failed();
+                            },
+                            error);
   if (lines.Failed()) {
     Say(lines.Failure());
     return OutputFailed;
@@ -207,14 +255,18 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   // so that no scrape asks a broker that is gone.
   Outputs outputs;
   FirstPort first;
-  Outcome step = CheckSettings(common, options);
-  if (step.Ok()) step = OpenOutputs(common, options, outputs);
-  if (step.Ok()) {
-    CatchStopSignals();
-    step = FindPort(common, options, first);
+  Outcome step = CheckMonitorSettings(common, options);
+  if (common.settingsOnly) {
+    *common.settingsOnly = step.message;
+    return step.code;
   }
-  if (step.Ok()) step = ConnectBroker(common, options, outputs);
-  if (!step.Ok()) {
+  // Caught before the outputs: a FIFO's reader is waited for until a stop.
+  if (step.Ok()) CatchStopSignals();
+  bool stopped = false;
+  if (step.Ok()) step = OpenOutputs(common, options, outputs, stopped);
+  if (step.Ok() && !stopped) step = FindPort(common, options, first);
+  if (step.Ok() && !stopped) step = ConnectBroker(common, options, outputs);
+  if (!step.Ok() || stopped) {
     Say(step.message);
     return step.code;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sensorctl/core/MonitorObserver.h"
+#include "sensorctl/line/AdapterGap.h"
 
 namespace cfg::cli {
 
@@ -25,8 +26,18 @@ class PortNotices : public MonitorObserver {
     say_(reason == PortWentAway ? port + ": " + reason : "waiting for " + port + ": " + reason);
     away_ = true;
   }
+  // Once a run: a person raises --gap once, and a log is not flooded.
+  void ReportInPieces(const std::string& port, int apartMs, int gapMs) override {
+    if (piecesSaid_) return;
+    piecesSaid_ = true;
+    const int suggested = (apartMs + LatencyMarginMs + 9) / 10 * 10;
+    say_(port + ": a report seems to have come in pieces " + std::to_string(apartMs) +
+         " ms apart, more than --gap " + std::to_string(gapMs) + " ms, and its rest was skipped: give --gap " +
+         std::to_string(suggested) + " (a USB adapter's latency timer may hold bytes that long)");
+  }
 
  private:
+  bool piecesSaid_ = false;
   Say say_;
   bool openedBefore_ = false;
   bool away_ = false;

@@ -32,11 +32,25 @@ std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(LineOutput& out, Format
 }
 
 std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, Format format, const std::string& sensor,
-                                               bool utc, std::string& error) {
-  auto file = LineOutput::AppendTo(path, error);
+                                               bool utc, std::string& error, bool* noReader) {
+  auto file = LineOutput::AppendTo(path, error, noReader);
   if (!file) return nullptr;
   const bool headerWritten = !file->StartedEmpty();
-  return std::make_unique<StreamSink>(std::move(file), format, sensor, utc, headerWritten);
+  auto sink = std::make_unique<StreamSink>(std::move(file), format, sensor, utc, headerWritten);
+  sink->path_ = path;
+  return sink;
+}
+
+std::string StreamSink::Reopen() {
+  if (path_.empty() || !owned_->RegularFile() || Failed()) return {};
+  std::string error;
+  auto file = LineOutput::AppendTo(path_, error);
+  if (!file)
+    return "--output " + error + " (opened again after SIGHUP): the readings go on into the file as it was";
+  const bool headerWritten = !file->StartedEmpty();
+  *owned_ = std::move(*file);
+  writer_.Reopened(headerWritten);
+  return "--output " + path_ + ": opened again (SIGHUP)";
 }
 
 }  // namespace cfg::cli

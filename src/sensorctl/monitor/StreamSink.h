@@ -25,14 +25,24 @@ class StreamSink : public ReadingSink {
   bool Failed() const { return out_.Failed(); }
   const std::string& Failure() const { return out_.Failure(); }
 
+  // A file appended to (not standard output, a pipe or a device) is
+  // opened again by its name, a log rotation having moved it: the readings
+  // after this go to the file that has the name now (with a CSV header when
+  // it is new). A file that cannot be opened again keeps the one it has,
+  // so that no reading is lost. What happened, for the log; empty when
+  // there is nothing to open again.
+  std::string Reopen();
+
   static std::unique_ptr<StreamSink> ToStandardOutput(LineOutput& out, Format format, const std::string& sensor,
                                                       bool utc);
   // Appends; a CSV header only when the file is empty. Null with error set
-  // when the file cannot be opened.
+  // when the file cannot be opened; noReader as LineOutput::AppendTo says.
   static std::unique_ptr<StreamSink> ToFile(const std::string& path, Format format,
-                                            const std::string& sensor, bool utc, std::string& error);
+                                            const std::string& sensor, bool utc, std::string& error,
+                                            bool* noReader = nullptr);
 
  private:
+  std::string path_;  // the file appended to; empty for standard output
   std::unique_ptr<LineOutput> owned_;
   LineOutput& out_;
   Format format_;

@@ -1,30 +1,48 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
-#include "port/ErrorText.h"
-#include "port/SystemTrust.h"
+#include "port/SocketConnection.h"
 #include "port/ThreadSignals.h"
 #include "sensorctl/formats/ReadingJson.h"
+#include "sensorctl/mqtt/DiscoveryConfig.h"
 
 namespace cfg::cli {
 namespace {
 
-constexpr int PublishQos = 1;
 constexpr int LoopTimeoutMs = 100;  // how soon the loop thread sees a request to stop
-constexpr auto DropReportInterval = std::chrono::seconds(5);
+constexpr unsigned PresenceRoom = 8;  // in flight beside the readings: availability and discovery
 
-void InitLibraryOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { mosquitto_lib_init(); });
+std::string Where(const MqttEndpoint& endpoint) {
+  return (endpoint.tls ? "mqtts://" : "mqtt://") + endpoint.host + ":" + std::to_string(endpoint.port);
 }
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+SessionSettings SettingsFor(const MqttOptions& options, const MqttTopics& topics) {
+  SessionSettings settings;
+  settings.readingsTopic = topics.readings;
+  settings.availabilityTopic = topics.availability;
+  settings.discovery = options.haDiscovery;
+  if (options.haDiscovery) {
+    settings.discoveryTopic = topics.discovery;
+    settings.discoveryConfig = DeviceConfigJson(options, topics);
+    settings.entityDiscoveryTopic = topics.entityDiscovery;
+    settings.haStatusTopic = topics.haStatus;
+  }
+  // Retained unless expire_after says when a reading is too old; under
+  // MQTT 5 retained all the same, since the broker drops it at that age.
+  const bool v5 = options.protocolVersion == MqttProtocol::V5;
+  settings.retainReadings = options.expireAfterSeconds <= 0 || v5;
+  settings.readingExpirySeconds = v5 ? options.expireAfterSeconds : 0;
+  settings.queueBound = options.queueBound;
+  settings.window = MosquittoSink::InFlightWindow;
+  settings.portAvailableAtStart = options.portAvailableAtStart;
+  settings.reconnectDelayMinSeconds = options.reconnectDelayMinSeconds;
+  settings.reconnectDelayMaxSeconds = options.reconnectDelayMaxSeconds;
+  return settings;
 }
 
 }  // namespace
@@ -33,281 +51,107 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
     : options_(options),
       endpoint_(std::move(endpoint)),
       topics_(std::move(topics)),
-      where_((endpoint_.tls ? "mqtts://" : "mqtt://") + endpoint_.host + ":" + std::to_string(endpoint_.port)),
-      queue_(options.queueBound, InFlightWindow),
-      portAvailable_(options.portAvailableAtStart),
-      reconnectDelaySeconds_(std::max(1, options.reconnectDelayMinSeconds)) {}
+      words_(Where(endpoint_), endpoint_.host, endpoint_.tls, options.certfile, options.keyfile),
+      session_(SettingsFor(options, topics_), *this) {}
 
-MosquittoSink::~MosquittoSink() {
-  Close();
-  if (client_) mosquitto_destroy(client_);
-}
+MosquittoSink::~MosquittoSink() { Close(); }
 
 bool MosquittoSink::Start(const std::optional<std::string>& password, std::string& error) {
-  InitLibraryOnce();
-  // A clean session and an id of the library's making: two monitors with the
-  // same --name must not push each other off the broker.
-  client_ = mosquitto_new(nullptr, true, this);
-  if (!client_) {
-    error = "MQTT: cannot create a client: " + cfg::ErrorText(errno);
-    return false;
-  }
-  mosquitto_threaded_set(client_, true);
-  mosquitto_max_inflight_messages_set(client_, InFlightWindow + 8);  // room for availability and discovery
-  mosquitto_connect_callback_set(client_, &MosquittoSink::OnConnect);
-  mosquitto_disconnect_callback_set(client_, &MosquittoSink::OnDisconnect);
-  mosquitto_publish_callback_set(client_, &MosquittoSink::OnPublish);
-  mosquitto_message_callback_set(client_, &MosquittoSink::OnMessage);
+  client_ = MakeMosquittoClient(options_, endpoint_, topics_, password, InFlightWindow + PresenceRoom, this,
+                                &MosquittoSink::OnPassphrase, error);
+  if (!client_) return false;
+  mosquitto_log_callback_set(client_.get(), &MosquittoSink::OnLog);
+  mosquitto_connect_callback_set(client_.get(), &MosquittoSink::OnConnect);
+  mosquitto_disconnect_callback_set(client_.get(), &MosquittoSink::OnDisconnect);
+  mosquitto_publish_callback_set(client_.get(), &MosquittoSink::OnPublish);
+  mosquitto_message_callback_set(client_.get(), &MosquittoSink::OnMessage);
+  mosquitto_subscribe_callback_set(client_.get(), &MosquittoSink::OnSubscribe);
 
-  int result = mosquitto_will_set(client_, topics_.availability.c_str(), static_cast<int>(std::strlen(OfflinePayload)),
-                                  OfflinePayload, PublishQos, true);
-  if (result == MOSQ_ERR_SUCCESS && !endpoint_.user.empty()) {
-    result = mosquitto_username_pw_set(client_, endpoint_.user.c_str(), password ? password->c_str() : nullptr);
-  }
+  const int result =
+      mosquitto_connect_async(client_.get(), endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
   if (result != MOSQ_ERR_SUCCESS) {
-    error = "MQTT: " + std::string(mosquitto_strerror(result));
+    error = "MQTT: cannot connect to " + Where(endpoint_) + ": " +
+            words_.Describe({result, errno, -1, diagnosis_.Problem()});
     return false;
   }
-  if (endpoint_.tls && !UseTrust(error)) return false;
-
-  result = mosquitto_connect_async(client_, endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
-  if (result != MOSQ_ERR_SUCCESS) {
-    error = "MQTT: cannot connect to " + where_ + ": " + Describe(result, errno);
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    session_.AttemptMade(MqttSession::Clock::now());
   }
   loop_ = std::thread(&MosquittoSink::Run, this);
-
-  std::unique_lock<std::mutex> lock(mutex_);
-  const bool answered = changed_.wait_for(lock, std::chrono::milliseconds(options_.connectTimeoutMs),
-                                          [this] { return phase_ != Phase::Starting; });
-  if (!answered) {
-    phase_ = Phase::StartFailed;
-    failure_ = "MQTT: no answer from the broker at " + where_ + " within " +
-               std::to_string(options_.connectTimeoutMs / 1000.0).substr(0, 4) + " s";
-  }
-  if (phase_ == Phase::StartFailed) {
-    error = failure_;
-    stop_ = true;
-    lock.unlock();
-    changed_.notify_all();
-    loop_.join();
-    return false;
-  }
-  return true;
+  return WaitForFirstConnection(error);
 }
 
-bool MosquittoSink::UseTrust(std::string& error) {
-  if (!options_.cafile.empty()) {
-    const int result = mosquitto_tls_set(client_, options_.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (result == MOSQ_ERR_SUCCESS) return true;
-    error = "--mqtt-cafile " + options_.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")";
-    return false;
-  }
-  std::string why;
-  const auto system = cfg::OpenSystemTrust(endpoint_.host, why);
-  if (!system) {
-    error = "MQTT: the system's CA certificates cannot be used (" + why + ")";
-    return false;
-  }
-  int result = MOSQ_ERR_SUCCESS;
-  if (system->SslContext()) {
-    // A context that checks the broker by itself; the library takes its own reference.
-    result = mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
-    if (result == MOSQ_ERR_SUCCESS) result = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, system->SslContext());
-  } else {
-    result = mosquitto_tls_set(client_, nullptr, system->Folder().c_str(), nullptr, nullptr, nullptr);
-  }
-  if (result == MOSQ_ERR_SUCCESS) return true;
-  error = "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
+bool MosquittoSink::WaitForFirstConnection(std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool answered = changed_.wait_for(lock, std::chrono::milliseconds(options_.connectTimeoutMs), [this] {
+    return session_.CurrentPhase() != MqttSession::Phase::Starting;
+  });
+  if (!answered) session_.StartTimedOut(options_.connectTimeoutMs);
+  if (session_.CurrentPhase() != MqttSession::Phase::StartFailed) return true;
+  const StartFailure failure = session_.Failure();
+  stop_ = true;
+  lock.unlock();
+  changed_.notify_all();
+  loop_.join();
+  error = words_.Failure(failure);
   return false;
 }
 
 void MosquittoSink::Deliver(const Reading& reading) {
   std::string payload = ReadingJson(reading, options_.utc);
-  std::vector<std::string> reports;
+  SessionReports reports;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (phase_ != Phase::Running) return;
-    const std::size_t dropped = queue_.Push(std::move(payload));
-    if (dropped > 0) {
-      droppedInOutage_ += dropped;
-      droppedTotal_ += dropped;
-      droppedUnreported_ += dropped;
-      const auto now = std::chrono::steady_clock::now();
-      if (now - lastDropReport_ >= DropReportInterval) {
-        reports.push_back("MQTT: " + Plural(queue_.Held(), "reading", "readings") + " held for " + where_ +
-                          " (the bound): dropped the " + Plural(droppedUnreported_, "oldest reading", "oldest readings") +
-                          ", " + std::to_string(droppedInOutage_) + " since the broker was last reachable");
-        droppedUnreported_ = 0;
-        lastDropReport_ = now;
-      }
-    }
-    if (connected_) HandOver(reports);
+    session_.Deliver(std::move(payload), MqttSession::Clock::now(), reports);
   }
   Report(reports);
 }
 
 BrokerStatus MosquittoSink::Status() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {connected_, droppedTotal_};
+  return {session_.Connected(), session_.DroppedTotal()};
 }
 
 void MosquittoSink::SetPortAvailable(bool available) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (portAvailable_ == available) return;
-  portAvailable_ = available;
-  // While disconnected the next connection says it.
-  if (connected_ && phase_ == Phase::Running && offlineMid_ < 0) {
-    const char* payload = available ? OnlinePayload : OfflinePayload;
-    mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(payload)),
-                      payload, PublishQos, true);
-  }
+  session_.SetPortAvailable(available);
 }
 
 bool MosquittoSink::Connected() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return connected_;
+  return session_.Connected();
 }
 
 std::size_t MosquittoSink::Held() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.Held();
+  return session_.Held();
 }
 
 bool MosquittoSink::WaitUntilDelivered(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return queue_.Held() == 0; });
+  return changed_.wait_for(lock, timeout, [this] { return session_.Held() == 0; });
 }
 
-void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
-  static_cast<MosquittoSink*>(self)->HandleConnect(result);
+BrokerLink::Sent MosquittoSink::Publish(const std::string& topic, const std::string& payload, bool retain,
+                                        int expirySeconds) {
+  Sent sent;
+  mosquitto_property* properties = nullptr;
+  if (expirySeconds > 0)
+    mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, static_cast<uint32_t>(expirySeconds));
+  sent.code = mosquitto_publish_v5(client_.get(), &sent.mid, topic.c_str(), static_cast<int>(payload.size()),
+                                   payload.data(), 1, retain, properties);
+  mosquitto_property_free_all(&properties);
+  sent.outcome = sent.code == MOSQ_ERR_SUCCESS   ? Outcome::Sent
+                 : sent.code == MOSQ_ERR_NO_CONN ? Outcome::NoConnection
+                                                 : Outcome::Failed;
+  return sent;
 }
 
-void MosquittoSink::OnDisconnect(mosquitto*, void* self, int) {
-  static_cast<MosquittoSink*>(self)->HandleDisconnect();
-}
-
-void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
-  static_cast<MosquittoSink*>(self)->HandlePublish(mid);
-}
-
-void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
-  const char* payload = static_cast<const char*>(message->payload);
-  static_cast<MosquittoSink*>(self)->HandleMessage(
-      message->topic, std::string(payload ? payload : "", static_cast<std::size_t>(message->payloadlen)));
-}
-
-void MosquittoSink::HandleConnect(int result) {
-  std::vector<std::string> reports;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (result != 0) {
-      refusal_ = mosquitto_connack_string(result);
-      if (result == 4 || result == 5) refusal_ += " (check --mqtt-user and the password)";
-      if (phase_ == Phase::Starting) {
-        phase_ = Phase::StartFailed;
-        failure_ = "MQTT: the broker at " + where_ + " refused the connection: " + refusal_;
-        changed_.notify_all();
-      }
-      return;
-    }
-    if (phase_ == Phase::Running) {
-      reports.push_back("MQTT: reconnected to " + where_ + "; " +
-                        Plural(droppedInOutage_, "reading was", "readings were") + " dropped meanwhile, " +
-                        Plural(queue_.Held(), "held reading follows", "held readings follow"));
-    }
-    if (phase_ == Phase::Starting) phase_ = Phase::Running;
-    connected_ = true;
-    resendFirst_ = queue_.InFlight() > 0;
-    lostReported_ = false;
-    droppedInOutage_ = 0;
-    refusal_.clear();
-    reconnectDelaySeconds_ = std::max(1, options_.reconnectDelayMinSeconds);
-
-    // Home Assistant says "online" there when it starts, and wants the
-    // discovery config again then. A clean session: subscribed anew each
-    // time, and before the config goes out, so that whoever has seen the
-    // config knows the subscription stands (the broker keeps a client's order).
-    if (options_.haDiscovery)
-      mosquitto_subscribe(client_, nullptr, topics_.haStatus.c_str(), PublishQos);
-    // Cleared once, before the config: no subscriber is to take an old
-    // reading for a fresh one.
-    if (!RetainsReadings() && !staleStateCleared_) {
-      mosquitto_publish(client_, nullptr, topics_.readings.c_str(), 0, nullptr, PublishQos, true);
-      staleStateCleared_ = true;
-    }
-    // Again on every connection, retained, so that nothing depends on what
-    // the broker kept.
-    PublishPresence();
-    HandOver(reports);
-    changed_.notify_all();
-  }
-  Report(reports);
-}
-
-void MosquittoSink::PublishPresence() {
-  // Discovery before availability, as Home Assistant wants them.
-  if (options_.haDiscovery) {
-    const std::string config = DiscoveryConfigJson(options_, topics_);
-    mosquitto_publish(client_, nullptr, topics_.discovery.c_str(), static_cast<int>(config.size()),
-                      config.data(), PublishQos, true);
-  }
-  const char* availability = portAvailable_ ? OnlinePayload : OfflinePayload;
-  mosquitto_publish(client_, nullptr, topics_.availability.c_str(), static_cast<int>(std::strlen(availability)),
-                    availability, PublishQos, true);
-}
-
-void MosquittoSink::HandleMessage(const std::string& topic, const std::string& payload) {
-  if (!options_.haDiscovery || topic != topics_.haStatus || payload != OnlinePayload) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  // Once closing has said "offline", nothing says "online" again.
-  if (connected_ && phase_ == Phase::Running && offlineMid_ < 0) PublishPresence();
-}
-
-void MosquittoSink::HandleDisconnect() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  connected_ = false;
-  changed_.notify_all();
-}
-
-void MosquittoSink::HandlePublish(int mid) {
-  std::vector<std::string> reports;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (mid == offlineMid_) offlineAcknowledged_ = true;
-    if (queue_.Acknowledged(mid) && connected_) HandOver(reports);
-    changed_.notify_all();
-  }
-  Report(reports);
-}
-
-void MosquittoSink::HandOver(std::vector<std::string>& reports) {
-  if (resendFirst_) {
-    if (queue_.InFlight() > 0) return;
-    resendFirst_ = false;
-  }
-  while (queue_.CanHandOver()) {
-    const std::string& payload = queue_.Front();
-    int mid = 0;
-    // Retained unless expire_after says when a reading is too old: the
-    // last one the broker has is the latest.
-    const int result = mosquitto_publish(client_, &mid, topics_.readings.c_str(), static_cast<int>(payload.size()),
-                                         payload.data(), PublishQos, RetainsReadings());
-    if (result == MOSQ_ERR_SUCCESS) {
-      queue_.HandedOver(mid);
-    } else if (result == MOSQ_ERR_NO_CONN) {
-      // The connection went just now. The library keeps QoS 1 messages that
-      // it could not send and sends them after reconnecting: this one is
-      // handed over all the same, and the rest wait here.
-      queue_.HandedOver(mid);
-      connected_ = false;
-      return;
-    } else {
-      reports.push_back("MQTT: a reading cannot be published (" + std::string(mosquitto_strerror(result)) +
-                        ") and is dropped");
-      queue_.DropFront();
-    }
-  }
+int MosquittoSink::Subscribe(const std::string& topic, int qos) {
+  int mid = -1;
+  mosquitto_subscribe(client_.get(), &mid, topic.c_str(), qos);
+  return mid;
 }
 
 void MosquittoSink::Run() {
@@ -316,87 +160,83 @@ void MosquittoSink::Run() {
   // connected every network write happens on this thread.
   cfg::IgnoreBrokenPipesOnThisThread();
   while (true) {
-    const int result = mosquitto_loop(client_, LoopTimeoutMs, 1);
-    const int error = errno;
+    const int result = mosquitto_loop(client_.get(), LoopTimeoutMs, 1);
+    LinkError why{result, errno, -1, diagnosis_.Problem()};
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_ || phase_ == Phase::StartFailed) return;
+      if (stop_ || session_.CurrentPhase() == MqttSession::Phase::StartFailed) return;
       // Closing goes on looping until Close says stop: the library only
       // queues the DISCONNECT that Close asks for, and this thread writes it.
       // Gone without it, the broker would publish the last will ("offline"
       // a second time) when the socket closes.
-      if (result == MOSQ_ERR_SUCCESS) continue;
-      if (phase_ == Phase::Closing) return;
-      connected_ = false;
-      if (phase_ == Phase::Starting) {
-        phase_ = Phase::StartFailed;
-        // Where the library connects without waiting (Windows), a refused
-        // connection shows only as one that ended before any answer.
-        failure_ = "MQTT: cannot connect to " + where_ + ": " +
-                   (result == MOSQ_ERR_CONN_LOST
-                        ? std::string("the connection ended before the broker answered (is a broker listening "
-                                      "there? does the port want mqtts://?)")
-                        : Describe(result, error));
+      if (result == MOSQ_ERR_SUCCESS && !AttemptFailed(why)) continue;
+      if (!session_.LoopFailed(why)) {
         changed_.notify_all();
         return;
       }
     }
-    std::string why = Describe(result, error);
-    while (true) {
-      std::vector<std::string> reports;
-      std::unique_lock<std::mutex> lock(mutex_);
-      const int delay = reconnectDelaySeconds_;
-      if (!lostReported_) {
-        reports.push_back("MQTT: lost the connection to " + where_ + " (" + why + "); readings are kept (" +
-                          std::to_string(queue_.Held()) + " now, at most " + std::to_string(queue_.Bound()) +
-                          ") and the connection retried, next in " + std::to_string(delay) + " s");
-        lostReported_ = true;
-      } else {
-        reports.push_back("MQTT: cannot reconnect to " + where_ + " (" + why + "); next attempt in " +
-                          std::to_string(delay) + " s, " + std::to_string(queue_.Held()) + " readings held");
-      }
-      lock.unlock();
-      Report(reports);
-      lock.lock();
-      if (changed_.wait_for(lock, std::chrono::seconds(delay), [this] { return stop_ || phase_ == Phase::Closing; })) {
-        return;
-      }
-      reconnectDelaySeconds_ = std::min(std::max(1, options_.reconnectDelayMaxSeconds), delay * 2);
-      lock.unlock();
-      const int again = mosquitto_reconnect_async(client_);
-      if (again == MOSQ_ERR_SUCCESS) break;
-      why = Describe(again, errno);
-    }
+    if (!Reconnect(why)) return;
   }
+}
+
+bool MosquittoSink::Reconnect(LinkError why) {
+  while (true) {
+    SessionReports reports;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const int delay = session_.NextAttempt(why, reports);
+    lock.unlock();
+    Report(reports);
+    lock.lock();
+    if (changed_.wait_for(lock, std::chrono::seconds(delay),
+                          [this] { return stop_ || session_.CurrentPhase() == MqttSession::Phase::Closing; }))
+      return false;
+    session_.AttemptMade(MqttSession::Clock::now());
+    lock.unlock();
+    diagnosis_.Clear();
+    const int again = mosquitto_reconnect_async(client_.get());
+    if (again == MOSQ_ERR_SUCCESS) return true;
+    why = {again, errno, -1, diagnosis_.Problem()};
+  }
+}
+
+bool MosquittoSink::AttemptFailed(LinkError& why) {
+  if (session_.Connected()) return false;
+  // Over TLS, libmosquitto 2.0 takes a refused connect for a handshake
+  // still under way and retries it until the keep-alive runs out (30 s):
+  // the socket says it at once.
+  int error = 0;
+  const int socket = mosquitto_socket(client_.get());
+  if (socket >= 0 && cfg::ConnectionOf(socket, error) == cfg::SocketConnection::Failed) {
+    why = error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1, diagnosis_.Problem()}
+                     : LinkError{MOSQ_ERR_CONN_LOST, 0, -1, diagnosis_.Problem()};
+    return true;
+  }
+  // A peer that takes the connection and never answers.
+  if (!session_.AttemptOverdue(MqttSession::Clock::now(), std::chrono::milliseconds(options_.connectTimeoutMs)))
+    return false;
+  why = {NoAnswerInTime, 0, -1};
+  return true;
 }
 
 void MosquittoSink::Close() {
   if (!loop_.joinable()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.closeTimeoutMs);
-  if (connected_) changed_.wait_until(lock, deadline, [this] { return queue_.Held() == 0 || !connected_; });
-  std::vector<std::string> reports;
-  if (queue_.Held() > 0) {
-    reports.push_back("MQTT: " + Plural(queue_.Held(), "reading was", "readings were") + " not delivered to " +
-                      where_ + " before closing");
+  if (session_.Connected())
+    changed_.wait_until(lock, deadline, [this] { return session_.Held() == 0 || !session_.Connected(); });
+  SessionReports reports;
+  session_.ReportUndelivered(reports);
+  if (session_.SayOffline()) {
+    changed_.wait_until(lock, deadline + std::chrono::seconds(1),
+                        [this] { return session_.OfflineAcknowledged() || !session_.Connected(); });
   }
-  if (connected_) {
-    // The last will is for a monitor that dies; one that closes says so itself.
-    int mid = 0;
-    if (mosquitto_publish(client_, &mid, topics_.availability.c_str(), static_cast<int>(std::strlen(OfflinePayload)),
-                          OfflinePayload, PublishQos, true) == MOSQ_ERR_SUCCESS) {
-      offlineMid_ = mid;
-      changed_.wait_until(lock, deadline + std::chrono::seconds(1),
-                          [this] { return offlineAcknowledged_ || !connected_; });
-    }
-  }
-  phase_ = Phase::Closing;
-  const bool wasConnected = connected_;
+  session_.BeginClosing();
+  const bool wasConnected = session_.Connected();
   lock.unlock();
   if (wasConnected) {
-    mosquitto_disconnect(client_);
+    mosquitto_disconnect(client_.get());
     lock.lock();
-    changed_.wait_for(lock, std::chrono::seconds(1), [this] { return !connected_; });
+    changed_.wait_for(lock, std::chrono::seconds(1), [this] { return !session_.Connected(); });
     lock.unlock();
   }
   {
@@ -408,29 +248,9 @@ void MosquittoSink::Close() {
   Report(reports);
 }
 
-std::string MosquittoSink::Describe(int result, int error) const {
-  switch (result) {
-    case MOSQ_ERR_ERRNO:
-      return cfg::ErrorText(error);
-    case MOSQ_ERR_EAI:
-      return "the host name cannot be resolved";
-    case MOSQ_ERR_CONN_LOST:
-      return endpoint_.tls ? "the connection was lost" : "the connection was lost (does the port want mqtts://?)";
-    case MOSQ_ERR_TLS:
-      return "TLS failed: the broker's certificate is not signed by a trusted CA (--mqtt-cafile) or not for " +
-             endpoint_.host + ", or the port does not speak TLS";
-    case MOSQ_ERR_AUTH:
-    case MOSQ_ERR_CONN_REFUSED:
-      if (!refusal_.empty()) return "refused: " + refusal_;
-      break;
-    default:
-      break;
-  }
-  return mosquitto_strerror(result);
-}
-
-void MosquittoSink::Report(const std::vector<std::string>& lines) const {
-  for (const auto& line : lines) {
+void MosquittoSink::Report(const SessionReports& reports) const {
+  for (const auto& report : reports) {
+    const std::string line = words_.Line(report);
     if (options_.report) {
       options_.report(line);
     } else {

@@ -3,35 +3,40 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "sensorctl/core/ReadingSink.h"
+#include "sensorctl/mqtt/BrokerLink.h"
+#include "sensorctl/mqtt/MosquittoClient.h"
+#include "sensorctl/mqtt/MosquittoReports.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/mqtt/MqttSession.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
-#include "sensorctl/mqtt/PublishQueue.h"
+#include "sensorctl/mqtt/TlsDiagnosis.h"
 
 struct mosquitto;
 struct mosquitto_message;
 
 namespace cfg::cli {
 
-// Publishes readings through libmosquitto, QoS 1, retained (not with
-// expire_after, as Home Assistant advises: a retained reading replayed at
-// its restart would reset the expiry; the one an earlier run left is
-// cleared at the first connection then). Deliver only
+// Publishes readings through libmosquitto, QoS 1, retained (under MQTT
+// 3.1.1 not with expire_after, as Home Assistant advises: a retained
+// reading replayed at its restart would reset the expiry; the one an
+// earlier run left is cleared at the first connection then. Under MQTT 5
+// a retained reading carries expire_after as its message expiry). The connection's logic is the
+// session's (MqttSession.h); this is its adapter to the library: it turns
+// the library's callbacks into the session's events under one lock, and
+// writes what the session reports after the lock is let go. Deliver only
 // queues and hands over to the library; the network work runs on a thread
 // of the sink's own, which also reconnects with a doubling delay. That
 // thread is ours rather than mosquitto_loop_start's because the library's
 // loop gives up for good on some failures (a host name that does not
 // resolve, a refused login), and a monitor must outlive a broker outage of
 // any kind.
-class MosquittoSink : public BrokerSink {
+class MosquittoSink : public BrokerSink, private BrokerLink {
  public:
   // Readings handed to the library at a time, unacknowledged. They are the
   // ones a lost connection may deliver twice: the library sends them again
@@ -57,57 +62,39 @@ class MosquittoSink : public BrokerSink {
   bool WaitUntilDelivered(std::chrono::milliseconds timeout);
 
  private:
-  enum class Phase { Starting, Running, StartFailed, Closing };
-
   static void OnConnect(mosquitto*, void* self, int result);
   static void OnDisconnect(mosquitto*, void* self, int result);
   static void OnPublish(mosquitto*, void* self, int mid);
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+  static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+  static void OnLog(mosquitto* client, void* self, int level, const char* line);
+  static int OnPassphrase(char* buffer, int size, int writing, void* client);
 
-  // --mqtt-cafile, or else the system's CAs (port/SystemTrust.h).
-  bool UseTrust(std::string& error);
+  // BrokerLink, called by the session under the lock.
+  Sent Publish(const std::string& topic, const std::string& payload, bool retain, int expirySeconds) override;
+  int Subscribe(const std::string& topic, int qos) override;
+
+  bool WaitForFirstConnection(std::string& error);
   void Run();
-  void HandleConnect(int result);
-  void HandleDisconnect();
-  void HandlePublish(int mid);
-  void HandleMessage(const std::string& topic, const std::string& payload);
-  // The discovery config (with --ha-discovery) and then the availability.
-  void PublishPresence();
-  bool RetainsReadings() const { return options_.expireAfterSeconds <= 0; }
-  // Hands waiting readings to the library while the window allows.
-  void HandOver(std::vector<std::string>& reports);
+  // Under the lock: whether the connection asked for can no longer come.
+  bool AttemptFailed(LinkError& why);
+  // Waits and tries again until connected; false when closing ends it.
+  bool Reconnect(LinkError why);
   void Close();
-  std::string Describe(int result, int error) const;
-  void Report(const std::vector<std::string>& lines) const;
+  void Report(const SessionReports& reports) const;
 
   const MqttOptions options_;
   const MqttEndpoint endpoint_;
   const MqttTopics topics_;
-  const std::string where_;  // host:port, for the messages
-  mosquitto* client_ = nullptr;
+  const MosquittoReports words_;
+  TlsDiagnosis diagnosis_;
+  MosquittoHandle client_;
   std::thread loop_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  Phase phase_ = Phase::Starting;
-  bool stop_ = false;
-  bool connected_ = false;
-  bool lostReported_ = false;
-  // After a reconnection the library first sends again what it had in
-  // flight; new readings wait for those, so that the order stays.
-  bool resendFirst_ = false;
-  std::string failure_;
-  std::string refusal_;  // the broker's reason for the last refused login
-  PublishQueue queue_;
-  std::size_t droppedInOutage_ = 0;
-  std::uint64_t droppedTotal_ = 0;
-  bool portAvailable_ = true;
-  bool staleStateCleared_ = false;  // with expire_after: the retained reading of a run before
-  std::size_t droppedUnreported_ = 0;
-  std::chrono::steady_clock::time_point lastDropReport_{};
-  int offlineMid_ = -1;
-  bool offlineAcknowledged_ = false;
-  int reconnectDelaySeconds_;
+  MqttSession session_;
+  bool stop_ = false;  // the loop thread is to end
 };
 
 }  // namespace cfg::cli

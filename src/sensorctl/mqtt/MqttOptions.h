@@ -14,12 +14,17 @@ class App;
 
 namespace cfg::cli {
 
+enum class MqttProtocol { V311, V5 };
+
 // What `sensorctl monitor --mqtt` publishes to, and how. The command line
 // fills the first group (AddMqttOptions); the rest keeps its defaults there
 // and exists for tests and measurements.
 struct MqttOptions {
   std::string url;             // --mqtt: mqtt://host[:port] (1883) or mqtts://host[:port] (8883); empty: no MQTT
   std::string cafile;          // --mqtt-cafile: CA certificates for mqtts:// (the system's store otherwise)
+  std::string certfile;        // --mqtt-cert: the client's certificate (PEM) for a broker that asks for one
+  std::string keyfile;         // --mqtt-key: its private key (PEM, no passphrase)
+  MqttProtocol protocolVersion = MqttProtocol::V311;  // --mqtt-version
   std::string topic;           // --topic: empty means sensorctl/<name>/temperature
   std::string name = DefaultSensorName;  // the monitor's --name: in the default topics and the Home Assistant ids
   bool utc = false;            // the monitor's --utc: the readings' time stamps in UTC, not local time

@@ -25,6 +25,8 @@ bool FirstLineOf(const std::string& path, const std::string& what, std::string& 
       return error = what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
                      " bytes at most)", false;
   }
+  // A UTF-8 byte-order mark, as Notepad saves a file, is no part of the password.
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   line = bytes.substr(0, bytes.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;

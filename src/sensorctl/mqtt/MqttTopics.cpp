@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
-
 #include "sensorctl/mqtt/HomeAssistantIds.h"
 
 namespace cfg::cli {
@@ -70,51 +68,29 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
     error = "--topic \"" + options.topic + "\": a topic must be non-empty, without '+', '#' or control characters";
     return std::nullopt;
   }
-  topics.availability = base + "availability";
-  if (!Publishable(options.discoveryPrefix)) {
-    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
-            "\": a prefix must be non-empty, valid UTF-8, without '+', '#' or control characters";
+  // Topics that begin with '$' are the broker's own ($SYS/...): what a
+  // client publishes there the broker drops, and no subscriber of '#' sees.
+  if (topics.readings.front() == '$') {
+    error = "--topic \"" + options.topic + "\": a topic that begins with '$' is the broker's own, which drops "
+            "what clients publish there";
     return std::nullopt;
   }
-  topics.haStatus = options.discoveryPrefix + "/status";
+  topics.availability = base + "availability";
+  // "homeassistant/" means the prefix homeassistant: its topics are
+  // PREFIX/sensor/..., never PREFIX//sensor/..., which Home Assistant would not read.
+  std::string prefix = options.discoveryPrefix;
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  if (!Publishable(prefix) || !IsUtf8(prefix) || prefix.front() == '$') {
+    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
+            "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' first";
+    return std::nullopt;
+  }
+  topics.haStatus = prefix + "/status";
   topics.deviceId = "sensorctl_" + NameId(options.name);
-  topics.entityId = "sensor.sensorctl_" + EntityObjectId(options.name) + "_temperature";
-  topics.discovery = options.discoveryPrefix + "/sensor/" + topics.deviceId + "/temperature/config";
+  topics.entityBase = "sensorctl_" + EntityObjectId(options.name);
+  topics.discovery = prefix + "/device/" + topics.deviceId + "/config";
+  topics.entityDiscovery = prefix + "/sensor/" + topics.deviceId + "/temperature/config";
   return topics;
-}
-
-std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& topics) {
-  nlohmann::ordered_json config;
-  config["name"] = "Temperature";
-  config["unique_id"] = topics.deviceId + "_temperature";
-  config["default_entity_id"] = topics.entityId;
-  config["device_class"] = "temperature";
-  config["state_class"] = "measurement";
-  config["unit_of_measurement"] = "°C";
-  config["state_topic"] = topics.readings;
-  // A report that did not parse has "temperature": null, which Home
-  // Assistant renders as None and shows as unknown.
-  config["value_template"] = "{{ value_json.temperature }}";
-  config["json_attributes_topic"] = topics.readings;
-  config["json_attributes_template"] = "{{ {'time': value_json.time, 'raw': value_json.raw} | tojson }}";
-  config["availability_topic"] = topics.availability;
-  config["payload_available"] = OnlinePayload;
-  config["payload_not_available"] = OfflinePayload;
-  // A sensor that stops sending shows as unavailable instead of its last value.
-  if (options.expireAfterSeconds > 0) config["expire_after"] = options.expireAfterSeconds;
-  config["device"] = {
-      {"identifiers", {topics.deviceId}},
-      {"name", options.name},
-      {"model", "nRF24L01+ wireless temperature sensor"},
-  };
-  // What publishes the config, as Home Assistant asks of every publisher
-  // (the key in its short form, "o"; the build says the version and address).
-  config["o"] = {
-      {"name", "sensorctl"},
-      {"sw_version", SENSORCTL_VERSION},
-      {"support_url", SENSORCTL_SUPPORT_URL},
-  };
-  return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace cfg::cli

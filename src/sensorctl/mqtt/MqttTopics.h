@@ -12,9 +12,12 @@ namespace cfg::cli {
 struct MqttTopics {
   std::string readings;      // sensorctl/<name>/temperature, or --topic
   std::string availability;  // sensorctl/<name>/availability: "online", or "offline" (also the last will)
-  std::string discovery;     // <prefix>/sensor/sensorctl_<id>/temperature/config
+  std::string discovery;     // <prefix>/device/sensorctl_<id>/config: the device with its entities
+  // <prefix>/sensor/sensorctl_<id>/temperature/config: the temperature's
+  // config of its own, as earlier versions published it; migrated from.
+  std::string entityDiscovery;
   std::string deviceId;      // sensorctl_<id>: NameId (HomeAssistantIds.h)
-  std::string entityId;      // sensor.sensorctl_<entity>_temperature: EntityObjectId
+  std::string entityBase;    // sensorctl_<entity>: EntityObjectId, the entity ids' common start
   std::string haStatus;      // <prefix>/status: Home Assistant says "online" there when it (re)starts
 };
 
@@ -25,10 +28,5 @@ inline constexpr const char* OfflinePayload = "offline";
 // be published to (not UTF-8, empty, or with '+', '#' or a control
 // character; a name with '/'; a discovery prefix likewise).
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
-
-// The Home Assistant discovery config of the sensor: a temperature sensor
-// in degrees Celsius read from the readings' JSON, available while
-// sensorctl is connected, with ids that stay the same for the same name.
-std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& topics);
 
 }  // namespace cfg::cli

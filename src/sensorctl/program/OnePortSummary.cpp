@@ -11,7 +11,8 @@ int OnePortSummary::Finish(const std::vector<PassRecord>& records) {
   const std::string port = opened ? record.port : "";
   Outcome outcome = record.outcome;
   if (!outcome.Ok()) outcome.message = FailedAt(record.pass.failedStep, outcome.message);
-  return ShowResult(common_, "program", port, outcome, ProgramOwnFields(record.pass, settings_),
+  // The record is the one the report keeps.
+  return ShowRecord(common_, "program", outcome, PassRecordFields(record, settings_),
                     ProgrammedText(port, settings_, record.pass),
                     // Wrong usage is no pass at all: it is told like every usage error.
                     outcome.code == WrongUsage ? FailureShown::OnStandardError : FailureShown::InTheSummary);

@@ -5,7 +5,7 @@
 namespace cfg::cli {
 
 void PassLines::Ended(std::size_t, const PassRecord& record) {
-  writer_.Write(ProgramResultFields(record, record.port, settings_), PassLine(record, settings_));
+  writer_.Write(PassRecordFields(record, settings_), PassLine(record, settings_));
 }
 
 int PassLines::Finish(const std::vector<PassRecord>& records) {

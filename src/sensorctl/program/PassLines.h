@@ -10,8 +10,8 @@ namespace cfg::cli {
 
 // Not on a terminal (a pipe, a file, a CI log): one line per port as it
 // ends, then the summary. In text the line of PassLine and the summary on
-// standard output; in JSON or CSV each port's record as program gives it
-// for one port, and the summary on standard error, so that standard output
+// standard output; in JSON or CSV each port's record (PassRecordFields, as
+// the report has it), and the summary on standard error, so that standard output
 // holds records alone.
 class PassLines : public PassView {
  public:

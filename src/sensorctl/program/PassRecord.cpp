@@ -1,6 +1,6 @@
 #include "sensorctl/program/PassRecord.h"
 
-#include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
@@ -24,32 +24,14 @@ Fields PassRecordFields(const PassRecord& record, const ProgramSettings& setting
           {"channel", settings.channel},
           {"period", settings.period},
           {"stored", pass.stored},
-          {"read_channel", pass.readBack.channel},
-          {"read_period", pass.readBack.period},
+          {"read_channel", WholeNumberOrNull(pass.readBack.channel)},
+          {"read_period", WholeNumberOrNull(pass.readBack.period)},
           {"temperature", NumberOrNull(pass.readBack.temperature)},
           {"to_work", pass.toWork},
           {"result", record.Passed() ? "passed" : "failed"},
           {"failed_step", pass.failedStep},
           {"message", record.outcome.message},
           {"exit_code", static_cast<int>(record.outcome.code)}};
-}
-
-Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings) {
-  return {{"failed_step", pass.failedStep},
-          {"channel", settings.channel},
-          {"period", settings.period},
-          {"stored", pass.stored},
-          {"read_channel", pass.readBack.channel},
-          {"read_period", pass.readBack.period},
-          {"temperature", NumberOrNull(pass.readBack.temperature)},
-          {"to_work", pass.toWork}};
-}
-
-Fields ProgramResultFields(const PassRecord& record, const std::string& port, const ProgramSettings& settings) {
-  const std::string error =
-      record.Passed() ? "" : FailedAt(record.pass.failedStep, record.outcome.message);
-  return ResultFields("program", port, Outcome{record.outcome.code, error, {}},
-                      ProgramOwnFields(record.pass, settings));
 }
 
 std::string AtStep(const std::string& step, const std::string& message) {

@@ -25,17 +25,10 @@ struct PassRecord {
 // The record's fields, the same names in the same order whatever the
 // options (a report's CSV header never changes): started, ended, port,
 // channel, period, stored, read_channel, read_period, temperature, to_work,
-// result, failed_step, message, exit_code.
+// result, failed_step, message, exit_code. The one record of a pass: in the
+// report and on standard output (--format json|csv) alike.
 Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
 
-// The record program writes on standard output for a port: command, port,
-// ok, exit_code, failed_step, channel, period, stored, read_channel,
-// read_period, temperature, to_work, error; port is the one shown (empty
-// where none was opened).
-Fields ProgramResultFields(const PassRecord& record, const std::string& port, const ProgramSettings& settings);
-
-// Program's own fields of that record: failed_step to to_work.
-Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
 
 // How a failed step is told everywhere: "at STEP: message", and "failed at
 // STEP: message".

@@ -59,6 +59,15 @@ std::unique_ptr<PassReport> PassReport::Open(const std::string& path, Format giv
   return report;
 }
 
+std::string PassReport::Reopen() {
+  std::string error;
+  std::unique_ptr<PassReport> again = Open(path_, format_, error);
+  if (!again) return "--report " + error + " (opened again after SIGHUP): the records go on into the file as it was";
+  file_ = std::move(again->file_);
+  headerWritten_ = again->headerWritten_;
+  return "--report " + path_ + ": opened again (SIGHUP)";
+}
+
 bool PassReport::Append(const PassRecord& record, const ProgramSettings& settings) {
   std::string line;
   // The header goes with the first record, in the same write: a file

@@ -25,6 +25,11 @@ class PassReport {
 
   // False when the record could not be written whole; Failure() then says why.
   bool Append(const PassRecord& record, const ProgramSettings& settings);
+  // The file opened again by its name, a log rotation having moved it: the
+  // records after this go to the file that has the name now (its header
+  // checked, or written when it is new). One that cannot be opened keeps
+  // the file it has. What happened, for the log.
+  std::string Reopen();
   // "FILE: cannot be written: CAUSE" after a failed Append.
   const std::string& Failure() const { return file_->Failure(); }
   const std::string& Path() const { return path_; }

@@ -8,6 +8,7 @@
 #include "port/DeviceIdentity.h"
 #include "port/LiveTerminal.h"
 #include "port/ReportFiles.h"
+#include "port/StopSignal.h"
 #include "sensorctl/cli/CommandResult.h"
 #include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/ParameterChecks.h"
@@ -127,6 +128,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
       PassRecord refused;
       refused.port = ports.front();
       refused.pass.failedStep = "confirm";
+      refused.started = refused.ended = SystemClock::now();
       refused.outcome = consent;
       return OnePortSummary(common, options.settings).Finish({refused});
     }
@@ -134,7 +136,10 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
 
   const auto runStarted = SystemClock::now();
   bool recordsWhole = true;
+  // A log rotation's SIGHUP: the report opened again before the next record.
+  CatchReopenSignal();
   const RecordKept keep = [&](const PassRecord& record) {
+    if (report && TakeReopenRequest()) std::fprintf(stderr, "sensorctl program: %s\n", report->Reopen().c_str());
     if (report && !report->Append(record, options.settings)) recordsWhole = false;
   };
   std::vector<PassRecord> records;

@@ -10,13 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/mqtt/DiscoveryConfig.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 
 namespace cfg::cli {
 namespace {
 
 struct Ids {
-  std::string readings, availability, discovery, uniqueId, entityId, device;
+  std::string readings, availability, discovery, entityDiscovery, uniqueId, entityId, device;
 };
 
 Ids IdsOf(const std::string& name) {
@@ -26,10 +27,11 @@ Ids IdsOf(const std::string& name) {
   const auto topics = MakeMqttTopics(options, error);
   EXPECT_TRUE(topics) << name << ": " << error;
   if (!topics) return {};
-  const auto config = nlohmann::json::parse(DiscoveryConfigJson(options, *topics));
-  EXPECT_FALSE(config.contains("object_id")) << "deprecated in Home Assistant";
-  return {topics->readings, topics->availability, topics->discovery, config.at("unique_id"),
-          config.at("default_entity_id"), config.at("device").at("identifiers").at(0)};
+  const auto config = nlohmann::json::parse(DeviceConfigJson(options, *topics));
+  const auto& temperature = config.at("cmps").at("temperature");
+  EXPECT_FALSE(temperature.contains("object_id")) << "deprecated in Home Assistant";
+  return {topics->readings, topics->availability, topics->discovery, topics->entityDiscovery,
+          temperature.at("unique_id"), temperature.at("default_entity_id"), config.at("dev").at("identifiers").at(0)};
 }
 
 TEST(HomeAssistantIds, NoTwoNamesShareATopicOrAnId) {
@@ -51,8 +53,8 @@ TEST(HomeAssistantIds, NoTwoNamesShareATopicOrAnId) {
     const Ids ids = IdsOf(name);
     EXPECT_TRUE(std::regex_match(ids.entityId, entity)) << ids.entityId;
     EXPECT_TRUE(std::regex_match(ids.device, topicLevel)) << ids.device;  // a level of the discovery topic
-    for (const std::string* id : {&ids.readings, &ids.availability, &ids.discovery, &ids.uniqueId,
-                                  &ids.entityId, &ids.device}) {
+    for (const std::string* id : {&ids.readings, &ids.availability, &ids.discovery, &ids.entityDiscovery,
+                                  &ids.uniqueId, &ids.entityId, &ids.device}) {
       const auto [at, fresh] = seen.emplace(*id, name);
       EXPECT_TRUE(fresh) << *id << " is also the id of \"" << at->second << "\"";
     }
@@ -79,7 +81,9 @@ TEST(HomeAssistantIds, PlainNamesKeepTheirIdsAndOthersReadWell) {
     const Ids ids = IdsOf(c.name);
     EXPECT_EQ(ids.device, c.device);
     EXPECT_EQ(ids.uniqueId, c.device + "_temperature");
-    EXPECT_EQ(ids.discovery, "homeassistant/sensor/" + c.device + "/temperature/config");
+    EXPECT_EQ(ids.discovery, "homeassistant/device/" + c.device + "/config");
+    // Where earlier versions published the temperature's config of its own.
+    EXPECT_EQ(ids.entityDiscovery, "homeassistant/sensor/" + c.device + "/temperature/config");
     EXPECT_EQ(ids.entityId, c.entity);
     EXPECT_EQ(ids.readings, "sensorctl/" + c.name + "/temperature");  // the name itself, in UTF-8
   }
@@ -97,6 +101,46 @@ TEST(HomeAssistantIds, ANameOrTopicThatIsNotUtf8IsRefused) {
       EXPECT_EQ(error, topic ? "--topic: not valid UTF-8 (topics are UTF-8 text)"
                              : "--name: not valid UTF-8 (names and topics are UTF-8 text)");
     }
+  }
+}
+
+// Where the broker or Home Assistant would drop what is published, it is
+// refused; a discovery prefix given with its trailing '/' means the prefix.
+TEST(HomeAssistantIds, TopicsTheBrokerOwnsAreRefusedAndAPrefixLosesItsTrailingSlash) {
+  struct Case {
+    const char* topic;
+    const char* prefix;
+    const char* discovery;  // null: refused
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "homeassistant", "homeassistant/device/sensorctl_lab/config", ""},
+      {"", "x/", "x/device/sensorctl_lab/config", ""},
+      {"", "ha//", "ha/device/sensorctl_lab/config", ""},
+      {"$SYS/x", "homeassistant", nullptr, "--topic \"$SYS/x\": a topic that begins with '$' is the broker's own"},
+      {"$share/t", "homeassistant", nullptr, "--topic \"$share/t\": a topic that begins with '$'"},
+      {"", "/", nullptr, "--ha-discovery-prefix \"/\": a prefix must be non-empty"},
+      {"", "$SYS", nullptr, "--ha-discovery-prefix \"$SYS\": a prefix must be non-empty"},
+      {"", "a\xFF", nullptr, "--ha-discovery-prefix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.topic) + " " + c.prefix);
+    MqttOptions options;
+    options.name = "lab";
+    options.topic = c.topic;
+    options.discoveryPrefix = c.prefix;
+    std::string error;
+    const auto topics = MakeMqttTopics(options, error);
+    if (c.discovery == nullptr) {
+      EXPECT_FALSE(topics);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      continue;
+    }
+    ASSERT_TRUE(topics) << error;
+    EXPECT_EQ(topics->discovery, c.discovery);
+    const std::string prefix = std::string(c.discovery).substr(0, std::string(c.discovery).find("/device/"));
+    EXPECT_EQ(topics->haStatus, prefix + "/status");
+    EXPECT_EQ(topics->entityDiscovery, prefix + "/sensor/sensorctl_lab/temperature/config");
   }
 }
 

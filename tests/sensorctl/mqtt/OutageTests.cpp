@@ -243,3 +243,38 @@ TEST_F(Outage, AStreamThroughAStopAndRestartLosesNothingAndRepeatsOnlyWhatWasInF
 
 }  // namespace
 }  // namespace cfg::cli
+
+namespace cfg::cli {
+namespace {
+
+// Over TLS the library took a refused connect for a handshake under way
+// and retried it until the keep-alive ran out: 30 s with no reconnection.
+TEST(TlsOutage, ABrokerBackAfter4sIsReconnectedOnTheSameScheduleAsPlain) {
+  TestBroker broker(nullptr, true);
+  Reports reports;
+  auto options = OptionsFor(broker, "lab", reports);
+  options.url = broker.TlsUrl();
+  options.cafile = broker.CaFile();
+  options.reconnectDelayMaxSeconds = 30;
+  auto sink = OpenForTest(options);
+  ASSERT_TRUE(sink);
+  TestSubscriber subscriber(broker.Port(), "sensorctl/lab/temperature", "tls-outage-subscriber");
+  broker.Stop();
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually([&] { return !sink->Connected(); }));
+  sink->Deliver(NumberedReading(1));
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  broker.Start();
+  // Attempts 1, 2 and 4 s apart: the third finds the broker back.
+  ASSERT_TRUE(Eventually([&] { return sink->Connected(); }, std::chrono::seconds(12))) << reports.All();
+  const auto outage = std::chrono::steady_clock::now() - stopped;
+  EXPECT_LT(outage, std::chrono::milliseconds(9000)) << reports.All();
+  EXPECT_TRUE(reports.Has("next in 1 s")) << reports.All();
+  EXPECT_TRUE(reports.Has("next attempt in 2 s")) << reports.All();
+  EXPECT_TRUE(reports.Has("next attempt in 4 s")) << reports.All();
+  EXPECT_TRUE(sink->WaitUntilDelivered(std::chrono::seconds(10)));
+  EXPECT_TRUE(subscriber.WaitForCount("sensorctl/lab/temperature", 1)) << reports.All();
+}
+
+}  // namespace
+}  // namespace cfg::cli

@@ -102,7 +102,7 @@ TEST(Sink, ALaterSubscriberSeesTheLatestReadingAndTheDiscoveryConfigRetained) {
         [](const std::vector<Message>& m) { return !m.empty() && m.back().payload == "online"; }));
 
     TestSubscriber later(broker.Port(), "#");
-    const std::string discovery = "homeassistant/sensor/sensorctl_Lab_2_f636682a/temperature/config";
+    const std::string discovery = "homeassistant/device/sensorctl_Lab_2_f636682a/config";
     ASSERT_TRUE(later.WaitUntil([](const std::vector<Message>& m) { return m.size() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // anything else retained would be here now
     const auto all = later.Messages();
@@ -116,19 +116,23 @@ TEST(Sink, ALaterSubscriberSeesTheLatestReadingAndTheDiscoveryConfigRetained) {
     ASSERT_EQ(later.On(discovery).size(), 1u);
 
     const auto config = json::parse(later.On(discovery)[0].payload);
-    EXPECT_EQ(config.at("device_class"), "temperature");
-    EXPECT_EQ(config.at("unit_of_measurement"), "\xC2\xB0" "C");  // UTF-8, whatever the build's charset
-    EXPECT_EQ(config.at("state_class"), "measurement");
-    EXPECT_EQ(config.at("state_topic"), readings);
-    EXPECT_EQ(config.at("value_template"), "{{ value_json.temperature }}");
-    EXPECT_EQ(config.at("availability_topic"), availability);
-    EXPECT_EQ(config.at("payload_available"), "online");
-    EXPECT_EQ(config.at("payload_not_available"), "offline");
-    EXPECT_EQ(config.at("unique_id"), "sensorctl_Lab_2_f636682a_temperature");
-    EXPECT_EQ(config.at("default_entity_id"), "sensor.sensorctl_lab_2_f636682a_temperature");
-    EXPECT_FALSE(config.contains("object_id"));
-    EXPECT_EQ(config.at("device").at("identifiers"), json::array({"sensorctl_Lab_2_f636682a"}));
-    EXPECT_EQ(config.at("device").at("name"), "Lab 2");
+    EXPECT_EQ(config.at("dev").at("identifiers"), json::array({"sensorctl_Lab_2_f636682a"}));
+    EXPECT_EQ(config.at("dev").at("name"), "Lab 2");
+    EXPECT_EQ(config.at("availability"),
+              json::parse(R"([{"topic":"sensorctl/Lab 2/availability","payload_available":"online",)"
+                          R"("payload_not_available":"offline"}])"));
+    const auto& temperature = config.at("cmps").at("temperature");
+    EXPECT_EQ(temperature.at("p"), "sensor");
+    EXPECT_EQ(temperature.at("device_class"), "temperature");
+    EXPECT_EQ(temperature.at("unit_of_measurement"), "\xC2\xB0" "C");  // UTF-8, whatever the build's charset
+    EXPECT_EQ(temperature.at("state_class"), "measurement");
+    EXPECT_EQ(temperature.at("state_topic"), readings);
+    EXPECT_EQ(temperature.at("value_template"), "{{ value_json.temperature }}");
+    // The same unique_id as when the temperature had a config of its own: its history carries over.
+    EXPECT_EQ(temperature.at("unique_id"), "sensorctl_Lab_2_f636682a_temperature");
+    EXPECT_EQ(temperature.at("default_entity_id"), "sensor.sensorctl_lab_2_f636682a_temperature");
+    EXPECT_FALSE(temperature.contains("object_id"));
+    EXPECT_FALSE(temperature.contains("expire_after"));
   }
   EXPECT_EQ(reports.All(), "");
 }
@@ -224,6 +228,9 @@ TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
   const std::string wrong = "wrong-Pa55";
   const LoginCase cases[] = {
       {"the password from a file", "sensor", "right-Pa55\n", "", true},
+      // Notepad's byte-order mark and line end are no part of the password.
+      {"the password from a file saved by Notepad", "sensor", "\xEF\xBB\xBFright-Pa55\r\n", "", true},
+      {"the password from a credential with a byte-order mark", "sensor", "", "", true, "\xEF\xBB\xBFright-Pa55"},
       {"the password from the environment", "sensor", "", "right-Pa55", true},
       {"a wrong password", "sensor", wrong + "\n", "", false},
       {"a wrong password from the environment", "sensor", "", wrong, false},

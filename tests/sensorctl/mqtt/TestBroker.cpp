@@ -57,7 +57,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-TestBroker::TestBroker(const Login* login, bool tls) {
+TestBroker::TestBroker(const Login* login, bool tls, Tls listener) {
   std::string pattern = (std::filesystem::temp_directory_path() / "sensorctl-broker-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
@@ -87,8 +87,10 @@ TestBroker::TestBroker(const Login* login, bool tls) {
     if (tls) {
       config << "listener " << tlsPort_ << " 127.0.0.1\n"
              << "cafile " << dir_ << "/ca.pem\n"
-             << "certfile " << dir_ << "/server.pem\n"
-             << "keyfile " << dir_ << "/server.key\n";
+             << "certfile " << dir_ << (listener == Tls::ExpiredServerCertificate ? "/server-expired.pem\n"
+                                                                                 : "/server.pem\n")
+             << "keyfile " << dir_ << "/server.key\n"
+             << (listener == Tls::ClientCertificates ? "require_certificate true\n" : "");
     }
     config.close();
     if (Launch()) return;

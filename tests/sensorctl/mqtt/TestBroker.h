@@ -13,6 +13,10 @@ namespace cfg::cli::testing {
 // own misses nothing while the broker is away.
 class TestBroker {
  public:
+  // What the TLS listener asks: a client certificate that CaFile() signed
+  // (require_certificate), or nothing of the client while its own
+  // certificate expired in 2020.
+  enum class Tls { ServerCertificate, ClientCertificates, ExpiredServerCertificate };
   struct Login {
     std::string user;
     std::string password;
@@ -20,7 +24,7 @@ class TestBroker {
   // With a login, anonymous clients are refused and only that one is let in.
   // With TLS, a second listener on another port takes mqtts:// with a
   // certificate for 127.0.0.1 that CaFile() signed and OtherCaFile() did not.
-  explicit TestBroker(const Login* login = nullptr, bool tls = false);
+  explicit TestBroker(const Login* login = nullptr, bool tls = false, Tls listener = Tls::ServerCertificate);
   ~TestBroker();
   TestBroker(const TestBroker&) = delete;
   TestBroker& operator=(const TestBroker&) = delete;
@@ -30,6 +34,8 @@ class TestBroker {
   std::string TlsUrl() const { return "mqtts://127.0.0.1:" + std::to_string(tlsPort_); }
   std::string CaFile() const { return dir_ + "/ca.pem"; }
   std::string OtherCaFile() const { return dir_ + "/other-ca.pem"; }
+  // A file of make-test-certs.sh: client.pem, client.key, other-client.pem, ...
+  std::string File(const std::string& name) const { return dir_ + "/" + name; }
   const std::string& Dir() const { return dir_; }
   std::string Log() const;
 

@@ -1,0 +1,73 @@
+// The library's callbacks of MosquittoSink: each one event of the session,
+// under the sink's lock, and what the session reports written after it.
+#include <mosquitto.h>
+
+#include <string>
+
+#include "port/TlsVerifyResult.h"
+#include "sensorctl/mqtt/MosquittoSink.h"
+
+namespace cfg::cli {
+
+void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  SessionReports reports;
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex_);
+    sink.session_.ConnackArrived(result, reports);
+  }
+  sink.changed_.notify_all();
+  sink.Report(reports);
+}
+
+void MosquittoSink::OnDisconnect(mosquitto*, void* self, int) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex_);
+    sink.session_.Disconnected();
+  }
+  sink.changed_.notify_all();
+}
+
+void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  SessionReports reports;
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex_);
+    sink.session_.Acknowledged(mid, reports);
+  }
+  sink.changed_.notify_all();
+  sink.Report(reports);
+}
+
+void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  const char* payload = static_cast<const char*>(message->payload);
+  const std::string text(payload ? payload : "", static_cast<std::size_t>(message->payloadlen));
+  std::lock_guard<std::mutex> lock(sink.mutex_);
+  sink.session_.MessageArrived(message->topic, text, message->retain);
+}
+
+void MosquittoSink::OnSubscribe(mosquitto*, void* self, int mid, int, const int*) {
+  auto& sink = *static_cast<MosquittoSink*>(self);
+  SessionReports reports;
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex_);
+    sink.session_.Subscribed(mid, reports);
+  }
+  sink.Report(reports);
+}
+
+void MosquittoSink::OnLog(mosquitto* client, void* self, int level, const char* line) {
+  if (level != MOSQ_LOG_ERR || line == nullptr) return;
+  // Asked now, while the failed handshake's state is still there.
+  static_cast<MosquittoSink*>(self)->diagnosis_.Logged(line, cfg::TlsVerifyResult(mosquitto_ssl_get(client)));
+}
+
+int MosquittoSink::OnPassphrase(char*, int, int, void* client) {
+  auto* sink = static_cast<MosquittoSink*>(mosquitto_userdata(static_cast<mosquitto*>(client)));
+  if (sink) sink->diagnosis_.PassphraseAsked();
+  return 0;  // none: the key is refused, and the log says so
+}
+
+}  // namespace cfg::cli
