@@ -292,7 +292,7 @@ class Store(HistoryTest):
                     % self.path)
         code, out, _ = self.run_tool("--config", config, "--print-config")
         self.assertEqual(code, 0)
-        self.assertIn('history-keep-raw="2d"', out.replace(" ", ""))
+        self.assertRegex(out.replace(" ", ""), r"history-keep-raw=[\"']2d[\"']")
         # A file first made by a monitor, then given old readings and minutes.
         tool = Running(self, [SENSORCTL, "--port", self.device(sim), "--config", config, "monitor",
                               "--duration", "1"], self.folder)
