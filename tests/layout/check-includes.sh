@@ -69,7 +69,8 @@ done
 # Every folder of the tool is in that table.
 for dir in "$src"/sensorctl/*/; do
   name=$(basename "$dir")
-  printf '%s\n' "${tool[@]}" | grep -q "^$name|" || { echo "sensorctl/$name/: not in the include table"; failed=1; }
+  # Not through a pipe: under pipefail, grep -q leaving early fails printf (SIGPIPE).
+  grep -q "^$name|" < <(printf '%s\n' "${tool[@]}") || { echo "sensorctl/$name/: not in the include table"; failed=1; }
 done
 
 # The module's Windows-1251 becomes UTF-8 where it comes off the line, once:
