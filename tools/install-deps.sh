@@ -15,7 +15,8 @@
 # (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program;
 # for the Raspberry Pi packages, Debian's cross compilers for arm64 and armhf,
 # the boards' builds of those libraries and of GoogleTest (multiarch, beside
-# the host's) and qemu-user to run the tests.
+# the host's) and qemu-user to run the tests; podman, runc and buildah for
+# the container images.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -54,6 +55,11 @@ packages=(
   # compilers, the boards' libraries and the emulator the tests run under.
   crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
 )
+# The gateway's container images and their test (tests/packaging/test_image.py):
+# podman to build and run them, with runc (crun cannot set the process limits
+# here) and buildah for the multi-stage builds; debootstrap (above) makes the
+# Debian bases, qemu-user (above) runs the boards' images' sensorctl.
+packages+=(podman runc buildah)
 for arch in arm64 armhf; do
   packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch libsqlite3-dev:$arch
              libgtest-dev:$arch libgmock-dev:$arch)

@@ -74,6 +74,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddCommonOptions(app, common);
   AddShortCommands(app, common, commands);
   AddMonitorCommand(app, common, commands);
+  AddHealthCommand(app, commands);
   AddHistoryCommand(app, common, commands);
   AddProgramCommand(app, common, commands);
   AddServiceCommand(app, commands, MonitorConfigurationProblem);

@@ -23,11 +23,11 @@ def wait_until(predicate, timeout=10.0, what="the condition"):
 class Running:
     """A process whose standard output and error go to files, read as it runs."""
 
-    def __init__(self, test, command, folder):
+    def __init__(self, test, command, folder, env=None):
         self.out_path = os.path.join(folder, "out-%d" % id(self))
         self.err_path = os.path.join(folder, "err-%d" % id(self))
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
         test.addCleanup(self.end)
 
     def out(self):

@@ -290,6 +290,15 @@ class ConfigFile(ToolTest):
                 lines = [line for line in self.print_config(*args) if "reconnect" in line]
                 self.assertEqual(lines, [] if value is None else ["monitor.reconnect=" + value])
 
+    def test_an_empty_port_is_wrong_usage_not_waited_for(self):
+        # Under a file the monitor waits for its port: an empty name would be waited for ever.
+        empty_port = self.write('port = ""\n', "empty-port.conf")
+        for args in (["--config", empty_port, "monitor"], ["--port", "", "monitor", "--duration", "5"]):
+            with self.subTest(args=args):
+                code, out, err = self.run_tool(*args, timeout=10)
+                self.assertEqual((code, out), (2, ""))
+                self.assertEqual(err, "sensorctl monitor: --port is empty: name the module's device, or auto\n")
+
     def test_print_config_reads_back_and_holds_no_secret(self):
         secret = "s3cret-in-env"
         password = self.write(secret + "\n", "password")

@@ -21,6 +21,8 @@ OTHER_PROGRAMS = {
     "systemctl": {"--now", "--kill-who", "--signal"},
     "dpkg": {"--print-architecture"},
     "influx write": {"--bucket", "--org", "--precision"},
+    "docker run": {"--name", "--restart", "--group-add", "--device", "--read-only", "--tmpfs", "--secret"},
+    "debootstrap": {"--foreign"},
 }
 OTHERS = set().union(*OTHER_PROGRAMS.values())
 # Options the README names as refused: the tool must refuse them.

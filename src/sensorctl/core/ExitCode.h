@@ -5,6 +5,7 @@ namespace cfg::cli {
 // The same on every system; scripts and production lines branch on them.
 enum ExitCode : int {
   Done = 0,
+  Unhealthy = 1,  // health: the monitor is not healthy, or keeps no health file
   WrongUsage = 2,
   PortUnavailable = 3,  // cannot be opened, or went away
   SensorRefused = 4,    // the sensor answered "N"
@@ -20,6 +21,7 @@ enum ExitCode : int {
 inline constexpr char ExitCodesHelp[] =
     "Exit codes:\n"
     "  0  done\n"
+    "  1  health: the monitor is not healthy (or not running)\n"
     "  2  wrong usage\n"
     "  3  the port cannot be opened or went away\n"
     "  4  the sensor answered \"N\"\n"

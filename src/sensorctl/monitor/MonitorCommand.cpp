@@ -47,6 +47,10 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable&
   AddSensorNameOption(*monitor, options->name);
   AddMqttOptions(*monitor, options->mqtt);
   AddMetricsOption(*monitor, options->metrics);
+  AddHealthFileOption(*monitor, options->healthFile,
+                      "FILE: keep this file saying whether the monitor is healthy, for sensorctl health (a "
+                      "container's health check); unhealthy when the port has been away for 30 s or, with "
+                      "--expect-period, no reading has come for three periods");
   AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
   commands.Add(monitor, [&common, options, name] {

@@ -10,4 +10,12 @@ namespace cfg::cli {
 // monitor: the reports as they arrive, to every output asked for; its run gives the exit code.
 void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
 
+// The environment variable that names the health file when --health-file
+// is not given (a container image sets it for monitor and health alike).
+inline constexpr char HealthFileVariable[] = "SENSORCTL_HEALTH_FILE";
+void AddHealthFileOption(CLI::App& command, std::string& path, const char* help);
+
+// health: whether the monitor that keeps --health-file is healthy (exit 0) or not (1).
+void AddHealthCommand(CLI::App& app, CommandTable& commands);
+
 }  // namespace cfg::cli

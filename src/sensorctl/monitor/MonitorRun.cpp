@@ -15,6 +15,7 @@
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
+#include "sensorctl/monitor/HealthFile.h"
 #include "sensorctl/monitor/MonitorLoop.h"
 #include "sensorctl/monitor/MonitorObservers.h"
 #include "sensorctl/monitor/PortKeeper.h"
@@ -38,6 +39,7 @@ struct Outputs {
   std::unique_ptr<StreamSink> lines;
   std::unique_ptr<BrokerSink> broker;
   std::unique_ptr<MetricsEndpoint> metrics;
+  std::unique_ptr<HealthFile> health;  // how the monitor goes, rather than its readings
 };
 
 // Those told how the monitor goes, and the list that tells them all.
@@ -132,6 +134,10 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
   } else if (const Outcome opened = OpenFileOutput(common, options, outputs, stopped); !outputs.lines) {
     return opened;
   }
+  if (!options.healthFile.empty()) {
+    outputs.health = HealthFile::Create(options.healthFile, options.expectPeriodSeconds, Say, error);
+    if (!outputs.health) return Outcome::Failure(WrongUsage, error);
+  }
   if (options.metrics.empty()) return {};
   const std::optional<MetricsAddress> address = ParseMetricsAddress(options.metrics, error);
   if (address)
@@ -180,6 +186,7 @@ void AssembleObservers(const CommonOptions& common, const MonitorOptions& option
     observers.all.Add(*observers.availability);
   }
   if (outputs.metrics) observers.all.Add(*outputs.metrics);
+  if (outputs.health) observers.all.Add(*outputs.health);
   if (options.expectPeriodSeconds > 0) {
     observers.silence = std::make_unique<SilenceWatch>(options.expectPeriodSeconds, Say);
     observers.all.Add(*observers.silence);

@@ -56,7 +56,8 @@ bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
     password = line;
   } else {
     if (const std::string credential = CredentialPath(); !credential.empty()) {
-      const std::string what = "the systemd credential mqtt-password (" + credential + "): ";
+      // systemd's, or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
+      const std::string what = "the credential mqtt-password (" + credential + "): ";
       if (!FirstLineOf(credential, what, line, error)) return false;
       if (!line.empty()) password = line;  // empty: the unit's default, no password
     }
