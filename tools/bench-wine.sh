@@ -5,7 +5,8 @@
 # scan cost, reply to screen, the log over a long session, processor time
 # idle, with the pointer on a button, and under a flood; the cost of single
 # Wine calls; a day of readings in the bounded log, and a long flood it must
-# survive.
+# survive; ways of inserting into the log and trimming it (options, not in
+# the default list).
 # They report figures and never fail for a slow machine.
 #
 #   tools/bench-wine.sh [--runs N] [--log-lines N] [--log-hidden-lines N] [--log-steps-lines N]
@@ -13,7 +14,8 @@
 #                       [--cpu-runs N] [--flood-runs N] [--flood-seconds S]
 #                       [--hover-runs N] [--hover-seconds S]
 #                       [--day-lines N] [--day-window hidden|shown] [--long-flood-seconds S] [--flood-click-every S]
-#                       [--only startup,scan,click,hover,calls,log,cpu,day,flood] [--build DIR]
+#                       [--options-lines N,N] [--options-chars N,N]
+#                       [--only startup,scan,click,hover,calls,log,cpu,day,flood,options] [--build DIR]
 #
 # Builds the Windows preset in DIR (build/bench-wine) if needed, runs in a Wine
 # prefix and Xvfb display of its own (tools/wine-env.sh) against the
@@ -26,6 +28,7 @@ cd "$root"
 
 RUNS=7 LOG_LINES=100000 LOG_HIDDEN_LINES=10000 LOG_STEPS_LINES=20000 LOG_WIDE_LINES=1000 LOG_WIDE_CHARS=300 CPU_RUNS=3 FLOOD_RUNS=3 FLOOD_SECONDS=60 HOVER_RUNS=7 HOVER_SECONDS=10
 LONG_FLOOD_SECONDS=1800 FLOOD_CLICK_EVERY=60 DAY_LINES=101000 DAY_WINDOW=hidden
+OPTIONS_LINES=2000,20000 OPTIONS_CHARS=8,1000
 only=startup,scan,click,hover,calls,log,cpu,day,flood
 build=build/bench-wine
 while [ $# -gt 0 ]; do
@@ -45,15 +48,17 @@ while [ $# -gt 0 ]; do
     --flood-click-every) FLOOD_CLICK_EVERY=$2; shift 2 ;;
     --day-lines) DAY_LINES=$2; shift 2 ;;
     --day-window) DAY_WINDOW=$2; shift 2 ;;
+    --options-lines) OPTIONS_LINES=$2; shift 2 ;;
+    --options-chars) OPTIONS_CHARS=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench-wine.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
 
 if [ ! -f "$build/build.ninja" ]; then cmake --preset windows -B "$build" >/dev/null; fi
-cmake --build "$build" --target configurator window-probe bare-window bench-floor bench-stamp bench-log bench-calls >/dev/null
+cmake --build "$build" --target configurator window-probe bare-window bench-floor bench-stamp bench-log bench-log-options bench-calls >/dev/null
 
 BIN="$root/$build/bin"
 SIM="$root/tools/module-sim.py"
@@ -73,6 +78,7 @@ source tools/benchwine/log.sh
 source tools/benchwine/cpu.sh
 source tools/benchwine/day.sh
 source tools/benchwine/flood.sh
+source tools/benchwine/options.sh
 
 wine_env_stop() { true; }
 trap 'cleanup_all; wine_env_stop' EXIT
@@ -83,7 +89,7 @@ source tools/wine-env.sh "$build" 2>/dev/null
 start_stamp
 for section in ${only//,/ }; do
   case $section in
-    startup|scan|click|hover|calls|log|cpu|day|flood) "bench_$section" ;;
+    startup|scan|click|hover|calls|log|cpu|day|flood|options) "bench_$section" ;;
     *) die "no section $section" ;;
   esac
 done

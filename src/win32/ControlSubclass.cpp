@@ -41,6 +41,19 @@ LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT mess
         colors_.ApplyRichEditTextColor(record);
         return result;
       }
+      if (record.kind == ControlKind::ReadOnlyEdit) {
+        // A new font gives the edit margins of half its average character
+        // width: 10 pixels a side in the readout's 24-point bold, where a
+        // face other than the one asked for then cuts the last digit of a
+        // readout such as " +20.99 C". The readout keeps a narrow margin.
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                     MAKELPARAM(ReadoutMarginPixels, ReadoutMarginPixels));
+        return result;
+      }
+      break;
+    case WM_PAINT:
+      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_) logPaintHook_(window);
       break;
     case WM_NCCALCSIZE:
       if (record.kind == ControlKind::ReadOnlyRichEdit)

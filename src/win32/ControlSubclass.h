@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <utility>
+
 #include "window/ControlLayout.h"
 #include "win32/CommandRouter.h"
 #include "win32/ControlColors.h"
@@ -18,9 +21,14 @@ inline bool HasSubclass(ControlKind kind) {
   return kind == ControlKind::ReadOnlyEdit || kind == ControlKind::ReadOnlyRichEdit;
 }
 
+// Between the readout's frame and its text, on either side.
+inline constexpr int ReadoutMarginPixels = 2;
+
 // Our subclass of the readout and the log: their focus changes become
-// events, the log keeps its text colour across a new font and has its themed
-// frame, and at WM_NCDESTROY the control's record, brush and waiting events go.
+// events, the log keeps its text colour across a new font, has its themed
+// frame and takes its waiting lines before it paints, the readout keeps
+// narrow margins across a new font, and at WM_NCDESTROY the control's
+// record, brush and waiting events go.
 class ControlSubclass {
  public:
   ControlSubclass(ControlRegistry& registry, ControlColors& colors, CommandRouter& router,
@@ -33,6 +41,17 @@ class ControlSubclass {
   void Attach(ControlRecord& record);
   // Before this object goes, for a control that is still alive.
   void Detach(HWND control);
+  // Called with the log before it paints; owner names who set it, so that
+  // only the same owner clears it.
+  void SetLogPaintHook(const void* owner, std::function<void(HWND)> hook) {
+    hookOwner_ = owner;
+    logPaintHook_ = std::move(hook);
+  }
+  void ClearLogPaintHook(const void* owner) {
+    if (owner != hookOwner_) return;
+    hookOwner_ = nullptr;
+    logPaintHook_ = nullptr;
+  }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -44,6 +63,8 @@ class ControlSubclass {
   ControlColors& colors_;
   CommandRouter& router_;
   VisualStyles& styles_;
+  const void* hookOwner_ = nullptr;
+  std::function<void(HWND)> logPaintHook_;
 };
 
 }  // namespace cfg

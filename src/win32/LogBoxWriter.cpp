@@ -9,6 +9,9 @@ namespace cfg {
 
 namespace {
 
+// With redraw off the rich edit neither lays its text out for the screen
+// nor paints after each message; turned on again, the control is painted
+// once, when the window thread next takes its paint.
 void Redraw(HWND log, bool on) {
   SendMessageA(log, WM_SETREDRAW, on ? TRUE : FALSE, 0);
   if (on) RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
@@ -28,40 +31,59 @@ LONG TopOf(HWND log, LRESULT position) {
 
 }  // namespace
 
+void LogBoxWriter::Add(HWND log, const std::string& text) {
+  waiting_.push_back(text);
+  waitingCharacters_ += static_cast<long>(std::strlen(text.c_str())) + 1;
+  if (!IsWindowVisible(log) || waitingCharacters_ >= bound_.characters) {
+    Flush(log);
+    return;
+  }
+  InvalidateRect(log, nullptr, FALSE);  // its paint puts the lines in
+}
+
+void LogBoxWriter::Flush(HWND log) {
+  if (waiting_.empty()) return;
+  if (waiting_.size() == 1) {
+    InsertFirstLine(log, waiting_.front());
+  } else {
+    std::string lines;  // each line's paragraph end as its own insertion would put it
+    for (auto line = waiting_.rbegin(); line != waiting_.rend(); ++line) {
+      if (line != waiting_.rbegin()) lines += '\n';
+      lines += line->c_str();  // as far as a zero byte, as the control takes it
+    }
+    InsertFirstLine(log, lines);
+  }
+  waiting_.clear();
+  waitingCharacters_ = 0;
+}
+
 void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
   if (log != log_) Recount(log);
   POINT view = ScrollPosition(log);
   const bool atTop = view.y <= 0;
-  // Inserting moves the view to the caret; away from the top it goes back
-  // to what the user reads before anything is drawn.
-  bool quiet = !atTop;
-  if (quiet) Redraw(log, false);
+  Redraw(log, false);
 
-  const LRESULT start = SendMessageA(log, EM_LINEINDEX, 0, 0);
   SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
-  SendMessageA(log, EM_SETSEL, start, start);
+  CHARRANGE first{0, 0};  // the start of the first line, also in an empty log
+  SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&first));
   SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
   SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\n"));  // a paragraph end
   const char* end = text.c_str() + std::strlen(text.c_str());
   characters_ += static_cast<long>(end - text.c_str()) + 1;
   lines_ += 1 + static_cast<long>(std::count_if(text.c_str(), end,
                                                 [](char c) { return c == '\r' || c == '\n'; }));
-  const bool overBound = characters_ > bound_.characters || lines_ > bound_.lines;
   CHARRANGE caret{};  // just below the new text: where the former first line now starts
-  if (quiet || overBound) SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-  if (overBound) {
-    if (!quiet) {
-      quiet = true;
-      Redraw(log, false);
-      view = ScrollPosition(log);
-    }
-    if (TrimOldest(log)) SendMessageA(log, EM_SETSEL, caret.cpMin, caret.cpMin);
-  }
+  SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+  if ((characters_ > bound_.characters || lines_ > bound_.lines) && TrimOldest(log))
+    SendMessageA(log, EM_SETSEL, caret.cpMin, caret.cpMin);
   SendMessageA(log, EM_HIDESELECTION, FALSE, 0);
 
-  if (!quiet) return;
-  // Everything the user looked at moved down by the new text's height.
-  if (!atTop) view.y += TopOf(log, caret.cpMin) - TopOf(log, 0);
+  // At the top the new line is the first one shown; away from it everything
+  // the user looked at moved down by the new text's height.
+  if (atTop)
+    view.y = 0;
+  else
+    view.y += TopOf(log, caret.cpMin) - TopOf(log, 0);
   SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
   Redraw(log, true);
 }
@@ -78,9 +100,11 @@ void LogBoxWriter::Recount(HWND log) {
 bool LogBoxWriter::TrimOldest(HWND log) {
   Recount(log);
   if (characters_ <= bound_.characters && lines_ <= bound_.lines) return false;
-  LRESULT keep = std::min(lines_ - bound_.batchLines, bound_.lines);
-  if (characters_ > bound_.characters)  // the lines before the one the limit falls in
-    keep = std::min(keep, SendMessageA(log, EM_EXLINEFROMCHAR, 0, bound_.characters));
+  LRESULT keep = lines_;
+  if (lines_ > bound_.lines) keep = std::min<LRESULT>(keep, bound_.lines + 1 - bound_.stepLines);
+  if (characters_ > bound_.characters)  // the lines before the one the step's mark falls in
+    keep = std::min(keep, SendMessageA(log, EM_EXLINEFROMCHAR, 0,
+                                       bound_.characters - bound_.stepCharacters));
   keep = std::max<LRESULT>(keep, 1);  // the newest line always stays
   SendMessageA(log, EM_SETSEL, SendMessageA(log, EM_LINEINDEX, keep, 0), -1);
   SendMessageA(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));

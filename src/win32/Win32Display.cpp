@@ -42,6 +42,19 @@ void SelectItemByText(HWND list, const std::string& text) {
 
 }  // namespace
 
+Win32Display::Win32Display(WindowControls& controls, LogBound logBound)
+    : controls_(controls), log_(logBound) {
+  controls_.SetLogPaintHook(this, [this](HWND log) { FlushLog(log); });
+}
+
+Win32Display::~Win32Display() { controls_.ClearLogPaintHook(this); }
+
+void Win32Display::FlushLog(HWND log) {
+  if (!log_.HasWaitingLines()) return;
+  SuppressedEvents quiet(controls_.Events());
+  log_.Flush(log);
+}
+
 void Win32Display::SetText(ControlId control, const std::string& text) {
   ControlRecord* record = controls_.Find(control);
   if (!record) return;
@@ -56,6 +69,7 @@ void Win32Display::SetText(ControlId control, const std::string& text) {
 std::string Win32Display::GetText(ControlId control) {
   ControlRecord* record = controls_.Find(control);
   if (!record) return {};
+  if (record->kind == ControlKind::ReadOnlyRichEdit) FlushLog(record->handle);
   return record->kind == ControlKind::DropDownList ? SelectedItemText(record->handle)
                                                    : WindowText(record->handle);
 }
@@ -68,7 +82,7 @@ void Win32Display::AddItem(ControlId control, int position, const std::string& t
     SendMessageA(record->handle, CB_INSERTSTRING, static_cast<WPARAM>(position),
                  reinterpret_cast<LPARAM>(text.c_str()));
   else if (record->kind == ControlKind::ReadOnlyRichEdit && position == 0)
-    log_.InsertFirstLine(record->handle, text);
+    log_.Add(record->handle, text);
 }
 
 void Win32Display::ClearItems(ControlId control) {

@@ -11,8 +11,10 @@ namespace cfg {
 // run with event recording suppressed, so none comes back as a control event.
 class Win32Display : public Display {
  public:
-  explicit Win32Display(WindowControls& controls, LogBound logBound = DefaultLogBound)
-      : controls_(controls), log_(logBound) {}
+  explicit Win32Display(WindowControls& controls, LogBound logBound = DefaultLogBound);
+  ~Win32Display() override;
+  Win32Display(const Win32Display&) = delete;
+  Win32Display& operator=(const Win32Display&) = delete;
 
   void SetText(ControlId control, const std::string& text) override;
   std::string GetText(ControlId control) override;
@@ -22,6 +24,10 @@ class Win32Display : public Display {
   void SetColor(ControlId control, ColorKind kind, Color color) override;
 
  private:
+  // The log's waiting lines into the rich edit, before it paints and
+  // before its text is read.
+  void FlushLog(HWND log);
+
   WindowControls& controls_;
   LogBoxWriter log_;
 };

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "window/ControlIds.h"
@@ -58,6 +60,11 @@ class WindowControls {
     router_.Route(registry_.Find(control), control, code);
   }
   EventQueue& Events() { return router_.Events(); }
+  // What runs before the log paints (ControlSubclass::SetLogPaintHook).
+  void SetLogPaintHook(const void* owner, std::function<void(HWND)> hook) {
+    subclass_.SetLogPaintHook(owner, std::move(hook));
+  }
+  void ClearLogPaintHook(const void* owner) { subclass_.ClearLogPaintHook(owner); }
 
  private:
   ControlRecord& Register(HWND handle, ControlKind kind, ControlId fixedId, HFONT font);

@@ -57,6 +57,7 @@ TEST_F(Display, LogGrowsNewestLineOnTop) {
   display->AddItem(LogBox, 0, "+20.00 C");
   display->AddItem(LogBox, 0, "+21.50 C");
   display->AddItem(LogBox, 0, "");
+  Pump();  // the log's paint puts the lines in
   HWND log = Handle(LogBox);
   EXPECT_EQ(SendMessageA(log, EM_GETLINECOUNT, 0, 0), 4);  // and an empty last paragraph
   auto line = [&](int index) {
@@ -78,6 +79,7 @@ TEST_F(Display, CyrillicTextsArriveAsTheyAre) {
   display->SetText(assigned.linkStatusText, test::PacketDelivered);
   EXPECT_EQ(display->GetText(assigned.linkStatusText), test::PacketDelivered);
   display->AddItem(LogBox, 0, "+20 град");
+  Pump();
   char buffer[32] = {};
   *reinterpret_cast<WORD*>(buffer) = sizeof buffer - 1;
   SendMessageA(Handle(LogBox), EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));

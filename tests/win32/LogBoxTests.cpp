@@ -1,4 +1,4 @@
-// The LogBox over a long session: the oldest lines trimmed in batches at
+// The LogBox over a long session: the oldest lines trimmed in small steps at
 // the bottom, and a view scrolled away from the top left where it is.
 #include <string>
 #include <vector>
@@ -68,33 +68,45 @@ void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 
 class LogBoxTrim : public LogBox, public ::testing::WithParamInterface<TrimCase> {};
 
-// Past a limit the oldest lines go, a batch at least and no more than it
-// takes to be within both limits again; the newest lines stay, in order.
-TEST_P(LogBoxTrim, KeepsTheNewestLinesWithinItsBoundAndTrimsInBatches) {
+// Past a limit the oldest lines go in a small step: past the line limit
+// its number of lines, past the character limit the fewest that bring it
+// the step's characters below; the newest lines stay, in order.
+TEST_P(LogBoxTrim, KeepsTheNewestLinesWithinItsBoundAndTrimsInSmallSteps) {
   const TrimCase& c = GetParam();
-  display = std::make_unique<Win32Display>(window->Controls(), c.bound);
+  const LogBound& b = c.bound;
+  display = std::make_unique<Win32Display>(window->Controls(), b);
   const int added = 300;
   int trims = 0;
-  long linesBefore = 0;
+  long linesBefore = 0, charactersBefore = 0;
   for (int n = 0; n < added; ++n) {
-    Add(c.text(n));
+    const std::string text = c.text(n);
+    Add(text);
     const long characters = Characters();
     const long lines = LineCount();
-    ASSERT_LE(characters, c.bound.characters) << "after line " << n;
-    ASSERT_LE(lines, c.bound.lines) << "after line " << n;
-    ASSERT_EQ(Line(0), c.text(n)) << "the newest line on top";
+    ASSERT_LE(characters, b.characters) << "after line " << n;
+    ASSERT_LE(lines, b.lines) << "after line " << n;
+    ASSERT_EQ(Line(0), text) << "the newest line on top";
     const long removed = linesBefore + 1 - lines;
+    const bool overLines = linesBefore + 1 > b.lines;
+    const bool overCharacters = charactersBefore + static_cast<long>(text.size()) + 1 > b.characters;
     if (removed > 0) {
       ++trims;
-      EXPECT_TRUE(removed >= c.bound.batchLines || lines == 1) << "after line " << n;
-      // One line more, the next older one, would have broken a limit.
+      EXPECT_TRUE(overLines || overCharacters) << "trimmed within its bound after line " << n;
+      if (!overCharacters) {
+        EXPECT_EQ(removed, b.stepLines) << "past the line limit, after line " << n;
+      }
+      // The youngest line removed, put back, would have left the log above
+      // the mark of a limit it had passed: no line more than needed went.
       const long nextOlder = static_cast<long>(c.text(n - static_cast<int>(lines)).size()) + 1;
-      EXPECT_TRUE(removed == c.bound.batchLines || lines + 1 > c.bound.lines ||
-                  characters + nextOlder > c.bound.characters)
+      EXPECT_TRUE(lines == 1 || (overLines && lines + 1 > b.lines + 1 - b.stepLines) ||
+                  (overCharacters && characters + nextOlder > b.characters - b.stepCharacters))
           << "trimmed too far after line " << n << ": " << removed << " removed, " << lines
           << " lines of " << characters << " characters left";
+    } else {
+      EXPECT_FALSE(overLines || overCharacters) << "not trimmed past its bound after line " << n;
     }
     linesBefore = lines;
+    charactersBefore = characters;
   }
   EXPECT_GE(trims, 2);
   const std::vector<std::string> lines = Lines();
@@ -110,16 +122,60 @@ INSTANTIATE_TEST_SUITE_P(
     Display, LogBoxTrim,
     ::testing::Values(
         // Readings: the characters decide.
-        TrimCase{"ByCharacters", {600, 10'000, 5}, Reading},
+        TrimCase{"ByCharacters", {600, 10'000, 5, 100}, Reading},
         // Empty lines never add up to many characters: the lines decide.
-        TrimCase{"ByLines", {100'000, 60, 10}, [](int) { return std::string(); }},
+        TrimCase{"ByLines", {100'000, 60, 10, 0}, [](int) { return std::string(); }},
         // Lines of different lengths, whichever limit comes first.
-        TrimCase{"Mixed", {900, 80, 5},
+        TrimCase{"Mixed", {900, 80, 5, 50},
                  [](int n) { return n % 3 ? std::string() : std::string(static_cast<std::size_t>(n % 50), 'x'); }},
-        // Long lines: one batch is not always enough.
-        TrimCase{"LongLines", {1'000, 1'000, 1},
-                 [](int n) { return std::string(static_cast<std::size_t>(100 + n * 37 % 300), 'y'); }}),
+        // Long lines: one line's removal is not always enough.
+        TrimCase{"LongLines", {1'000, 1'000, 1, 0},
+                 [](int n) { return std::string(static_cast<std::size_t>(100 + n * 37 % 300), 'y'); }},
+        // Short readings, then a flood's long lines: many short lines make
+        // room for each long one, and the characters stay within the limit.
+        TrimCase{"ShortThenLong", {3'000, 100, 4, 200},
+                 [](int n) { return n < 150 ? Reading(n) : std::string(static_cast<std::size_t>(400 + n % 7), 'z'); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rich edit draws nothing while a line goes in and old ones go out; the
+// insertion leaves it to be painted once, at the window's next paint.
+TEST_F(LogBox, AnInsertionLeavesOnePaintForTheNextWakeUp) {
+  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5, 100});
+  for (int n = 0; n < 80; ++n) {
+    display->AddItem(cfg::LogBox, 0, Reading(n));
+    ASSERT_TRUE(IsWindowVisible(Log())) << "after line " << n;
+    ASSERT_TRUE(GetUpdateRect(Log(), nullptr, FALSE)) << "nothing left to paint after line " << n;
+    Pump();
+    ASSERT_FALSE(GetUpdateRect(Log(), nullptr, FALSE)) << "not painted after line " << n;
+  }
+}
+
+// A line goes into the rich edit at the log's next paint, which the main
+// loop's next wake-up takes once no input waits: the lines of several polls
+// go in together, newest on top, and the display gives them all before.
+TEST_F(LogBox, LinesGoInAtTheNextPaintNewestOnTop) {
+  Add("+20.00 C");
+  display->AddItem(cfg::LogBox, 0, "+21.00 C");
+  display->AddItem(cfg::LogBox, 0, "");
+  display->AddItem(cfg::LogBox, 0, "+22.00 C");
+  EXPECT_EQ(LineCount(), 1) << "the rich edit is left alone until it paints";
+  EXPECT_TRUE(GetUpdateRect(Log(), nullptr, FALSE)) << "its paint is due";
+  Pump();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"+22.00 C", "", "+21.00 C", "+20.00 C"}));
+  EXPECT_EQ(Line(4), "");
+  EXPECT_TRUE(ControlEvents().empty());
+  display->AddItem(cfg::LogBox, 0, "+23.00 C");
+  EXPECT_EQ(display->GetText(cfg::LogBox).rfind("+23.00 C\r\n+22.00 C", 0), 0u);
+  EXPECT_EQ(Line(0), "+23.00 C") << "read, the log holds what was added";
+}
+
+// A log that cannot paint takes its line at once: nothing is left waiting.
+TEST_F(LogBox, HiddenTakesALineAtOnce) {
+  ShowWindow(window->Handle(), SW_HIDE);
+  display->AddItem(cfg::LogBox, 0, "+20.00 C");
+  EXPECT_EQ(LineCount(), 1);
+  EXPECT_EQ(Line(0), "+20.00 C");
+}
 
 TEST_F(LogBox, AtTheTopANewLineIsTheFirstVisible) {
   for (int n = 0; n < 30; ++n) Add(Reading(n));
@@ -148,7 +204,7 @@ TEST_F(LogBox, ScrolledAwayTheViewStaysOnItsLinesUntilBackAtTheTop) {
 }
 
 TEST_F(LogBox, ScrolledAwayTheViewStaysThroughATrim) {
-  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5});
+  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5, 100});
   for (int n = 0; n < 40; ++n) Add(Reading(n));
   ScrollDown(5);
   const LRESULT first = FirstVisible();
@@ -162,7 +218,7 @@ TEST_F(LogBox, ScrolledAwayTheViewStaysThroughATrim) {
 }
 
 TEST_F(LogBox, AtTheTopATrimLeavesTheViewAtTheTop) {
-  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5});
+  display = std::make_unique<Win32Display>(window->Controls(), LogBound{600, 10'000, 5, 100});
   for (int n = 0; n < 120; ++n) {
     Add(Reading(n));
     ASSERT_EQ(FirstVisible(), 0) << "after line " << n;
