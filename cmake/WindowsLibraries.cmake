@@ -1,4 +1,4 @@
-# The Windows build's OpenSSL, libmosquitto and libmicrohttpd: Debian has no
+# The Windows build's OpenSSL, libmosquitto, libmicrohttpd and SQLite: Debian has no
 # mingw-w64 packages of them, so tools/windows-libraries.sh builds them from
 # Debian's source packages, once per machine into the user's cache, and
 # copies them into this build tree. Each becomes an imported static library
@@ -47,3 +47,4 @@ windows_library(windows::openssl openssl FILES libssl.a libcrypto.a LIBS ws2_32 
 windows_library(windows::mosquitto mosquitto FILES libmosquitto.a DEFINES LIBMOSQUITTO_STATIC
                 LIBS windows::openssl NEEDS openssl)
 windows_library(windows::microhttpd microhttpd FILES libmicrohttpd.a LIBS ws2_32)
+windows_library(windows::sqlite sqlite FILES libsqlite3.a)

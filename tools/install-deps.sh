@@ -51,6 +51,8 @@ tool=(
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
+  libsqlite3-dev sqlite3           # sensorctl monitor --history; its tests read the file with the sqlite3 shell
+  tcl                              # tools/windows-libraries.sh: SQLite's makefile makes its amalgamation with tclsh
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
   clang libclang-rt-14-dev         # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan; a Wine test's preloaded library
@@ -64,7 +66,7 @@ tool=(
 # (multiarch, beside the host's) and the emulator the tests run under.
 boards=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user)
 for arch in arm64 armhf; do
-  boards+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
+  boards+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch libsqlite3-dev:$arch
            libgtest-dev:$arch libgmock-dev:$arch)
 done
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The static libraries of the Windows build that Debian has no mingw-w64
-# packages of (OpenSSL, libmosquitto, libmicrohttpd), built for
+# packages of (OpenSSL, libmosquitto, libmicrohttpd, SQLite), built for
 # i686-w64-mingw32 from Debian's own source packages: fetched with
 # apt-get source (apt checks the signed release files and every file's hash
 # against them) and Debian's patches applied by dpkg-source.
@@ -93,6 +93,22 @@ microhttpd_build() {
   mkdir -p "$prefix/lib" "$prefix/include"
   cp "$tree/src/microhttpd/.libs/libmicrohttpd.a" "$prefix/lib/"
   cp "$tree/src/include/microhttpd.h" "$prefix/include/"
+}
+
+# SQLite, for the history: the amalgamation (sqlite3.c) made from Debian's
+# source tree by its own makefile (with tclsh), then compiled alone for
+# Windows, with no loadable extensions and no debug information (a larger
+# sensorctl.exe loads slower).
+sqlite_source=sqlite3 sqlite_pin=libsqlite3-dev sqlite_needs=""
+sqlite_options="-O2 -DSQLITE_OMIT_LOAD_EXTENSION"
+sqlite_build() {
+  local tree=$1 prefix=$2
+  (cd "$tree" && ./configure --disable-tcl >/dev/null && make sqlite3.c sqlite3.h)
+  # shellcheck disable=SC2086
+  $host-gcc $sqlite_options -c "$tree/sqlite3.c" -o "$tree/sqlite3-$host.o"
+  mkdir -p "$prefix/lib" "$prefix/include"
+  $host-ar rcs "$prefix/lib/libsqlite3.a" "$tree/sqlite3-$host.o"
+  cp "$tree/sqlite3.h" "$prefix/include/"
 }
 
 # -- Debian's sources ------------------------------------------------------

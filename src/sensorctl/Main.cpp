@@ -18,6 +18,7 @@
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/CommandTable.h"
+#include "sensorctl/commands/HistoryCommand.h"
 #include "sensorctl/commands/ShortCommands.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
@@ -74,6 +75,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddShortCommands(app, common, commands);
   AddMonitorCommand(app, common, commands);
   AddHealthCommand(app, commands);
+  AddHistoryCommand(app, common, commands);
   AddProgramCommand(app, common, commands);
   AddServiceCommand(app, commands, MonitorConfigurationProblem);
   AddSetupPathCommand(app, commands);

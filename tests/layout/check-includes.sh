@@ -30,7 +30,7 @@ failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
 # core/ at the bottom (a reading, the records, the sink and observer
 # interfaces, outcomes and exit codes), net/ beside it; formats/ on core/;
-# mqtt/ and line/ on those, metrics/ on mqtt/; cli/ on line/; the commands,
+# mqtt/, history/ and line/ on those, metrics/ on mqtt/; cli/ on line/; the commands,
 # monitor, program and service on cli/; Main.cpp at the top.
 tool=(
   "core|"
@@ -40,9 +40,10 @@ tool=(
   "metrics|mqtt core formats net"
   "line|core"
   "cli|line core formats"
-  "commands|cli line core formats"
+  "history|core formats"
+  "commands|cli line core formats history"
   "program|cli line core formats"
-  "monitor|cli line core formats mqtt metrics"
+  "monitor|cli line core formats mqtt metrics history"
   "service|cli core formats"
 )
 for entry in "${tool[@]}"; do
@@ -68,7 +69,8 @@ done
 # Every folder of the tool is in that table.
 for dir in "$src"/sensorctl/*/; do
   name=$(basename "$dir")
-  printf '%s\n' "${tool[@]}" | grep -q "^$name|" || { echo "sensorctl/$name/: not in the include table"; failed=1; }
+  # Not through a pipe: under pipefail, grep -q leaving early fails printf (SIGPIPE).
+  grep -q "^$name|" < <(printf '%s\n' "${tool[@]}") || { echo "sensorctl/$name/: not in the include table"; failed=1; }
 done
 
 # The module's Windows-1251 becomes UTF-8 where it comes off the line, once:

@@ -13,7 +13,7 @@ set -euo pipefail
 # shellcheck source=tools/cache-entry.sh
 source "$(dirname "$0")/../../tools/cache-entry.sh"
 packages=(systemd systemd-sysv dbus mosquitto mosquitto-clients python3 logrotate
-          libmosquitto1 libmicrohttpd12 libsystemd0)
+          libmosquitto1 libmicrohttpd12 libsqlite3-0 libsystemd0)
 suite=bookworm
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-16)
 cache=$(cache_root)/debian-root

@@ -82,7 +82,7 @@ class Package(unittest.TestCase):
         machine = int.from_bytes(header[18:20], "little")
         self.assertEqual(machine, ELF_MACHINE[arch], "the binary is not built for " + arch)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for library in ("libmosquitto1", "libmicrohttpd12", "libsystemd0", "libc6"):
+        for library in ("libmosquitto1", "libmicrohttpd12", "libsqlite3-0", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
 
     def test_its_log_rotation_is_a_conffile_and_its_scripts_stop_and_restart_the_monitors(self):

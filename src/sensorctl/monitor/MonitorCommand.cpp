@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sensorctl/cli/ParameterChecks.h"
+#include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/metrics/MetricsCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
@@ -50,6 +51,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable&
                       "FILE: keep this file saying whether the monitor is healthy, for sensorctl health (a "
                       "container's health check); unhealthy when the port has been away for 30 s or, with "
                       "--expect-period, no reading has come for three periods");
+  AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
   commands.Add(monitor, [&common, options, name] {
     options->nameGiven = name->count() > 0;

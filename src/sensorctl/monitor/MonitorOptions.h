@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/core/SensorName.h"
 
@@ -21,6 +22,7 @@ struct MonitorOptions {
   MqttOptions mqtt;            // an empty url: no MQTT; its name is --name
   std::string metrics;         // --metrics HOST:PORT; empty: none
   std::string healthFile;      // --health-file FILE (or $SENSORCTL_HEALTH_FILE); empty: none
+  HistoryOptions history;      // --history FILE; an empty path: none
   bool nameGiven = false;
 };
 

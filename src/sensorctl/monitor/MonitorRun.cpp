@@ -10,6 +10,8 @@
 #include "port/PortWatch.h"
 #include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/Session.h"
+#include "sensorctl/history/HistoryStore.h"
+#include "sensorctl/history/TimeSpec.h"
 #include "sensorctl/metrics/MetricsAddress.h"
 #include "sensorctl/metrics/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
@@ -33,6 +35,7 @@ void Say(const std::string& line) { Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {
+  std::unique_ptr<HistoryStore> history;
   std::unique_ptr<StreamSink> lines;
   std::unique_ptr<BrokerSink> broker;
   std::unique_ptr<MetricsEndpoint> metrics;
@@ -116,6 +119,15 @@ Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& option
 // says the port is not open, and so it does while --reconnect waits.
 Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
   std::string error;
+  // The history first: a file refused leaves nothing written anywhere.
+  if (!options.history.path.empty()) {
+    HistoryRetention retention;
+    retention.rawMs = DurationMs(options.history.keepRaw).value_or(retention.rawMs);
+    retention.minutesMs = DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
+    outputs.history =
+        HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say, error);
+    if (!outputs.history) return Outcome::Failure(HistoryUnavailable, error);
+  }
   const std::string& name = options.name;
   if (options.output.empty() || options.output == "-") {
     outputs.lines = StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc);
@@ -168,6 +180,7 @@ Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options
 void AssembleObservers(const CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
                        Observers& observers) {
   observers.all.Add(observers.notices);
+  if (outputs.history) observers.all.Add(*outputs.history);
   if (outputs.broker) {
     observers.availability = std::make_unique<BrokerAvailability>(*outputs.broker);
     observers.all.Add(*observers.availability);
@@ -212,7 +225,10 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
                     observers.all, retryMs);
   if (first.channel) keeper.Adopt(std::move(first.channel));
 
-  std::vector<ReadingSink*> sinks{outputs.lines.get()};
+  // The history before every other output: a reading another has is in the file.
+  std::vector<ReadingSink*> sinks;
+  if (outputs.history) sinks.push_back(outputs.history.get());
+  sinks.push_back(outputs.lines.get());
   if (outputs.broker) sinks.push_back(outputs.broker.get());
   MonitorLoop loop(keeper, common.timing, sinks, observers.all);
   StreamSink& lines = *outputs.lines;
@@ -232,6 +248,9 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
     return OutputFailed;
   }
   if (code != Done) Say(error);
+  // Readings the history could not write by the end (a disk still full) are
+  // not all kept: the run did not do all it was asked (the history said how many).
+  if (code == Done && outputs.history && outputs.history->Waiting() > 0) return HistoryUnavailable;
   return code;
 }
 
