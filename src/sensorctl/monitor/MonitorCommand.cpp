@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sensorctl/cli/ParameterChecks.h"
-#include "sensorctl/metrics/MetricsCommandLine.h"
+#include "sensorctl/http/MetricsCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"

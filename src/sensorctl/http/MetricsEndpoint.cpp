@@ -1,4 +1,4 @@
-#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/http/MetricsEndpoint.h"
 
 #include <cstdio>
 #include <utility>

@@ -9,8 +9,8 @@
 #include "port/ListeningSocket.h"
 #include "port/ThreadSignals.h"
 
-#include "sensorctl/metrics/MetricsServer.h"
-#include "sensorctl/metrics/MetricsSnapshot.h"
+#include "sensorctl/http/MetricsServer.h"
+#include "sensorctl/http/MetricsSnapshot.h"
 
 // libmicrohttpd does the HTTP; this file opens the listening socket itself
 // (to say why an address cannot be had) and answers the one path.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fakes/FakeBrokerSink.h"
-#include "sensorctl/metrics/MetricsAddress.h"
-#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/http/MetricsEndpoint.h"
 #include "sensorctl/line/ReadingOfReport.h"
 
 namespace cfg::cli {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/metrics/MetricsAddress.h"
+#include "sensorctl/http/MetricsAddress.h"
 
 namespace cfg::cli {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "sensorctl/core/MonitorObserver.h"
-#include "sensorctl/metrics/MetricsAddress.h"
-#include "sensorctl/metrics/MetricsServer.h"
-#include "sensorctl/metrics/MetricsSnapshot.h"
+#include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/http/MetricsServer.h"
+#include "sensorctl/http/MetricsSnapshot.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
 namespace cfg::cli {

@@ -1,4 +1,4 @@
-#include "sensorctl/metrics/MetricsAddress.h"
+#include "sensorctl/http/MetricsAddress.h"
 
 #include "sensorctl/net/HostPort.h"
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "sensorctl/metrics/MetricsSnapshot.h"
+#include "sensorctl/http/MetricsSnapshot.h"
 
 namespace cfg::cli {
 
