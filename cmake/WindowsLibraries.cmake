@@ -1,4 +1,4 @@
-# The Windows build's OpenSSL, libmosquitto and libmicrohttpd: Debian has no
+# The Windows build's OpenSSL, libmosquitto, libmicrohttpd and SQLite: Debian has no
 # mingw-w64 packages of them, so tools/windows-libraries.sh builds them from
 # Debian's source packages into this build tree, once per version, while
 # CMake configures. Each becomes an imported static library here.
@@ -34,3 +34,4 @@ endfunction()
 windows_library(windows::openssl openssl FILES libssl.a libcrypto.a LIBS ws2_32 bcrypt user32 advapi32)
 windows_library(windows::mosquitto mosquitto FILES libmosquitto.a DEFINES LIBMOSQUITTO_STATIC LIBS windows::openssl)
 windows_library(windows::microhttpd microhttpd FILES libmicrohttpd.a LIBS ws2_32)
+windows_library(windows::sqlite sqlite FILES libsqlite3.a)

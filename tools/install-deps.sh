@@ -39,6 +39,8 @@ packages=(
   debootstrap systemd-container    # the package under a booted systemd: a Debian root, systemd-nspawn
   mosquitto mosquitto-clients openssl  # the MQTT tests' broker, subscribers and TLS certificates
   libmicrohttpd-dev                # sensorctl monitor --metrics: the HTTP server
+  libsqlite3-dev sqlite3           # sensorctl monitor --history; its tests read the file with the sqlite3 shell
+  tcl                              # tools/windows-libraries.sh: SQLite's makefile makes its amalgamation with tclsh
   prometheus                       # the metrics tests' Prometheus server and promtool
   influxdb                         # the line protocol test's InfluxDB server
   nsis                             # cpack -G NSIS: the Windows build's setup program
@@ -51,7 +53,7 @@ packages=(
   crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
 )
 for arch in arm64 armhf; do
-  packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch
+  packages+=(libmosquitto-dev:$arch libmicrohttpd-dev:$arch libsystemd-dev:$arch libsqlite3-dev:$arch
              libgtest-dev:$arch libgmock-dev:$arch)
 done
 

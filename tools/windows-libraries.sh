@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# OpenSSL, libmosquitto and libmicrohttpd as static libraries for
+# OpenSSL, libmosquitto, libmicrohttpd and SQLite as static libraries for
 # i686-w64-mingw32, built from Debian's own source packages: fetched with
 # apt-get source (apt checks the signed release files and every file's hash
 # against them), Debian's patches applied by dpkg-source, cross-built into
@@ -159,6 +159,27 @@ build_microhttpd() {
   mark_built microhttpd "$version ($options $flags)"
 }
 
+build_sqlite() {
+  local version tree prefix=$out/sqlite
+  # The amalgamation (sqlite3.c) made from Debian's source tree by its own
+  # makefile (with tclsh), then compiled alone for Windows: the library
+  # that the history needs, with no loadable extensions and no debug
+  # information (a larger sensorctl.exe loads slower).
+  local options="-O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0 -DSQLITE_THREADSAFE=1"
+  version=$(pinned_version sqlite3 libsqlite3-dev)
+  built sqlite "$version ($options)" && return
+  echo "windows-libraries: SQLite $version"
+  tree=$(unpacked_source sqlite3 "$version")
+  rm -rf "$prefix" && mkdir -p "$prefix/lib" "$prefix/include"
+  : >"$out/sqlite.log"
+  logged sqlite sh -c "cd '$tree' && ./configure --disable-tcl >/dev/null && make sqlite3.c sqlite3.h"
+  logged sqlite $host-gcc $options -c "$tree/sqlite3.c" -o "$tree/sqlite3-$host.o"
+  logged sqlite $host-ar rcs "$prefix/lib/libsqlite3.a" "$tree/sqlite3-$host.o"
+  cp "$tree/sqlite3.h" "$prefix/include/"
+  mark_built sqlite "$version ($options)"
+}
+
 build_openssl
 build_mosquitto
 build_microhttpd
+build_sqlite

@@ -61,6 +61,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitC
   AddReadCommand(app, common, exitCode);
   AddToWorkCommand(app, common, exitCode);
   AddMonitorCommand(app, common, exitCode);
+  AddHistoryCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
   AddServiceCommand(app, exitCode, MonitorConfigurationProblem);
   AddConfigFile(app);

@@ -81,7 +81,7 @@ class Package(unittest.TestCase):
         machine = int.from_bytes(header[18:20], "little")
         self.assertEqual(machine, ELF_MACHINE[arch], "the binary is not built for " + arch)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for library in ("libmosquitto1", "libmicrohttpd12", "libsystemd0", "libc6"):
+        for library in ("libmosquitto1", "libmicrohttpd12", "libsqlite3-0", "libsystemd0", "libc6"):
             self.assertIn(library, depends)
 
     def test_it_is_of_the_project_version_as_its_changelog_says(self):

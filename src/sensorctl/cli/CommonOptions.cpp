@@ -44,15 +44,15 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
                                               : Format::Text;
          },
          "text (the default), json (one object a line), csv (a header line first) or, for "
-         "monitor, influx (InfluxDB line protocol)")
+         "monitor and history, influx (InfluxDB line protocol)")
       ->type_name("text|json|csv|influx")
       ->check(CLI::IsMember({"text", "json", "csv", "influx"}).description(""));
   // Line protocol is for readings; the other commands' results keep their formats.
   app.parse_complete_callback([&app, &common] {
     if (common.format != Format::Influx) return;
     for (const CLI::App* command : app.get_subcommands())
-      if (command->get_name() != "monitor")
-        throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings; " +
+      if (command->get_name() != "monitor" && command->get_name() != "history")
+        throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings and history's; " +
                                                    command->get_name() + " gives text, json or csv");
   });
   if (naming.scanFolder)

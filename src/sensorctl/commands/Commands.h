@@ -16,5 +16,7 @@ void AddAdjustCommand(CLI::App& app, const CommonOptions& common, int& exitCode)
 void AddStoreCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
 void AddReadCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
 void AddToWorkCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+// The readings kept by monitor --history.
+void AddHistoryCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
 
 }  // namespace cfg::cli

@@ -14,6 +14,7 @@ enum ExitCode : int {
   OutputFailed = 8,       // a result or reading could not be written
   MetricsUnavailable = 9,  // monitor --metrics: the address cannot be served
   ServiceRefused = 10,     // service: the system did not make the change (rights, a name taken or unknown)
+  HistoryUnavailable = 11,  // monitor --history, history: the file cannot be used
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -28,6 +29,8 @@ inline constexpr char ExitCodesHelp[] =
     "  8  standard output, --output, --report or --junit could not be written\n"
     "  9  monitor --metrics: the metrics address cannot be served\n"
     "  10 service: the service was not installed or removed (no administrator rights,\n"
-    "     the name taken or unknown)\n";
+    "     the name taken or unknown)\n"
+    "  11 monitor --history, history: the history file cannot be used (not one, damaged,\n"
+    "     newer, or written by another monitor)\n";
 
 }  // namespace cfg::cli

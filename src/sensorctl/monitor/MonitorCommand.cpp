@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sensorctl/cli/ParameterChecks.h"
+#include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/http/MetricsCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
@@ -46,6 +47,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   AddSensorNameOption(*monitor, options->name);
   AddMqttOptions(*monitor, options->mqtt);
   AddMetricsOption(*monitor, options->metrics);
+  AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
   monitor->callback([&common, &exitCode, options, name] {
     options->nameGiven = name->count() > 0;

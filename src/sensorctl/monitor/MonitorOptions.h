@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/core/SensorName.h"
 
@@ -20,6 +21,7 @@ struct MonitorOptions {
   std::string name = DefaultSensorName;  // --name: labels MQTT, the metrics and line protocol
   MqttOptions mqtt;            // an empty url: no MQTT; its name is --name
   std::string metrics;         // --metrics HOST:PORT; empty: none
+  HistoryOptions history;      // --history FILE; an empty path: none
   bool nameGiven = false;
 };
 

@@ -9,6 +9,8 @@
 #include "port/PortAccess.h"
 #include "port/PortWatch.h"
 #include "sensorctl/cli/Session.h"
+#include "sensorctl/history/HistoryStore.h"
+#include "sensorctl/history/TimeSpec.h"
 #include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/http/MetricsEndpoint.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
@@ -31,6 +33,7 @@ void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {
+  std::unique_ptr<HistoryStore> history;
   std::unique_ptr<StreamSink> lines;
   std::unique_ptr<BrokerSink> broker;
   std::unique_ptr<MetricsEndpoint> metrics;
@@ -75,6 +78,15 @@ Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options
 // says the port is not open, and so it does while --reconnect waits.
 Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
   std::string error;
+  // The history first: a file refused leaves nothing written anywhere.
+  if (!options.history.path.empty()) {
+    HistoryRetention retention;
+    retention.rawMs = DurationMs(options.history.keepRaw).value_or(retention.rawMs);
+    retention.minutesMs = DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
+    outputs.history =
+        HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say, error);
+    if (!outputs.history) return Outcome::Failure(HistoryUnavailable, error);
+  }
   const std::string& name = options.name;
   outputs.lines = options.output.empty() || options.output == "-"
                       ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name)
@@ -122,6 +134,7 @@ Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options
 void AssembleObservers(const CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
                        Observers& observers) {
   observers.all.Add(observers.notices);
+  if (outputs.history) observers.all.Add(*outputs.history);
   if (outputs.broker) {
     observers.availability = std::make_unique<BrokerAvailability>(*outputs.broker);
     observers.all.Add(*observers.availability);
@@ -165,7 +178,10 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
                     observers.all, retryMs);
   if (first.channel) keeper.Adopt(std::move(first.channel));
 
-  std::vector<ReadingSink*> sinks{outputs.lines.get()};
+  // The history before every other output: a reading another has is in the file.
+  std::vector<ReadingSink*> sinks;
+  if (outputs.history) sinks.push_back(outputs.history.get());
+  sinks.push_back(outputs.lines.get());
   if (outputs.broker) sinks.push_back(outputs.broker.get());
   MonitorLoop loop(keeper, common.timing, options.utc, sinks, observers.all);
   StreamSink& lines = *outputs.lines;

@@ -1,0 +1,133 @@
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "sensorctl/commands/Commands.h"
+#include "sensorctl/history/HistoryLines.h"
+#include "sensorctl/history/HistoryQuery.h"
+#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/core/SensorName.h"  // DefaultSensorName
+#include "sensorctl/formats/Timestamp.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct HistoryCommandOptions {
+  std::string path;
+  std::string since = "24h";
+  std::string until = "now";
+  std::string every;
+  std::string name = DefaultSensorName;
+  bool utc = false;
+};
+
+CLI::Validator TimeCheck() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        std::string error;
+        return InstantMs(text, 0, error) ? std::string() : error;
+      },
+      "");
+}
+
+void Fail(const std::string& message) { std::fprintf(stderr, "sensorctl history: %s\n", message.c_str()); }
+
+HistoryFormat FormatOf(Format format) {
+  switch (format) {
+    case Format::Csv: return HistoryFormat::Csv;
+    case Format::Json: return HistoryFormat::Json;
+    case Format::Influx: return HistoryFormat::Influx;
+    case Format::Text: break;
+  }
+  return HistoryFormat::Text;
+}
+
+int RunHistory(const CommonOptions& common, const HistoryCommandOptions& options, const std::string& path) {
+  if (path.empty()) {
+    Fail("which history? --history FILE, or --config FILE whose [monitor] names one (history = FILE)");
+    return WrongUsage;
+  }
+  const std::int64_t now = UnixMillis(std::chrono::system_clock::now());
+  std::string error;
+  const auto since = InstantMs(options.since, now, error);
+  const auto until = InstantMs(options.until, now, error);
+  if (!since || !until) {
+    Fail(error);
+    return WrongUsage;
+  }
+  if (*until <= *since) {
+    Fail("--until (" + options.until + ") is not after --since (" + options.since + ")");
+    return WrongUsage;
+  }
+  const std::unique_ptr<HistoryReader> reader = HistoryReader::Open(path, error);
+  if (!reader) {
+    Fail(error);
+    return HistoryUnavailable;
+  }
+  const HistoryRange range{*since, *until};
+  const HistorySeries series =
+      options.every.empty() ? reader->Raw(range) : reader->Buckets(range, *DurationMs(options.every));
+  LineOutput& out = *common.standardOutput;
+  WriteHistoryLines(series, FormatOf(common.format), options.utc, options.name,
+                    [&out](const std::string& line) { out.Write(line); });
+  if (out.Failed()) {
+    Fail(out.Failure());
+    return OutputFailed;
+  }
+  return Done;
+}
+
+}  // namespace
+
+void AddHistoryCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+  CLI::App* history = app.add_subcommand(
+      "history", "The readings kept by monitor --history, or each bucket's minimum, mean, maximum and count; "
+                 "it reads while a monitor writes");
+  history->footer(ExitCodesHelp);
+  auto options = std::make_shared<HistoryCommandOptions>();
+  history
+      ->add_option("--history", options->path,
+                   "the history to read (by default the one that --config names under [monitor])")
+      ->type_name("FILE");
+  history
+      ->add_option("--since", options->since,
+                   "from this time: a length back from now (24h, the default; 30s, 10m, 7d, 2w), an ISO "
+                   "date or time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local time)")
+      ->type_name("TIME")
+      ->check(TimeCheck());
+  history->add_option("--until", options->until, "up to this time, in the same forms (now, the default)")
+      ->type_name("TIME")
+      ->check(TimeCheck());
+  history
+      ->add_option("--every", options->every,
+                   "buckets this long (10m, 1h, 1d) with the minimum, mean, maximum and count of "
+                   "each, instead of every reading")
+      ->type_name("LENGTH")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return DurationMs(text) ? std::string()
+                                    : "\"" + text + "\": not a length: a whole number and s, m, h, d or w (10m, 1h)";
+          },
+          ""));
+  history->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
+  history
+      ->add_option("--name", options->name,
+                   "the sensor's name in --format influx (by default the monitor's under --config, else sensor)")
+      ->type_name("NAME");
+  history->callback([&app, &common, &exitCode, options] {
+    // Without --history, the monitor's file as the configuration names it.
+    std::string path = options->path;
+    if (path.empty()) {
+      const CLI::App* monitor = app.get_subcommand("monitor");
+      if (const CLI::Option* file = monitor->get_option_no_throw("--history"); file && file->count() > 0)
+        path = file->as<std::string>();
+      if (const CLI::Option* name = monitor->get_option_no_throw("--name");
+          name && name->count() > 0 && options->name == DefaultSensorName)
+        options->name = name->as<std::string>();
+    }
+    exitCode = RunHistory(common, *options, path);
+  });
+}
+
+}  // namespace cfg::cli

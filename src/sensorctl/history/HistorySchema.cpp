@@ -1,0 +1,130 @@
+#include "sensorctl/history/HistorySchema.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <vector>
+
+#include "port/WriterLock.h"
+#include "sensorctl/history/Sqlite.h"
+
+namespace cfg::cli {
+
+namespace {
+
+constexpr char LeftAlone[] = ": it is left as it is";
+constexpr char SqliteHeader[] = "SQLite format 3";  // and its zero byte: 16 bytes
+
+// Each version's layout from the one before it; the first from nothing.
+const std::vector<const char*>& Steps() {
+  static const std::vector<const char*> steps = {
+      // 1: the readings (the instant in UTC milliseconds, the number in
+      // hundredths, the decimal where it says more than the hundredths,
+      // the report's text where it holds no number) and the gaps.
+      "CREATE TABLE reading(t INTEGER PRIMARY KEY, centi INTEGER, value TEXT, raw TEXT);"
+      "CREATE TABLE gap(id INTEGER PRIMARY KEY, since INTEGER NOT NULL, until INTEGER, why TEXT NOT NULL);"
+      "CREATE INDEX gap_since ON gap(since);",
+  };
+  return steps;
+}
+
+std::string Named(const std::string& path, const std::string& what) { return path + ": " + what; }
+
+// SQLite's own check of the file's structure (quick_check: every page and
+// record, without matching indexes to tables, in seconds on a year's file).
+bool Undamaged(SqliteDatabase& db, const std::string& path, std::string& error) {
+  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
+  const int step = check.Step();
+  if (step == SQLITE_ROW && check.Text(0) == "ok") return true;
+  const std::string why = step == SQLITE_ROW ? check.Text(0) : db.Error();
+  if ((db.ExtendedError() & 0xff) == SQLITE_NOTADB)
+    error = Named(path, "not an SQLite database (a history is one)") + LeftAlone;
+  else if ((db.ExtendedError() & 0xff) == SQLITE_BUSY)
+    error = Named(path, "cannot be read now: " + why);
+  else
+    error = Named(path, "damaged (" + why + ")") + LeftAlone;
+  return false;
+}
+
+// The version of a file that is sensorctl's history; nullopt (error set) for another program's.
+std::optional<int> VersionOf(SqliteDatabase& db, const std::string& path, std::string& error) {
+  const auto version = db.Integer("PRAGMA user_version");
+  const auto application = db.Integer("PRAGMA application_id");
+  const auto tables = db.Integer("SELECT count(*) FROM sqlite_schema");
+  if (!version || !application || !tables) {
+    error = Named(path, "cannot be read: " + db.Error());
+    return std::nullopt;
+  }
+  if (*tables == 0 && *application == 0 && *version == 0) return 0;  // new
+  if (*application != HistoryApplicationId) {
+    error = Named(path, "an SQLite database, but not a sensorctl history") + LeftAlone;
+    return std::nullopt;
+  }
+  if (*version > HistorySchemaVersion) {
+    error = Named(path, "a history of a newer sensorctl (layout " + std::to_string(*version) +
+                            "; this one knows up to " + std::to_string(HistorySchemaVersion) +
+                            "): use that version or a later one") +
+            LeftAlone;
+    return std::nullopt;
+  }
+  return static_cast<int>(*version);
+}
+
+}  // namespace
+
+bool HistoryFileLooksRight(const std::string& path, bool mayBeMissing, std::string& error) {
+  std::string head, cause;
+  switch (ReadFileHead(path, sizeof SqliteHeader, head, cause)) {
+    case FileHeadRead::Missing:
+      if (mayBeMissing) return true;
+      error = Named(path, "no such file");
+      return false;
+    case FileHeadRead::NotRegular:
+      error = Named(path, "not a regular file (a history is a file)");
+      return false;
+    case FileHeadRead::CannotRead:
+      error = Named(path, "cannot be read: " + cause);
+      return false;
+    case FileHeadRead::Read:
+      break;
+  }
+  if (head.empty() || head == std::string(SqliteHeader, sizeof SqliteHeader)) return true;
+  error = Named(path, "not an SQLite database (a history is one)") + LeftAlone;
+  return false;
+}
+
+bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::string& error) {
+  if (!Undamaged(db, path, error)) return false;
+  const std::optional<int> version = VersionOf(db, path, error);
+  if (!version) return false;
+  if (*version == HistorySchemaVersion) return true;
+  // Every step and the new version in one transaction: a file is never left between two.
+  std::string sql = "BEGIN IMMEDIATE;";
+  if (*version == 0) sql += "PRAGMA application_id=" + std::to_string(HistoryApplicationId) + ";";
+  for (std::size_t step = static_cast<std::size_t>(*version); step < Steps().size(); ++step) sql += Steps()[step];
+  sql += "PRAGMA user_version=" + std::to_string(HistorySchemaVersion) + ";COMMIT;";
+  if (db.Execute(sql) != SQLITE_OK) {
+    error = Named(path, (*version == 0 ? "cannot be made: " : "cannot be moved to the new layout: ") + db.Error());
+    if (db.InTransaction()) db.Execute("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error) {
+  if (!Undamaged(db, path, error)) return false;
+  const std::optional<int> version = VersionOf(db, path, error);
+  if (!version) return false;
+  if (*version == 0) {
+    error = Named(path, "holds no history yet");
+    return false;
+  }
+  if (*version < HistorySchemaVersion) {
+    error = Named(path, "a history of an older layout (" + std::to_string(*version) +
+                            "): sensorctl monitor --history moves it forward when it opens it");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cfg::cli

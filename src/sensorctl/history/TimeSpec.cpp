@@ -1,0 +1,139 @@
+#include "sensorctl/history/TimeSpec.h"
+
+#include <cctype>
+#include <ctime>
+
+namespace cfg::cli {
+
+namespace {
+
+constexpr std::int64_t Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
+constexpr std::int64_t LongestMs = 100LL * 366 * Day;
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+unsigned DaysInMonth(std::int64_t year, unsigned month) {
+  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Reads `count` digits at `at` as a number.
+bool Digits(const std::string& text, std::size_t& at, std::size_t count, int& value) {
+  if (at + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char c = text[at + i];
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + (c - '0');
+  }
+  at += count;
+  return true;
+}
+
+std::optional<std::int64_t> IsoInstant(const std::string& text) {
+  std::size_t at = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+  if (!Digits(text, at, 4, year) || at >= text.size() || text[at++] != '-' || !Digits(text, at, 2, month) ||
+      at >= text.size() || text[at++] != '-' || !Digits(text, at, 2, day))
+    return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || static_cast<unsigned>(day) > DaysInMonth(year, month)) return std::nullopt;
+  if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
+    ++at;
+    if (!Digits(text, at, 2, hour) || at >= text.size() || text[at++] != ':' || !Digits(text, at, 2, minute))
+      return std::nullopt;
+    if (at < text.size() && text[at] == ':') {
+      ++at;
+      if (!Digits(text, at, 2, second)) return std::nullopt;
+      if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        std::size_t places = 0;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++places)
+          if (places < 3) millis = millis * 10 + (text[at] - '0');
+        if (places == 0) return std::nullopt;
+        for (; places < 3; ++places) millis *= 10;
+      }
+    }
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  }
+  std::optional<std::int64_t> offsetMs;  // east of UTC
+  if (at < text.size() && text[at] == 'Z') {
+    ++at;
+    offsetMs = 0;
+  } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    const int sign = text[at++] == '-' ? -1 : 1;
+    int offsetHours = 0, offsetMinutes = 0;
+    if (!Digits(text, at, 2, offsetHours)) return std::nullopt;
+    if (at < text.size() && text[at] == ':') ++at;
+    if (at < text.size() && !Digits(text, at, 2, offsetMinutes)) return std::nullopt;
+    if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+    offsetMs = sign * (offsetHours * Hour + offsetMinutes * Minute);
+  }
+  if (at != text.size()) return std::nullopt;
+  if (offsetMs) {
+    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return days * Day + hour * Hour + minute * Minute + second * Second + millis - *offsetMs;
+  }
+  // Local time, its daylight saving as the system's zone has it then.
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&fields);
+  if (seconds == static_cast<std::time_t>(-1) && !(year == 1969 && month == 12 && day == 31)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * Second + millis;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> DurationMs(const std::string& text) {
+  if (text.size() < 2) return std::nullopt;
+  const std::string number = text.substr(0, text.size() - 1);
+  if (!AllDigits(number) || number.size() > 12) return std::nullopt;
+  std::int64_t unit = 0;
+  switch (text.back()) {
+    case 's': unit = Second; break;
+    case 'm': unit = Minute; break;
+    case 'h': unit = Hour; break;
+    case 'd': unit = Day; break;
+    case 'w': unit = 7 * Day; break;
+    case 'y': unit = 365 * Day; break;
+    default: return std::nullopt;
+  }
+  const std::int64_t count = std::stoll(number);
+  if (count <= 0 || count > LongestMs / unit) return std::nullopt;
+  return count * unit;
+}
+
+std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs, std::string& error) {
+  if (text == "now") return nowMs;
+  if (const auto back = DurationMs(text)) return nowMs - *back;
+  if (AllDigits(text) && text.size() <= 15) return std::stoll(text);
+  if (const auto instant = IsoInstant(text)) return instant;
+  error = "\"" + text +
+          "\": not a time: give a length back from now (30s, 10m, 24h, 7d, 2w), \"now\", an ISO date or "
+          "time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local time) or milliseconds "
+          "since 1970";
+  return std::nullopt;
+}
+
+}  // namespace cfg::cli

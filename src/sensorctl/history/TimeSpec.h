@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cfg::cli {
+
+// The times `sensorctl history` and the page's API take.
+
+// A length: a whole number and its unit, "30s", "10m", "1h", "7d", "2w",
+// "10y" (365 days).
+// Nothing for anything else, zero or too long (more than 100 years).
+std::optional<std::int64_t> DurationMs(const std::string& text);
+
+// An instant, UTC epoch milliseconds:
+// - a length back from now: "24h" is 24 hours before nowMs;
+// - "now";
+// - an ISO 8601 date or date and time, "2027-01-02", "2027-01-02T08:30",
+//   "2027-01-02 08:30:15.250", with "Z" or an offset ("+01:00") or, without
+//   one, in the local time zone;
+// - milliseconds since 1970 UTC as a number alone ("1798185600000").
+// Nothing, with error saying what the text should be, for anything else.
+std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs, std::string& error);
+
+}  // namespace cfg::cli
