@@ -15,7 +15,10 @@
 # (tools/windows-libraries.sh); NSIS (makensis) for the Windows setup program;
 # for the Raspberry Pi packages, Debian's cross compilers for arm64 and armhf,
 # the boards' builds of those libraries and of GoogleTest (multiarch, beside
-# the host's) and qemu-user to run the tests.
+# the host's) and qemu-user to run the tests; Chromium and python3-websocket
+# for the tests of sensorctl's page (driven over the DevTools protocol), and
+# the page's chart library, uPlot, packed from the npm registry into a cache
+# that the build embeds from (src/sensorctl/http/page/CMakeLists.txt).
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -48,6 +51,7 @@ packages=(
   lintian                          # the Debian package checked as Debian checks its own
   man-db groff-base                # the manual pages rendered with warnings on (man -l)
   bash-completion                  # sensorctl's completion tried with its helpers in a real bash
+  chromium python3-websocket       # the page's tests: a headless browser driven over DevTools
   # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
   # compilers, the boards' libraries and the emulator the tests run under.
   crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
@@ -60,19 +64,31 @@ done
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# npm packs the chart library; a Node.js that brings its own npm is kept.
+command -v npm >/dev/null || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-# i386 for Wine; arm64 and armhf for the Raspberry Pi builds' libraries.
-for arch in i386 arm64 armhf; do
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
-  fi
-done
-"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  # i386 for Wine; arm64 and armhf for the Raspberry Pi builds' libraries.
+  for arch in i386 arm64 armhf; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page's chart library as the npm registry packs it; the build checks
+# its digest before it embeds it (UPLOT_SHA256 there).
+uplot_cache=${XDG_CACHE_HOME:-$HOME/.cache}/configurator24l01/npm
+if [ ! -s "$uplot_cache/uplot-1.6.32.tgz" ]; then
+  mkdir -p "$uplot_cache"
+  (cd "$uplot_cache" && npm pack --silent uplot@1.6.32 >/dev/null)
+fi

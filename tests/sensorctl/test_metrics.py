@@ -175,10 +175,42 @@ class Endpoint(MetricsTest):
         self.assertIn('sensorctl_readings_total{sensor="a \\"l\\\\ab\\""} ', body)
         self.assertEqual(self.get(url, "HEAD")[:2][0], 200)
         base = url[:-len("/metrics")]
-        for path in ("/", "/metrics/", "/metricsx", "/favicon.ico"):
+        for path in ("/metrics/", "/metricsx", "/favicon.ico", "/index.html"):
             self.assertEqual(self.get(base + path)[0], 404, path)
-        status, headers, _ = self.get(url, "POST")
-        self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"))
+        for method in ("POST", "PUT", "DELETE"):
+            status, headers, _ = self.get(url, method)
+            self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"), method)
+        # The one server serves the page too, and says so.
+        self.assertEqual(self.get(base + "/")[0], 200)
+
+    def test_build_info_names_the_version_that_serves(self):
+        sim = self.start(*FAST_REPORTS)
+        _, url = self.start_monitor(sim, "monitor", "--metrics", "0")
+        _, _, body = self.get(url)
+        version = self.run_tool("--version")[1].split()[1]
+        self.assertIn('\nsensorctl_build_info{version="%s"} 1\n' % version, body)
+        self.assertIn("# TYPE sensorctl_build_info gauge\n", body)
+        check = subprocess.run([localprometheus.PROMTOOL, "check", "metrics"], input=body.encode(),
+                               capture_output=True, timeout=30)
+        self.assertEqual((check.returncode, check.stderr), (0, b""), body)
+
+    def test_http_and_metrics_are_one_server(self):
+        sim = self.start(*FAST_REPORTS)
+        # --http alone: the page's address first, /metrics beside it.
+        process = self.start_tool("--port", self.device(sim), "monitor", "--http", "127.0.0.1:0")
+        first = process.stderr.readline().decode()
+        second = process.stderr.readline().decode()
+        self.assertRegex(first, r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        base = first.split(" at ")[1].strip()
+        self.assertEqual(second, "sensorctl monitor: metrics at %smetrics\n" % base)
+        self.assertEqual(self.get(base + "metrics")[0], 200)
+        process.terminate()
+        self.assertEqual(process.wait(10), 0)
+        # Both, naming one address in two ways: one server.
+        process = self.start_tool("--port", self.device(sim), "monitor", "--metrics", "0", "--http", "127.0.0.1:0")
+        self.assertRegex(process.stderr.readline().decode(), r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        process.terminate()
+        self.assertEqual(process.wait(10), 0)
 
     def test_it_answers_while_reconnect_waits_for_the_port_and_counts_on_after(self):
         # A named port not there at start, gone in the middle, back again.
@@ -255,6 +287,10 @@ class Endpoint(MetricsTest):
                 (["--metrics", "127.0.0.1:99999"], 2, "from 0 to 65535"),
                 (["--metrics", "0", "--name", ""], 2, "--name must not be empty"),
                 (["--metrics", "0", "--name", "lab\n2"], 2, "control characters"),
+                (["--http", "127.0.0.1:%d" % port], 9, "--http 127.0.0.1:%d: cannot listen there" % port),
+                (["--http", "8424", "--metrics", "127.0.0.1:8425"], 2,
+                 "--http 8424 and --metrics 127.0.0.1:8425 name two addresses of one server"),
+                (["--http", "[::1]"], 2, "expected [IPv6]:PORT"),
             ]
             for args, exit_code, says in cases:
                 code, out, err = self.run_on(sim, "monitor", "--duration", "1", *args)

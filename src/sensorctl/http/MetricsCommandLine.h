@@ -8,8 +8,14 @@ class App;
 
 namespace cfg::cli {
 
-// Adds --metrics HOST:PORT to `monitor`; an address that does not parse is
-// refused while parsing (exit code 2).
-void AddMetricsOption(CLI::App& monitor, std::string& address);
+// Adds --http HOST:PORT and --metrics HOST:PORT to `monitor`: two names of
+// one server, which serves the page, its API and /metrics. An address that
+// does not parse is refused while parsing (exit code 2).
+void AddHttpOptions(CLI::App& monitor, std::string& http, std::string& metrics);
+
+// The one address that --http and --metrics give, or empty for none; error
+// set when both are given and name different addresses.
+std::string ServedAddress(const std::string& http, const std::string& metrics, std::string& option,
+                          std::string& error);
 
 }  // namespace cfg::cli

@@ -9,19 +9,22 @@
 
 #include "sensorctl/core/MonitorObserver.h"
 #include "sensorctl/http/MetricsAddress.h"
-#include "sensorctl/http/MetricsServer.h"
+#include "sensorctl/http/GatewaySite.h"
+#include "sensorctl/http/HttpServer.h"
 #include "sensorctl/http/MetricsSnapshot.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
 namespace cfg::cli {
 
-// monitor --metrics: what the monitor loop tells it, kept for the scrapes.
-// The loop only takes a short lock to count; the server's thread renders.
-class MetricsState : public MonitorObserver {
+// monitor --http or --metrics: what the monitor loop tells it, kept for the
+// scrapes and the page. The loop only takes a short lock to count; the
+// server's thread renders.
+class MetricsState : public MonitorObserver, public LiveState {
  public:
   // mqtt: --mqtt given, so the broker's state is shown (not connected
-  // until BrokerOpened).
-  MetricsState(std::string sensor, bool mqtt);
+  // until BrokerOpened). silenceAfterMs: how long without a reading is
+  // silence on the page (0: not watched).
+  MetricsState(std::string sensor, bool mqtt, std::int64_t silenceAfterMs = 0);
 
   // The --mqtt sink, asked for its state at each scrape from now on. It
   // must outlive this state.
@@ -32,7 +35,7 @@ class MetricsState : public MonitorObserver {
   void ReadingReceived(const Reading& reading) override;
   void Stopping() override;
 
-  MetricsSnapshot Snapshot() const;
+  MetricsSnapshot Snapshot() const override;
 
  private:
   mutable std::mutex mutex_;
@@ -40,19 +43,31 @@ class MetricsState : public MonitorObserver {
   MetricsSnapshot snapshot_;  // all but the broker's part
 };
 
-// The state with its server: starts listening at once, so that the endpoint
-// answers from before the port opens until the monitor ends.
-class MetricsEndpoint : public MetricsState {
+// What the endpoint serves beside the monitor's state.
+struct EndpointSettings {
+  std::string sensor;
+  bool mqtt = false;
+  std::int64_t silenceAfterMs = 0;  // from --expect-period; 0: not watched
+  const HistorySource* history = nullptr;  // --history, for the plot; null: none. Outlives the endpoint.
+};
+
+// The state with its server: starts listening at once, so that /metrics and
+// the page answer from before the port opens until the monitor ends.
+class HttpEndpoint : public MetricsState {
  public:
-  // Null with error set when the address cannot be served.
-  static std::unique_ptr<MetricsEndpoint> Start(const MetricsAddress& address, const std::string& sensor,
-                                                bool mqtt, std::string& error);
+  // Null with error set when the address cannot be served; option names it
+  // in the error ("--http", "--metrics").
+  static std::unique_ptr<HttpEndpoint> Start(const MetricsAddress& address, const std::string& option,
+                                             const EndpointSettings& settings, std::string& error);
+  // http://HOST:PORT, without a path.
   std::string Url() const { return server_->Url(); }
 
  private:
-  MetricsEndpoint(std::string sensor, bool mqtt) : MetricsState(std::move(sensor), mqtt) {}
+  explicit HttpEndpoint(const EndpointSettings& settings)
+      : MetricsState(settings.sensor, settings.mqtt, settings.silenceAfterMs), site_(*this, settings.history) {}
 
-  std::unique_ptr<MetricsServer> server_;  // first to go: no scrape outlives the state
+  GatewaySite site_;
+  std::unique_ptr<HttpServer> server_;  // first to go: no request outlives the state or the site
 };
 
 }  // namespace cfg::cli

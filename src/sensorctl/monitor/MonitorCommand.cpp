@@ -46,7 +46,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
       ->check(PeriodCheck());
   AddSensorNameOption(*monitor, options->name);
   AddMqttOptions(*monitor, options->mqtt);
-  AddMetricsOption(*monitor, options->metrics);
+  AddHttpOptions(*monitor, options->http, options->metrics);
   AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
   monitor->callback([&common, &exitCode, options, name] {

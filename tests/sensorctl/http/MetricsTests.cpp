@@ -10,6 +10,7 @@
 #include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/http/MetricsEndpoint.h"
 #include "sensorctl/line/ReadingOfReport.h"
+#include "version/ProjectVersion.h"
 
 namespace cfg::cli {
 namespace {
@@ -91,9 +92,15 @@ TEST(MetricsState, CountsWhatTheLoopSaysAndKeepsTheLastNumber) {
   EXPECT_EQ(Sample(all, "sensorctl_last_reading_timestamp_seconds"), "1766570402.040");
   EXPECT_EQ(Sample(all, "sensorctl_readings_total"), "3");
   EXPECT_EQ(Sample(all, "sensorctl_reports_without_number_total"), "2");
+  // For the page: the number as the sensor wrote it, and the last report's own text.
+  EXPECT_EQ(state.Snapshot().decimal, "20.94");
+  EXPECT_EQ(state.Snapshot().lastRaw, "+2?.94 C");
+  EXPECT_EQ(state.Snapshot().lastReadingMs, 1766570402040);
 
   state.PortWaiting("/dev/ttyUSB0", "went away");
   EXPECT_EQ(Sample(text(), "sensorctl_port_open"), "0");
+  EXPECT_EQ(state.Snapshot().waitingFor, "went away");
+  EXPECT_EQ(state.Snapshot().port, "/dev/ttyUSB0");
   EXPECT_EQ(Sample(text(), "sensorctl_readings_total"), "3");  // kept while the port is away
   state.PortOpened("/dev/ttyUSB0");
   state.Stopping();
@@ -146,6 +153,20 @@ TEST(PrometheusExposition, EveryFamilyHasItsHelpAndTypeBeforeItsOneSample) {
     EXPECT_LT(type, sample) << name;
   }
   EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(PrometheusExposition, BuildInfoIsOneWithTheVersionAsItsLabel) {
+  MetricsSnapshot snapshot;
+  snapshot.sensor = "lab";
+  snapshot.version = "0.1.0";
+  const std::string text = PrometheusExposition(snapshot);
+  EXPECT_NE(text.find("# TYPE sensorctl_build_info gauge\nsensorctl_build_info{version=\"0.1.0\"} 1\n"),
+            std::string::npos)
+      << text;
+  // The state the monitor keeps carries this build's version.
+  EXPECT_NE(PrometheusExposition(MetricsState("lab", false).Snapshot()).find("sensorctl_build_info{version=\"" +
+                                                                             std::string(PROJECT_VERSION_TEXT) + "\"} 1"),
+            std::string::npos);
 }
 
 TEST(PrometheusExposition, LabelValuesEscapeBackslashQuoteAndLineFeed) {
