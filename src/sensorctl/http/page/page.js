@@ -7,6 +7,7 @@
 
   var TEXTS = {
     en: {
+      day: "24 h", week: "7 d", month: "30 d", year: "1 y", time: "Time",
       port: "Port", last: "Last reading", show: "Show", csv: "CSV", band: "min–max",
       gapPort: "port away", gapSilent: "sensor silent", open: "open", waiting: "waited for",
       silent: "silent", never: "none yet", ago: " ago", noHistory: "No history is kept: start the monitor with --history FILE.",
@@ -16,6 +17,7 @@
       units: { d: " d", h: " h", m: " min", s: " s" },
     },
     ru: {
+      day: "24 ч", week: "7 д", month: "30 д", year: "1 г", time: "Время",
       port: "Порт", last: "Последнее показание", show: "Показать", csv: "CSV", band: "мин–макс",
       gapPort: "порт отключён", gapSilent: "датчик молчит", open: "открыт", waiting: "ожидается",
       silent: "молчит", never: "ещё нет", ago: " назад", noHistory: "История не ведётся: запустите monitor с --history FILE.",
@@ -53,10 +55,13 @@
 
   function Duration(ms) {
     var s = Math.max(0, Math.round(ms / 1000));
+    function Two(big, bigUnit, small, smallUnit) {
+      return big + bigUnit + (small ? " " + small + smallUnit : "");
+    }
     if (s < 60) return s + t.units.s;
-    if (s < 3600) return Math.floor(s / 60) + t.units.m + " " + (s % 60) + t.units.s;
-    if (s < 86400) return Math.floor(s / 3600) + t.units.h + " " + Math.floor((s % 3600) / 60) + t.units.m;
-    return Math.floor(s / 86400) + t.units.d + " " + Math.floor((s % 86400) / 3600) + t.units.h;
+    if (s < 3600) return Two(Math.floor(s / 60), t.units.m, s % 60, t.units.s);
+    if (s < 86400) return Two(Math.floor(s / 3600), t.units.h, Math.floor((s % 3600) / 60), t.units.m);
+    return Two(Math.floor(s / 86400), t.units.d, Math.floor((s % 86400) / 3600), t.units.h);
   }
 
   // The state ------------------------------------------------------------
@@ -159,14 +164,14 @@
       width: size.width, height: size.height,
       scales: { x: { time: true, min: fromS, max: untilS } },
       series: [
-        {},
+        { label: t.time },
         { label: t.temperature, stroke: styles.getPropertyValue("--accent").trim(), width: 2, points: { show: false },
           value: function (u, v) { return v === null ? "—" : Decimal(v.toFixed(2)); } },
         { label: t.min, stroke: "rgba(11,99,197,0.35)", width: 1, points: { show: false } },
         { label: t.max, stroke: "rgba(11,99,197,0.35)", width: 1, points: { show: false } },
       ],
       bands: [{ series: [3, 2], fill: styles.getPropertyValue("--band").trim() }],
-      axes: [{}, { label: t.temperature }],
+      axes: [{}, { size: 64, values: function (u, ticks) { return ticks.map(function (v) { return Decimal(v); }); } }],
       cursor: { drag: { x: true, y: false, setScale: false } },
       hooks: {
         draw: [function (u) {
