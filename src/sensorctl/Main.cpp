@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/commands/Commands.h"
+#include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/http/MetricsCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/core/ExitCode.h"
@@ -43,6 +46,7 @@ std::string VersionText() {
 }
 
 std::string MonitorConfigurationProblem(const std::string& path);
+std::string MonitorPageAddress(const std::string& path);
 
 // Every command and option of the program.
 void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitCode) {
@@ -63,7 +67,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitC
   AddMonitorCommand(app, common, exitCode);
   AddHistoryCommand(app, common, exitCode);
   AddProgramCommand(app, common, exitCode);
-  AddServiceCommand(app, exitCode, MonitorConfigurationProblem);
+  AddServiceCommand(app, exitCode, MonitorConfigurationProblem, MonitorPageAddress);
   AddConfigFile(app);
 }
 
@@ -98,6 +102,31 @@ std::string MonitorConfigurationProblem(const std::string& path) {
   } catch (const CLI::ParseError& error) {
     const std::string inFile = ConfigFileError(app, error);
     return inFile.empty() ? std::string(error.what()) : inFile;
+  }
+  return {};
+}
+
+// The page that `sensorctl --config PATH monitor` would serve (http or
+// metrics), as a browser on this machine opens it; empty for none.
+std::string MonitorPageAddress(const std::string& path) {
+  using namespace cfg::cli;
+  CommandLineOnlyRead app{Description};
+  LineOutput standardOutput(1, "standard output");
+  CommonOptions common;
+  common.standardOutput = &standardOutput;
+  int exitCode = Done;
+  BuildCommandLine(app, common, exitCode);
+  std::vector<std::string> arguments = {"monitor", path, "--config"};
+  try {
+    app.parse(arguments);
+  } catch (const CommandLineOnlyRead::Read&) {
+    const CLI::App* monitor = app.get_subcommand("monitor");
+    std::string option, error;
+    const std::string served = ServedAddress(monitor->get_option("--http")->as<std::string>(),
+                                             monitor->get_option("--metrics")->as<std::string>(), option, error);
+    const auto address = served.empty() ? std::nullopt : ParseMetricsAddress(served, error);
+    return address ? PageUrl(*address) : std::string();
+  } catch (const CLI::ParseError&) {
   }
   return {};
 }

@@ -126,11 +126,6 @@ class MicrohttpdServer : public HttpServer {
   std::uint64_t accepted_ = 0;
 };
 
-std::string Where(const MetricsAddress& address) {
-  const bool ipv6 = address.host.find(':') != std::string::npos;
-  return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
-}
-
 }  // namespace
 
 std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const std::string& option,
@@ -138,15 +133,15 @@ std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const
                                             std::string& error) {
   cfg::ListeningSocket listening;
   if (!cfg::ListenOn(address.host, address.port, listening, error)) {
-    error = option + " " + Where(address) + ": " + error;
+    error = option + " " + Authority(address) + ": " + error;
     return nullptr;
   }
   // The port as bound (port 0 takes a free one), and the host as given.
   MetricsAddress actual = address;
   actual.port = listening.port;
-  auto server = std::make_unique<MicrohttpdServer>(std::move(answer), "http://" + Where(actual));
+  auto server = std::make_unique<MicrohttpdServer>(std::move(answer), "http://" + Authority(actual));
   if (!server->Start(listening, error)) {
-    error = option + " " + Where(address) + ": " + error;
+    error = option + " " + Authority(address) + ": " + error;
     cfg::CloseListening(listening);
     return nullptr;
   }

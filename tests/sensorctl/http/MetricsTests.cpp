@@ -51,6 +51,23 @@ TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
   }
 }
 
+TEST(MetricsAddress, ThePagesUrlOpensOnThisMachine) {
+  const struct {
+    const char* text;
+    const char* url;
+  } cases[] = {
+      {"8424", "http://127.0.0.1:8424/"},           {"0.0.0.0:8424", "http://127.0.0.1:8424/"},
+      {"[::]:8424", "http://[::1]:8424/"},          {"[fe80::1%eth0]:80", "http://[fe80::1%eth0]:80/"},
+      {"gateway.local:8424", "http://gateway.local:8424/"}, {"192.168.1.20:8080", "http://192.168.1.20:8080/"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto address = ParseMetricsAddress(c.text, error);
+    ASSERT_TRUE(address) << c.text;
+    EXPECT_EQ(PageUrl(*address), c.url);
+  }
+}
+
 Reading ReportAt(const std::string& text, long long unixMillis) {
   return ReadingOfReport(
       ReceivedResponse{{'T', text}, std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis))},
