@@ -103,9 +103,12 @@ def main():
         chromium.call("Network.setCacheDisabled", cacheDisabled=True)
         mark(chromium, url, "sensorctl-first-plot")  # warm-up of both
         mark(chromium, empty, "empty")
-        page, floor = [], []
+        page, floor, query = [], [], []
         for _ in range(runs):
             page.append(mark(chromium, url, "sensorctl-first-plot"))
+            # The readings' request as the browser timed it, the query within.
+            query.append(chromium.evaluate("performance.getEntriesByType('resource')"
+                                           ".filter(e => e.name.includes('/api/readings'))[0].duration"))
             floor.append(mark(chromium, empty, "empty"))
         mark(chromium, url, "sensorctl-first-plot")  # what the page drew, once more
         series = chromium.evaluate("[sensorPage.series.buckets, sensorPage.series.bucketMs, "
@@ -115,7 +118,8 @@ def main():
               % (days, days * 86400 - 60, size / 1e6, filled))
         print("the 24-hour view: buckets=%s of %d ms, %d points" % tuple(series))
         print("%s, %d runs each, in turn" % (version, runs))
-        for name, values in (("page: first plot", page), ("floor: empty page", floor)):
+        for name, values in (("page: first plot", page), ("  /api/readings", query),
+                             ("floor: empty page", floor)):
             print("%-18s median %6.1f ms  min %6.1f  max %6.1f" % (name, statistics.median(values), min(values),
                                                                    max(values)))
         print("page - floor: %.1f ms (median)" % (statistics.median(page) - statistics.median(floor)))
