@@ -17,7 +17,6 @@ struct HttpRequest {
   std::string method;                         // "GET", "HEAD", "POST", ...
   std::string path;                           // "/api/readings", without its query
   std::map<std::string, std::string> query;   // ?since=24h&points=800, decoded
-  std::string acceptLanguage;                 // the Accept-Language header, or empty
 };
 
 struct HttpAnswer {

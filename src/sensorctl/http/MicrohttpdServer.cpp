@@ -113,9 +113,6 @@ class MicrohttpdServer : public HttpServer {
     request.method = method;
     request.path = url;
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &AddQueryValue, &request.query);
-    if (const char* language = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                           MHD_HTTP_HEADER_ACCEPT_LANGUAGE))
-      request.acceptLanguage = language;
     return Send(connection, static_cast<MicrohttpdServer*>(self)->answer_(request));
   }
 

@@ -9,7 +9,7 @@
     en: {
       day: "24 h", week: "7 d", month: "30 d", year: "1 y", time: "Time",
       port: "Port", last: "Last reading", show: "Show", csv: "CSV", band: "min–max",
-      gapPort: "port away", gapSilent: "sensor silent", open: "open", waiting: "waited for",
+      gapPort: "port away", gapSilent: "sensor silent", gapStopped: "monitor stopped", open: "open", waiting: "waited for",
       silent: "silent", never: "none yet", ago: " ago", noHistory: "No history is kept: start the monitor with --history FILE.",
       noPoints: "No readings in this range.", failed: "The gateway does not answer: ",
       buckets: "Buckets of ", readings: " readings", temperature: "Temperature, °C", min: "min", max: "max",
@@ -19,7 +19,7 @@
     ru: {
       day: "24 ч", week: "7 д", month: "30 д", year: "1 г", time: "Время",
       port: "Порт", last: "Последнее показание", show: "Показать", csv: "CSV", band: "мин–макс",
-      gapPort: "порт отключён", gapSilent: "датчик молчит", open: "открыт", waiting: "ожидается",
+      gapPort: "порт отключён", gapSilent: "датчик молчит", gapStopped: "монитор не работал", open: "открыт", waiting: "ожидается",
       silent: "молчит", never: "ещё нет", ago: " назад", noHistory: "История не ведётся: запустите monitor с --history FILE.",
       noPoints: "За этот период показаний нет.", failed: "Шлюз не отвечает: ",
       buckets: "Интервалы по ", readings: " показаний", temperature: "Температура, °C", min: "мин", max: "макс",
@@ -135,7 +135,8 @@
       left = Math.max(left, u.bbox.left);
       right = Math.min(right, u.bbox.left + u.bbox.width);
       if (right <= left) return;
-      ctx.fillStyle = styles.getPropertyValue(g.why === "port-away" ? "--port" : "--silent").trim();
+      var shade = { "port-away": "--port", "silent": "--silent", "stopped": "--stopped" }[g.why] || "--silent";
+      ctx.fillStyle = styles.getPropertyValue(shade).trim();
       ctx.fillRect(left, u.bbox.top, right - left, u.bbox.height);
     });
     ctx.restore();
