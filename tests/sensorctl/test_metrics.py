@@ -204,11 +204,18 @@ class Endpoint(MetricsTest):
         base = first.split(" at ")[1].strip()
         self.assertEqual(second, "sensorctl monitor: metrics at %smetrics\n" % base)
         self.assertEqual(self.get(base + "metrics")[0], 200)
+
+        def port_open(base):  # the monitor running, past its start
+            return json.loads(self.get(base + "api/state")[2])["portOpen"]
+
+        self.wait_for("the port open", lambda: port_open(base))
         process.terminate()
         self.assertEqual(process.wait(10), 0)
         # Both, naming one address in two ways: one server.
         process = self.start_tool("--port", self.device(sim), "monitor", "--metrics", "0", "--http", "127.0.0.1:0")
-        self.assertRegex(process.stderr.readline().decode(), r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        first = process.stderr.readline().decode()
+        self.assertRegex(first, r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        self.wait_for("the port open", lambda: port_open(first.split(" at ")[1].strip()))
         process.terminate()
         self.assertEqual(process.wait(10), 0)
 
