@@ -55,9 +55,13 @@ def fill(path, days):
     start = now - days * 86400 * 1000
     with sqlite3.connect(path) as db:
         db.execute("DELETE FROM reading")
+        db.execute("DELETE FROM minute")
         db.execute("DELETE FROM gap")
         rows = ((start + i * 1000, 2000 + (i // 60) % 400 + i % 7, None, None) for i in range(days * 86400 - 60))
         db.executemany("INSERT INTO reading(t, centi, value, raw) VALUES(?, ?, ?, ?)", rows)
+        # Each minute's count, sum, minimum and maximum, as the store keeps them beside.
+        db.execute("INSERT INTO minute(t, n, sum, lo, hi) SELECT t - t % 60000, count(*), sum(centi), "
+                   "min(centi), max(centi) FROM reading GROUP BY t - t % 60000")
     db.close()
 
 

@@ -15,7 +15,10 @@
 #include "port/StopSignal.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
-#include "sensorctl/commands/Commands.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/cli/CommandTable.h"
+#include "sensorctl/commands/HistoryCommand.h"
+#include "sensorctl/commands/ShortCommands.h"
 #include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/http/MetricsCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
@@ -31,7 +34,7 @@ namespace {
 int HelpWritten() {
   std::cout.flush();
   if (std::cout) return cfg::cli::Done;
-  std::fprintf(stderr, "sensorctl: standard output: cannot be written\n");
+  cfg::cli::Notice("", "standard output: cannot be written");
   return cfg::cli::OutputFailed;
 }
 
@@ -49,7 +52,7 @@ std::string MonitorConfigurationProblem(const std::string& path);
 std::string MonitorPageAddress(const std::string& path);
 
 // Every command and option of the program.
-void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitCode) {
+void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::CommandTable& commands) {
   using namespace cfg::cli;
   app.footer(ExitCodesHelp);
   app.require_subcommand(1, 1);
@@ -57,17 +60,11 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, int& exitC
   app.fallthrough();
   app.set_version_flag("--version", VersionText(), "Print the version and, for a build from git, its commit, and end");
   AddCommonOptions(app, common);
-  AddPortsCommand(app, common, exitCode);
-  AddLinkCommand(app, common, exitCode);
-  AddSetCommand(app, common, exitCode);
-  AddAdjustCommand(app, common, exitCode);
-  AddStoreCommand(app, common, exitCode);
-  AddReadCommand(app, common, exitCode);
-  AddToWorkCommand(app, common, exitCode);
-  AddMonitorCommand(app, common, exitCode);
-  AddHistoryCommand(app, common, exitCode);
-  AddProgramCommand(app, common, exitCode);
-  AddServiceCommand(app, exitCode, MonitorConfigurationProblem, MonitorPageAddress);
+  AddShortCommands(app, common, commands);
+  AddMonitorCommand(app, common, commands);
+  AddHistoryCommand(app, common, commands);
+  AddProgramCommand(app, common, commands);
+  AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
   AddConfigFile(app);
 }
 
@@ -92,8 +89,8 @@ std::string MonitorConfigurationProblem(const std::string& path) {
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
   common.standardOutput = &standardOutput;
-  int exitCode = Done;
-  BuildCommandLine(app, common, exitCode);
+  CommandTable commands;
+  BuildCommandLine(app, common, commands);
   std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
   try {
     app.parse(arguments);
@@ -114,8 +111,8 @@ std::string MonitorPageAddress(const std::string& path) {
   LineOutput standardOutput(1, "standard output");
   CommonOptions common;
   common.standardOutput = &standardOutput;
-  int exitCode = Done;
-  BuildCommandLine(app, common, exitCode);
+  CommandTable commands;
+  BuildCommandLine(app, common, commands);
   std::vector<std::string> arguments = {"monitor", path, "--config"};
   try {
     app.parse(arguments);
@@ -138,8 +135,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
   CommonOptions common;
   common.standardOutput = &standardOutput;
   common.service = service;
-  int exitCode = Done;
-  BuildCommandLine(app, common, exitCode);
+  CommandTable commands;
+  BuildCommandLine(app, common, commands);
 
   try {
     app.parse(argc, argv);
@@ -155,14 +152,14 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       return WrongUsage;
     }
     if (const std::string inFile = ConfigFileError(app, error); !inFile.empty()) {
-      std::fprintf(stderr, "sensorctl: %s\n", inFile.c_str());
+      Notice("", inFile);
       return WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage.
     const int code = app.exit(error) == 0 ? Done : WrongUsage;
     return code == Done ? HelpWritten() : code;
   }
-  return exitCode;
+  return commands.RunGiven();
 }
 
 }  // namespace

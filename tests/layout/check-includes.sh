@@ -94,6 +94,21 @@ else
   echo "ok: sensorctl/ chooses no system by #if"
 fi
 
+# Only the window's targets turn their literals into Windows-1251 (the
+# window_texts target); the tool's text is UTF-8 throughout, its literals too.
+root=$(cd "$src/.." && pwd)
+bad=$(grep -rn --include=CMakeLists.txt --include='*.cmake' -e 'exec-charset' \
+        "$root/CMakeLists.txt" "$root/cmake" "$root/src" "$root/tests" "$root/tools" "$root/bench" 2>/dev/null |
+      grep -v 'target_compile_options(window_texts INTERFACE' || true)
+bad+=$(grep -rn --include=CMakeLists.txt -e 'window_texts\|window_core\|window_win32' "$src/sensorctl" || true)
+if [ -n "$bad" ]; then
+  echo "the execution charset Windows-1251 belongs to the window's targets alone (window_texts), but:"
+  echo "$bad"
+  failed=1
+else
+  echo "ok: only the window's targets compile their literals into Windows-1251"
+fi
+
 for rule in "${rules[@]}"; do
   folder=${rule%%|*}
   rest=${rule#*|}

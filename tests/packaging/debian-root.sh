@@ -8,7 +8,7 @@
 set -euo pipefail
 cache=$1
 packages=(systemd systemd-sysv dbus mosquitto mosquitto-clients python3
-          libmosquitto1 libmicrohttpd12 libsystemd0)
+          libmosquitto1 libmicrohttpd12 libsqlite3-0 libsystemd0)
 suite=bookworm
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-16)
 tar=$cache/debian-$suite-$key.tar

@@ -179,6 +179,21 @@ class BootedGateway(unittest.TestCase):
         positions = [at_broker().index(l) for l in wanted]
         self.assertEqual(positions, sorted(positions))
 
+    def test_readings_are_kept_in_the_history_in_the_state_directory(self):
+        self.start("gateway")
+        lines = wait_until(lambda: len(self.state_lines()) >= 3 and self.state_lines(), 30, "readings in the file")
+        # Read by root while the dynamic user's monitor writes it.
+        code, out, err = self.box.run("sensorctl", "--config", "/etc/sensorctl/gateway.conf", "history",
+                                      "--since", "1h", check=False)
+        self.assertEqual((code, err), (0, ""))
+        kept = [json.loads(line) for line in out.splitlines()]
+        readings = [k for k in kept if "gap" not in k]
+        for line in lines[:3]:
+            reading = json.loads(line)
+            self.assertIn({"time": reading["time"], "temperature": reading["temperature"], "raw": None}, readings)
+        owner = self.box.run("stat", "-c", "%U", "/var/lib/sensorctl/gateway.db")[1].strip()
+        self.assertNotEqual(owner, "root")
+
     def test_an_unplug_and_a_replug_are_said_at_the_broker(self):
         self.start("gateway")
         wait_until(lambda: len(self.state_lines()) >= 1, 30, "a first reading")

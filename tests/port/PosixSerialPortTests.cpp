@@ -1,6 +1,7 @@
 // The POSIX serial port behind the core's interfaces, on a pty of its own:
 // it opens raw, bytes pass both ways unchanged, a second opener is kept
-// out, waits end at their deadline, and a hang-up shows as gone.
+// out, waits end at their deadline, and a hang-up shows as gone, after
+// what was still waiting.
 // A holder killed outright leaves the port to the next user, and an opener
 // that finds it held leaves the holder's hold as it was.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "protocol/LinkSettings.h"
+#include "port/posix/SerialChannel.h"
 #include "port/posix/SerialPorts.h"
 
 namespace cfg {
@@ -109,6 +111,25 @@ TEST_F(PosixPort, WaitsEndWithInputAtTheDeadlineOrWhenTheDeviceHangsUp) {
   EXPECT_EQ(port->WaitForInput(1000), InputWait::Gone);
   EXPECT_EQ(port->AvailableInput(), 0);
   EXPECT_EQ(port->Write(&letter, 1), 0);
+}
+
+// A device that hangs up with bytes still waiting (a USB adapter pulled
+// right after it received them): the channel hands over what waits before
+// it says gone. A pty drops its input at the hang-up, so the channel is
+// given the reading end of a pipe, whose writer has closed after writing.
+TEST(PosixChannel, BytesStillWaitingAtAHangUpAreReadBeforeItIsGone) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(write(ends[1], "T+21.37 C", 9), 9);
+  close(ends[1]);
+  PosixSerialChannel channel(ends[0]);
+  ASSERT_EQ(channel.WaitForInput(1000), InputWait::Input);
+  ASSERT_EQ(channel.AvailableInput(), 9);
+  std::uint8_t bytes[9] = {};
+  ASSERT_EQ(channel.Read(bytes, 9), 9);
+  EXPECT_EQ(std::string(bytes, bytes + 9), "T+21.37 C");
+  EXPECT_EQ(channel.WaitForInput(1000), InputWait::Gone);
 }
 
 // This process becomes the user nobody when it is root: a user without

@@ -3,7 +3,10 @@ wire, the output in each format and the exit code."""
 
 import csv
 import io
+import os
+import pty
 import re
+import subprocess
 import unittest
 
 from toolharness import QUIET, ToolTest
@@ -70,6 +73,37 @@ class Commands(ToolTest):
         self.assertEqual(self.rx(sim), b"A" + b"B\x03\x0a" + b"E" + b"D" + b"R")
         self.assertIn("mode=operating", sim.ask("state COM5"))
 
+    def test_to_work_asks_on_a_terminal_and_sends_only_on_yes(self):
+        # (what the operator types at the question, exit code, bytes on the wire, text)
+        cases = [
+            (b"y\n", 0, b"R", "operating mode"),
+            (b"YES\n", 0, b"R", "operating mode"),
+            (b"n\n", 2, b"", "not confirmed; nothing sent"),
+            (b"\n", 2, b"", "not confirmed; nothing sent"),
+            (b"\x04", 2, b"", "not confirmed; nothing sent"),  # Ctrl+D: no answer is no
+        ]
+        for typed, exit_code, wire, text in cases:
+            with self.subTest(typed=typed):
+                sim = self.start(*QUIET, "--drift", "0")
+                master, slave = pty.openpty()
+                self.addCleanup(os.close, master)
+                try:
+                    process = subprocess.Popen([self.tool_path(), "--port", self.device(sim), "to-work"],
+                                               stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                finally:
+                    os.close(slave)
+                self.addCleanup(lambda: process.poll() is None and process.kill())
+                asked = b""
+                while b"[y/N]" not in asked:  # the question on standard error, then the answer
+                    chunk = process.stderr.read1(256)
+                    self.assertTrue(chunk, "the question was never asked")
+                    asked += chunk
+                os.write(master, typed)
+                out, err = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, exit_code, err)
+                self.assertIn(text, (out + err).decode())
+                self.assertEqual(self.rx(sim), wire)
+
     def test_program_text_summary_is_one_line(self):
         sim = self.start(*QUIET, "--drift", "0")
         code, out, _ = self.run_on(sim, "program", "--channel", "2", "--period", "5")
@@ -88,6 +122,29 @@ class Ports(ToolTest):
         # In natural order, every port tried: COM12 after COM5.
         self.assertEqual(rows, [("/com3", "true", "false"), ("/com5", "true", "true"),
                                 ("com12", "true", "true")])
+
+    def test_ports_without_a_module_says_which_failure_it_is(self):
+        # (what the folder's COM ports are, exit code, message): opening ports
+        # with no module is no answer (5); ports none of which opens, or no
+        # port at all, is the port's failure (3).
+        cases = [
+            ("silent", 5, "sensorctl ports: no module answers the link check"),
+            ("devices", 3, "sensorctl ports: none of the ports opens"),
+            ("none", 3, "sensorctl ports: no serial port found"),
+        ]
+        for kind, code_expected, message in cases:
+            with self.subTest(kind=kind):
+                sim = self.start(ports=("COM2=silent", "COM4=silent"))
+                folder = sim.dosdevices
+                if kind != "silent":
+                    folder = os.path.join(sim.folder, "scan-" + kind)
+                    os.mkdir(folder)
+                if kind == "devices":  # character devices that are no serial port
+                    for name in ("com2", "com4"):
+                        os.symlink("/dev/null", os.path.join(folder, name))
+                code, _, err = self.run_tool("--scan", folder, "ports")
+                self.assertEqual(code, code_expected, err)
+                self.assertIn(message, err)
 
     def test_auto_takes_the_first_port_that_answers(self):
         sim = self.start(*QUIET, "--drift", "0", ports=("COM2=silent", "COM5=module", "COM7=module"))

@@ -8,12 +8,13 @@ import io
 import json
 import os
 import re
+import select
 import signal
 import subprocess
 import time
 import unittest
 
-from toolharness import FAST_REPORTS, REPORT_PATTERN, SENSORCTL, ToolTest
+from toolharness import FAST_REPORTS, QUIET, REPORT_PATTERN, SENSORCTL, ToolTest
 
 STAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)")
 
@@ -30,6 +31,36 @@ class Monitor(ToolTest):
         self.assertEqual(raws, sent[:len(raws)])
         self.assertGreaterEqual(len(raws), len(sent) - 1)
         self.assertGreaterEqual(len(raws), 3)
+
+    def test_a_data_report_nobody_asked_for_is_no_reading(self):
+        # A "D" report (the sensor's data, the answer to a read) that comes
+        # while monitor listens is not a temperature report: no reading.
+        sim = self.start(*QUIET)
+        tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor")
+        data, report = b"D4 15 -03.25 C\x00", b"T+21.37 C\x00"
+        out, lines = b"", 0
+        deadline = time.monotonic() + 15
+        # Each round sends a data report, then a temperature report; two
+        # readings make sure a data report came while the port was open.
+        while lines < 2 and time.monotonic() < deadline:
+            sim.ask("send COM5 %s" % data.hex())
+            time.sleep(0.2)
+            sim.ask("send COM5 %s" % report.hex())
+            while select.select([tool.stdout], [], [], 0.6)[0]:
+                chunk = os.read(tool.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                out += chunk
+                if out.count(b"\n") > lines:
+                    break
+            lines = out.count(b"\n")
+        tool.send_signal(signal.SIGINT)
+        rest, err = tool.communicate(timeout=10)
+        self.assertEqual((tool.returncode, err), (0, b""))
+        readings = self.json_of((out + rest).decode("utf-8"))
+        self.assertGreaterEqual(len(readings), 2)
+        self.assertEqual({r["raw"] for r in readings}, {"+21.37 C"})
+        self.assertEqual({r["temperature"] for r in readings}, {21.37})
 
     def test_json_lines_carry_time_number_and_raw_text(self):
         sim = self.start(*FAST_REPORTS)

@@ -268,6 +268,7 @@ class PageInChromium(PageTest):
         away = (now - 9 * 3600 * 1000, now - 7 * 3600 * 1000)
         with sqlite3.connect(self.history) as db:
             db.execute("DELETE FROM reading")
+            db.execute("DELETE FROM minute")
             db.execute("DELETE FROM gap")
             for step in range(24 * 180 - 15):  # every 20 s, up to 5 minutes ago
                 t = start + step * 20000 + 17
@@ -278,6 +279,9 @@ class PageInChromium(PageTest):
                 db.execute("INSERT INTO reading(t, centi, value, raw) VALUES(?, ?, ?, ?)",
                            (t, centi, text, "+%s C" % text))
             db.execute("INSERT INTO gap(since, until, why) VALUES(?, ?, 'port-away')", away)
+            # Each minute's count, sum, minimum and maximum, as the store keeps them beside.
+            db.execute("INSERT INTO minute(t, n, sum, lo, hi) SELECT t - t % 60000, count(*), sum(centi), "
+                       "min(centi), max(centi) FROM reading GROUP BY t - t % 60000")
         db.close()
 
         url = self.start_gateway(sim, "--expect-period", "60", name="greenhouse")

@@ -279,6 +279,45 @@ class PrometheusScrapes(WineGatewayTest):
         tool.end()
 
 
+class History(WineGatewayTest):
+    """monitor --history and history in sensorctl.exe, the file read back
+    with the host's sqlite3 shell."""
+
+    def sqlite(self, path, sql):
+        done = subprocess.run(["sqlite3", "-batch", "-noheader", path], input=sql.encode(), capture_output=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done.stdout.decode().splitlines()
+
+    def test_every_reading_printed_is_kept_and_history_gives_it_back(self):
+        path = os.path.join(self.folder, "gateway.db")
+        code, printed, err = self.monitor("--utc", "--duration", "2", "--history", windows_path(path))
+        self.assertEqual((code, err), (0, ""))
+        self.assertGreaterEqual(len(printed), 3)
+        self.assertEqual(self.sqlite(path, "PRAGMA integrity_check; PRAGMA journal_mode; PRAGMA user_version"),
+                         ["ok", "wal", "2"])
+        kept = self.sqlite(path, "SELECT centi FROM reading ORDER BY t")
+        self.assertEqual([int(k) for k in kept],
+                         [round(float(p["raw"].split(" ")[0]) * 100) for p in printed])
+        code, out, err = wine(SENSORCTL_EXE, "--format", "json", "history", "--history", windows_path(path),
+                              "--since", "1h", "--utc")
+        self.assertEqual((code, err), (0, ""))
+        given = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([(g["time"], g["temperature"]) for g in given],
+                         [(p["time"], p["temperature"]) for p in printed])
+
+    def test_a_second_monitor_on_the_file_is_refused_naming_it(self):
+        path = os.path.join(self.folder, "gateway.db")
+        first = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "monitor", "--history",
+                               windows_path(path)], self.folder)
+        wait_until(lambda: os.path.exists(path) and len(self.sqlite(path, "SELECT t FROM reading")) >= 2, 30,
+                   "the first monitor's readings")
+        code, printed, err = self.monitor("--duration", "2", "--history", windows_path(path))
+        self.assertEqual((code, printed), (11, []))
+        self.assertIn(windows_path(path) + ": another sensorctl monitor writes this history", err)
+        first.end()
+
+
 class HistoryAndPage(WineGatewayTest):
     grace = "300"
 

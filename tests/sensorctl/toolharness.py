@@ -33,6 +33,9 @@ class ToolTest(SimulatorTest):
                               timeout=timeout)
         return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
+    def tool_path(self):
+        return SENSORCTL
+
     def run_on(self, sim, *args, port="COM5", **kwargs):
         return self.run_tool("--port", self.device(sim, port), *args, **kwargs)
 

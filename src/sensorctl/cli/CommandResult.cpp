@@ -1,6 +1,6 @@
 #include "sensorctl/cli/CommandResult.h"
 
-#include <cstdio>
+#include "sensorctl/cli/Notice.h"
 
 namespace cfg::cli {
 
@@ -19,7 +19,7 @@ int ShowResult(const CommonOptions& options, const std::string& command, const s
                const Outcome& outcome, const Fields& own, const std::string& text,
                FailureShown failure) {
   const Fields fields = ResultFields(command, port, outcome, own);
-  const std::string failureLine = "sensorctl " + command + ": " + outcome.message;
+  const std::string failureLine = "sensorctl " + command + ": " + outcome.message;  // the summary's line
   LineOutput& out = *options.standardOutput;
   RecordWriter writer(out, options.format);
   bool written = true;
@@ -28,13 +28,13 @@ int ShowResult(const CommonOptions& options, const std::string& command, const s
   } else if (failure == FailureShown::InTheSummary) {
     written = writer.Write(fields, failureLine);
     // The summary is lost: the failure is still told.
-    if (!written) std::fprintf(stderr, "%s\n", failureLine.c_str());
+    if (!written) Notice(command, outcome.message);
   } else {
-    std::fprintf(stderr, "%s\n", failureLine.c_str());
+    Notice(command, outcome.message);
     if (options.format != Format::Text) written = writer.Write(fields, text);
   }
   if (written) return outcome.code;
-  std::fprintf(stderr, "sensorctl %s: %s\n", command.c_str(), out.Failure().c_str());
+  Notice(command, out.Failure());
   // A command that failed for its own reason keeps that reason's code.
   return outcome.Ok() ? OutputFailed : outcome.code;
 }

@@ -3,24 +3,31 @@
 #include <memory>
 #include <string>
 
-#include "protocol/SerialChannel.h"
 #include "sensorctl/cli/CommonOptions.h"
-#include "sensorctl/line/Exchanges.h"
-#include "sensorctl/line/ModuleLine.h"
 #include "sensorctl/core/Outcome.h"
+#include "sensorctl/line/Exchanges.h"
+#include "sensorctl/line/LineToModule.h"
 
 namespace cfg::cli {
 
 // The port a command works on, open, with the module's line over it.
 struct Session {
   std::string port;
-  std::unique_ptr<WaitableChannel> channel;
-  std::unique_ptr<ModuleLine> line;
+  std::unique_ptr<LineToModule> line;
 
-  Exchanges ExchangesOnLine() { return Exchanges(*line, port); }
+  Exchanges ExchangesOnLine() { return line->ExchangesOnLine(); }
 };
+
+// Every command but program works on one port: --port given more than once
+// is wrong usage.
+Outcome CheckOnePort(const CommonOptions& options);
 
 // Opens --port; with auto, the first candidate that answers the link check.
 Outcome OpenSession(const CommonOptions& options, Session& session);
+
+// Opens port, or with auto the first candidate of scanFolder (the system's
+// ports when empty) that answers the link check: for one port of several too.
+Outcome OpenLine(const std::string& port, const std::string& scanFolder, const LineTiming& timing,
+                 Session& session);
 
 }  // namespace cfg::cli

@@ -2,7 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/commands/Commands.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/commands/HistoryCommand.h"
+#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/TimeSpec.h"
@@ -31,7 +33,7 @@ CLI::Validator TimeCheck() {
       "");
 }
 
-void Fail(const std::string& message) { std::fprintf(stderr, "sensorctl history: %s\n", message.c_str()); }
+void Fail(const std::string& message) { Notice("history", message); }
 
 HistoryFormat FormatOf(Format format) {
   switch (format) {
@@ -75,12 +77,16 @@ int RunHistory(const CommonOptions& common, const HistoryCommandOptions& options
     Fail(out.Failure());
     return OutputFailed;
   }
+  if (!series.error.empty()) {
+    Fail(series.error);
+    return HistoryUnavailable;
+  }
   return Done;
 }
 
 }  // namespace
 
-void AddHistoryCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddHistoryCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* history = app.add_subcommand(
       "history", "The readings kept by monitor --history, or each bucket's minimum, mean, maximum and count; "
                  "it reads while a monitor writes");
@@ -115,7 +121,7 @@ void AddHistoryCommand(CLI::App& app, const CommonOptions& common, int& exitCode
       ->add_option("--name", options->name,
                    "the sensor's name in --format influx (by default the monitor's under --config, else sensor)")
       ->type_name("NAME");
-  history->callback([&app, &common, &exitCode, options] {
+  commands.Add(history, [&app, &common, options] {
     // Without --history, the monitor's file as the configuration names it.
     std::string path = options->path;
     if (path.empty()) {
@@ -126,7 +132,7 @@ void AddHistoryCommand(CLI::App& app, const CommonOptions& common, int& exitCode
           name && name->count() > 0 && options->name == DefaultSensorName)
         options->name = name->as<std::string>();
     }
-    exitCode = RunHistory(common, *options, path);
+    return RunHistory(common, *options, path);
   });
 }
 

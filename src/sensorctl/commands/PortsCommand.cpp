@@ -1,7 +1,10 @@
+#include "sensorctl/commands/PortsCommand.h"
+
 #include <cstdio>
 
 #include "port/PortAccess.h"
-#include "sensorctl/commands/Commands.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
 
@@ -12,9 +15,8 @@ namespace {
 int RunPorts(const CommonOptions& common) {
   const auto probes = ProbePorts(CandidatePorts(common.scanFolder), common.timing);
   RecordWriter writer(*common.standardOutput, common.format);
-  bool anyOpens = false, anyAnswers = false;
+  bool anyAnswers = false;
   for (const auto& p : probes) {
-    anyOpens = anyOpens || p.opens;
     anyAnswers = anyAnswers || p.answers;
     const std::string text = p.port + "  " +
                              (!p.opens     ? "does not open: " + p.detail
@@ -22,25 +24,23 @@ int RunPorts(const CommonOptions& common) {
                                           : "opens, no module: " + p.detail);
     if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
                       text)) {
-      std::fprintf(stderr, "sensorctl ports: %s\n", common.standardOutput->Failure().c_str());
+      Notice("ports", common.standardOutput->Failure());
       return OutputFailed;
     }
   }
   if (anyAnswers) return Done;
-  std::fprintf(stderr, "sensorctl ports: %s\n",
-               probes.empty() ? "no serial port found"
-               : anyOpens    ? "no module answers the link check"
-                             : "none of the ports opens");
-  return anyOpens ? NoAnswer : PortUnavailable;
+  const NoModule none = WhyNoModule(probes);
+  Notice("ports", none.what);
+  return none.code;
 }
 
 }  // namespace
 
-void AddPortsCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddPortsCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* ports = app.add_subcommand(
       "ports", "The candidate ports, which of them open and which answers the link check");
   ports->footer(ExitCodesHelp);
-  ports->callback([&common, &exitCode] { exitCode = RunPorts(common); });
+  commands.Add(ports, [&common] { return RunPorts(common); });
 }
 
 }  // namespace cfg::cli

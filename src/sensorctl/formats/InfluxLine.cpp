@@ -27,9 +27,9 @@ std::string InfluxString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '\n') {
-      out += "\xE2\x90\x8A";  // U+240A SYMBOL FOR LINE FEED
+      out += "\u240A";  // SYMBOL FOR LINE FEED
     } else if (c == '\r') {
-      out += "\xE2\x90\x8D";  // U+240D SYMBOL FOR CARRIAGE RETURN
+      out += "\u240D";  // SYMBOL FOR CARRIAGE RETURN
     } else {
       if (c == '"' || c == '\\') out += '\\';
       out += c;

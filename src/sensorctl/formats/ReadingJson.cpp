@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+// Every text of the tool is UTF-8, its literals too: only the window's
+// targets compile theirs into Windows-1251.
+static_assert(sizeof("°") == 3, "the tool's literals must be compiled as UTF-8");
+
 namespace cfg::cli {
 
 nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {

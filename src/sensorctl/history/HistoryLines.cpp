@@ -89,7 +89,8 @@ void WriteHistoryLines(const HistorySeries& series, HistoryFormat format, bool u
     line(series.buckets ? "time,min,mean,max,count,gap,gap_until" : "time,temperature,raw,gap,gap_until");
   auto gap = series.gaps.begin();
   for (const HistoryPoint& point : series.points) {
-    for (; gap != series.gaps.end() && gap->fromMs <= point.timeMs; ++gap) Gap(series, *gap, format, utc, line);
+    // A gap that begins at a reading comes after it: that reading was the last before it.
+    for (; gap != series.gaps.end() && gap->fromMs < point.timeMs; ++gap) Gap(series, *gap, format, utc, line);
     Point(series, point, format, utc, sensor, line);
   }
   for (; gap != series.gaps.end(); ++gap) Gap(series, *gap, format, utc, line);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,10 +47,15 @@ struct HistorySeries {
   std::int64_t bucketMs = 0;  // 0 for raw readings
   std::vector<HistoryPoint> points;  // oldest first
   std::vector<HistoryGap> gaps;      // those that overlap the range, oldest first
+  // Empty when the whole range was read; else why not, naming the file
+  // ("PATH: damaged (database disk image is malformed)"), and the points
+  // and gaps hold what was read before.
+  std::string error;
 };
 
 // The history file read, also while a monitor writes it: each query sees
-// the file as it was at one instant.
+// the file as it was at one instant. One reader may serve several threads
+// (an HTTP server's): its queries take turns on its one connection.
 class HistoryReader {
  public:
   // Null, with error naming the file, when it is missing, no SQLite
@@ -75,16 +81,22 @@ class HistoryReader {
   // The last reading kept.
   std::optional<HistoryPoint> Latest() const;
 
-  // The query of Buckets on whole minutes, as SQL (for a benchmark that runs it bare).
+  // The query of Buckets on whole minutes, from the per-minute table, as SQL
+  // (?1 the bucket, ?2 and ?3 the whole buckets' range), for a benchmark that runs it bare.
   static const char* MinuteBucketsSql();
 
  private:
   HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path);
-  std::vector<HistoryGap> Gaps(HistoryRange range) const;
+  void Gaps(HistoryRange range, HistorySeries& series) const;
+  void Failed(int step, HistorySeries& series) const;
   std::int64_t Now() const;
+
+  HistorySeries RawLocked(HistoryRange range) const;
+  HistorySeries BucketsLocked(HistoryRange range, std::int64_t bucketMs) const;
 
   std::unique_ptr<SqliteDatabase> db_;
   std::string path_;
+  mutable std::mutex turns_;
 };
 
 }  // namespace cfg::cli

@@ -24,6 +24,12 @@ const std::vector<const char*>& Steps() {
       "CREATE TABLE reading(t INTEGER PRIMARY KEY, centi INTEGER, value TEXT, raw TEXT);"
       "CREATE TABLE gap(id INTEGER PRIMARY KEY, since INTEGER NOT NULL, until INTEGER, why TEXT NOT NULL);"
       "CREATE INDEX gap_since ON gap(since);",
+      // 2: each minute's count, sum, minimum and maximum in hundredths, kept
+      // far longer than the readings; an older file's made from its readings.
+      "CREATE TABLE minute(t INTEGER PRIMARY KEY, n INTEGER NOT NULL, sum INTEGER NOT NULL, "
+      "lo INTEGER NOT NULL, hi INTEGER NOT NULL);"
+      "INSERT INTO minute SELECT t - ((t % 60000) + 60000) % 60000 AS m, count(*), sum(centi), min(centi), "
+      "max(centi) FROM reading WHERE centi IS NOT NULL GROUP BY m;",
   };
   return steps;
 }
@@ -52,7 +58,8 @@ std::optional<int> VersionOf(SqliteDatabase& db, const std::string& path, std::s
   const auto application = db.Integer("PRAGMA application_id");
   const auto tables = db.Integer("SELECT count(*) FROM sqlite_schema");
   if (!version || !application || !tables) {
-    error = Named(path, "cannot be read: " + db.Error());
+    error = (db.ExtendedError() & 0xff) == SQLITE_CORRUPT ? Named(path, "damaged (" + db.Error() + ")") + LeftAlone
+                                                          : Named(path, "cannot be read: " + db.Error());
     return std::nullopt;
   }
   if (*tables == 0 && *application == 0 && *version == 0) return 0;  // new
@@ -112,7 +119,8 @@ bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::
 }
 
 bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error) {
-  if (!Undamaged(db, path, error)) return false;
+  // No check of every page here: on a year's file it takes seconds, at every
+  // opening. A damaged page is told by the query that meets it.
   const std::optional<int> version = VersionOf(db, path, error);
   if (!version) return false;
   if (*version == 0) {

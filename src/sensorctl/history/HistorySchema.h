@@ -8,7 +8,7 @@ class SqliteDatabase;
 
 // The history file's layout, its version in PRAGMA user_version and the
 // file marked as sensorctl's by PRAGMA application_id.
-inline constexpr int HistorySchemaVersion = 1;
+inline constexpr int HistorySchemaVersion = 2;
 inline constexpr int HistoryApplicationId = 0x53434831;  // "SCH1"
 
 // Before SQLite opens the file: it is missing or empty (a new history), or
@@ -22,7 +22,8 @@ bool HistoryFileLooksRight(const std::string& path, bool mayBeMissing, std::stri
 // database or a newer layout; such a file is left as it is.
 bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::string& error);
 
-// The file checked for reading: sensorctl's, undamaged, of this layout.
+// The file checked for reading: sensorctl's, of this layout (a damaged
+// page is found by the query that reads it).
 bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error);
 
 }  // namespace cfg::cli

@@ -25,7 +25,19 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Steps a prepared statement once and makes it ready for the next: SQLite's code of the step.
+int StepOnce(SqliteStatement& statement) {
+  const int step = statement.Step();
+  statement.Reset();
+  return step;
+}
+
 }  // namespace
+
+// What the store writes with, prepared once: a reading a second is cheaper so.
+struct HistoryStore::Statements {
+  SqliteStatement begin, commit, reading, minute, gapOpens, gapEnds;
+};
 
 HistoryStore::HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now)
     : path_(std::move(path)),
@@ -35,6 +47,7 @@ HistoryStore::HistoryStore(std::string path, HistoryRetention retention, int exp
       now_(std::move(now)) {}
 
 HistoryStore::~HistoryStore() {
+  statements_.reset();
   db_.reset();  // before the lock (WriterLock.h)
   lock_.reset();
 }
@@ -83,6 +96,22 @@ bool HistoryStore::Begin(std::string& error) {
     error = path_ + ": cannot be set up: " + db_->Error();
     return false;
   }
+  statements_ = std::make_unique<Statements>();
+  statements_->begin = db_->Prepare("BEGIN IMMEDIATE");
+  statements_->commit = db_->Prepare("COMMIT");
+  statements_->reading = db_->Prepare("INSERT INTO reading(t, centi, value, raw) VALUES(?1, ?2, ?3, ?4)");
+  // A reading's minute, in the same transaction: the two never disagree.
+  statements_->minute = db_->Prepare(
+      "INSERT INTO minute(t, n, sum, lo, hi) VALUES(?1 - ((?1 % 60000) + 60000) % 60000, 1, ?2, ?2, ?2) "
+      "ON CONFLICT(t) DO UPDATE SET n = n + 1, sum = sum + excluded.sum, lo = min(lo, excluded.lo), "
+      "hi = max(hi, excluded.hi)");
+  statements_->gapOpens = db_->Prepare("INSERT INTO gap(since, why) VALUES(?1, ?2)");
+  statements_->gapEnds = db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL AND why = ?2");
+  if (!statements_->begin.Prepared() || !statements_->commit.Prepared() || !statements_->reading.Prepared() || !statements_->minute.Prepared() || !statements_->gapOpens.Prepared() ||
+      !statements_->gapEnds.Prepared()) {
+    error = path_ + ": cannot be written: " + db_->Error();
+    return false;
+  }
   // A monitor that ended without a word (killed, a power cut) left its
   // gaps open: they end at the last instant it wrote. Until now no monitor ran.
   const std::int64_t now = NowMs();
@@ -128,33 +157,32 @@ void HistoryStore::Add(Entry entry) {
 
 bool HistoryStore::WriteEntry(Entry& entry) {
   if (entry.kind == Entry::Reading) {
-    SqliteStatement insert = db_->Prepare("INSERT INTO reading(t, centi, value, raw) VALUES(?1, ?2, ?3, ?4)");
+    SqliteStatement& insert = statements_->reading;
+    if (entry.centi) insert.Bind(2, *entry.centi);
+    else insert.BindNull(2);
+    insert.Bind(3, entry.value).Bind(4, entry.raw);
     for (int tries = 0; tries < SameInstantTries; ++tries) {
       insert.Bind(1, entry.t + tries);
-      if (entry.centi) insert.Bind(2, *entry.centi);
-      else insert.BindNull(2);
-      insert.Bind(3, entry.value).Bind(4, entry.raw);
-      const int step = insert.Step();
-      if (step == SQLITE_DONE) return true;
-      if (step != SQLITE_CONSTRAINT_PRIMARYKEY) return false;
-      insert.Reset();
+      const int step = StepOnce(insert);
+      if (step == SQLITE_CONSTRAINT_PRIMARYKEY) continue;
+      if (step != SQLITE_DONE) return false;
+      if (!entry.centi) return true;
+      statements_->minute.Bind(1, entry.t + tries).Bind(2, *entry.centi);
+      return StepOnce(statements_->minute) == SQLITE_DONE;
     }
     return false;
   }
-  SqliteStatement statement =
-      entry.kind == Entry::GapOpens
-          ? db_->Prepare("INSERT INTO gap(since, why) VALUES(?1, ?2)")
-          : db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL AND why = ?2");
+  SqliteStatement& statement = entry.kind == Entry::GapOpens ? statements_->gapOpens : statements_->gapEnds;
   statement.Bind(1, entry.t).Bind(2, std::optional<std::string>(entry.why));
-  return statement.Step() == SQLITE_DONE;
+  return StepOnce(statement) == SQLITE_DONE;
 }
 
 void HistoryStore::Write() {
   if (waiting_.empty()) return;
   lastAttemptMs_ = NowMs();
-  bool written = db_->Execute("BEGIN IMMEDIATE") == SQLITE_OK;
+  bool written = StepOnce(statements_->begin) == SQLITE_DONE;
   for (auto entry = waiting_.begin(); written && entry != waiting_.end(); ++entry) written = WriteEntry(*entry);
-  if (written) written = db_->Execute("COMMIT") == SQLITE_OK;
+  if (written) written = StepOnce(statements_->commit) == SQLITE_DONE;
   if (!written) {
     const std::string why = lastFailure_ = db_->Error();
     const bool full = SqliteDiskFull(db_->ExtendedError());
@@ -186,6 +214,13 @@ void HistoryStore::Prune(bool all) {
   do {
     readings.Reset();
     if (readings.Step() != SQLITE_DONE) return;  // tried again later
+  } while (all && db_->Changes() == PruneChunk);
+  SqliteStatement minutes = db_->Prepare(
+      "DELETE FROM minute WHERE t IN (SELECT t FROM minute WHERE t < ?1 ORDER BY t LIMIT ?2)");
+  minutes.Bind(1, now - retention_.minutesMs).Bind(2, PruneChunk);
+  do {
+    minutes.Reset();
+    if (minutes.Step() != SQLITE_DONE) return;
   } while (all && db_->Changes() == PruneChunk);
   SqliteStatement gaps = db_->Prepare("DELETE FROM gap WHERE until IS NOT NULL AND until < ?1");
   gaps.Bind(1, now - std::max(retention_.rawMs, retention_.minutesMs));

@@ -18,6 +18,7 @@ class WriterLock;
 namespace cfg::cli {
 
 class SqliteDatabase;
+class SqliteStatement;
 
 // How long the history keeps what: every reading, and (from layout 2 on)
 // each minute's minimum, mean, maximum and count.
@@ -90,6 +91,8 @@ class HistoryStore : public ReadingSink, public MonitorObserver {
   Now now_;
   std::unique_ptr<WriterLock> lock_;  // dropped after the database is closed
   std::unique_ptr<SqliteDatabase> db_;
+  struct Statements;
+  std::unique_ptr<Statements> statements_;  // prepared once; finalized before the database closes
   std::deque<Entry> waiting_;
   bool failing_ = false;
   std::string lastFailure_;

@@ -1,32 +1,38 @@
 #include "sensorctl/line/PortScan.h"
 
-#include "port/PortAccess.h"
-#include "sensorctl/line/AdapterGap.h"
-#include "sensorctl/line/Exchanges.h"
-
 namespace cfg::cli {
 
 std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const LineTiming& timing,
-                                  std::unique_ptr<WaitableChannel>* keep) {
+                                  std::unique_ptr<LineToModule>* keep) {
   std::vector<PortProbe> probes;
   for (const auto& port : ports) {
     PortProbe probe;
     probe.port = port;
-    auto channel = OpenPort(port, probe.detail);
-    probe.opens = channel != nullptr;
-    if (channel) {
-      ModuleLine line(*channel, TimingOnPort(timing, port));
-      const Outcome outcome = Exchanges(line, port).CheckLink();
+    auto line = LineToModule::Open(port, timing, probe.detail);
+    probe.opens = line != nullptr;
+    if (line) {
+      const Outcome outcome = line->ExchangesOnLine().CheckLink();
       probe.answers = outcome.Ok();
       probe.detail = outcome.message;
     }
     probes.push_back(probe);
     if (probe.answers && keep) {
-      *keep = std::move(channel);
+      *keep = std::move(line);
       break;
     }
   }
   return probes;
+}
+
+NoModule WhyNoModule(const std::vector<PortProbe>& probes) {
+  std::string opened, closed;
+  for (const auto& p : probes) {
+    std::string& names = p.opens ? opened : closed;
+    names += (names.empty() ? "" : ", ") + p.port;
+  }
+  if (probes.empty()) return {PortUnavailable, "no serial port found", ""};
+  if (opened.empty()) return {PortUnavailable, "none of the ports opens", closed};
+  return {NoAnswer, "no module answers the link check", opened};
 }
 
 }  // namespace cfg::cli

@@ -16,7 +16,7 @@
 namespace cfg::cli {
 
 
-void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* monitor = app.add_subcommand(
       "monitor", "Every temperature report with a time stamp, until --duration or Ctrl+C");
   monitor->footer(ExitCodesHelp);
@@ -49,10 +49,10 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   AddHttpOptions(*monitor, options->http, options->metrics);
   AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
-  monitor->callback([&common, &exitCode, options, name] {
+  commands.Add(monitor, [&common, options, name] {
     options->nameGiven = name->count() > 0;
     options->mqtt.name = options->name;
-    exitCode = RunMonitor(common, *options);
+    return RunMonitor(common, *options);
   });
 }
 

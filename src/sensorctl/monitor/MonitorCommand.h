@@ -2,11 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/cli/CommonOptions.h"
 
 namespace cfg::cli {
 
-// monitor: the reports as they arrive, to every output asked for; its run sets exitCode.
-void AddMonitorCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+// monitor: the reports as they arrive, to every output asked for; its run gives the exit code.
+void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
 
 }  // namespace cfg::cli

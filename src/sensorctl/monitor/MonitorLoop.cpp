@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "protocol/Letters.h"
-#include "sensorctl/line/AdapterGap.h"
+#include "sensorctl/line/LineToModule.h"
 #include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/core/ExitCode.h"
 
@@ -29,7 +29,8 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
     WaitableChannel* channel = keeper_.Open(end);
     if (!channel) break;  // stopped, or the time is up, while waiting
     // Looked at on each opening: a replug may bring another adapter.
-    ModuleLine line(*channel, TimingOnPort(timing_, keeper_.Port()));
+    LineToModule opened(*channel, keeper_.Port(), timing_);
+    ModuleLine& line = opened.Line();
     line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
     bool gone = false;
     while (!stop()) {

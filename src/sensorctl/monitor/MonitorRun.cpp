@@ -8,6 +8,7 @@
 #include "port/StopSignal.h"
 #include "port/PortAccess.h"
 #include "port/PortWatch.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
 #include "sensorctl/history/TimeSpec.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int WatchedRetryMs = 1000;
 
-void Say(const std::string& line) { std::fprintf(stderr, "sensorctl monitor: %s\n", line.c_str()); }
+void Say(const std::string& line) { Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {
@@ -60,11 +61,9 @@ struct FirstPort {
 };
 
 Outcome CheckSettings(const CommonOptions& common, const MonitorOptions& options) {
-  // Only program takes several ports; with --reconnect no session is opened
-  // to say so, so it is said here for every monitor.
-  if (common.ports.size() > 1)
-    return Outcome::Failure(WrongUsage, "--port is given " + std::to_string(common.ports.size()) +
-                                            " times: only program takes several ports");
+  // With --reconnect no session is opened to say so, so it is said here for
+  // every monitor.
+  if (Outcome one = CheckOnePort(common); !one.Ok()) return one;
   std::string option, error;
   const bool served = !ServedAddress(options.http, options.metrics, option, error).empty();
   if (!error.empty()) return Outcome::Failure(WrongUsage, error);
@@ -128,9 +127,8 @@ Outcome FindPort(const CommonOptions& common, const MonitorOptions& options, Fir
   Session session;
   const Outcome opened = OpenSession(common, session);
   if (!opened.Ok()) return opened;
-  session.line.reset();
-  first.channel = std::move(session.channel);
   first.name = session.port;
+  first.channel = LineToModule::Release(std::move(session.line));
   return {};
 }
 

@@ -90,8 +90,7 @@ std::string DiscoveryConfigJson(const MqttOptions& options, const MqttTopics& to
   config["default_entity_id"] = topics.entityId;
   config["device_class"] = "temperature";
   config["state_class"] = "measurement";
-  // Spelled as UTF-8 bytes: the build turns plain literals into Windows-1251.
-  config["unit_of_measurement"] = u8"\u00B0C";
+  config["unit_of_measurement"] = "°C";
   config["state_topic"] = topics.readings;
   // A report that did not parse has "temperature": null, which Home
   // Assistant renders as None and shows as unknown.

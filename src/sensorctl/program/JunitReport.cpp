@@ -63,7 +63,7 @@ std::string Escaped(const std::string& text) {
     } else if (length > 0) {
       out.append(text, at, length);
     } else if (static_cast<unsigned char>(c) >= 0x80) {
-      out += "\xEF\xBF\xBD";  // U+FFFD, as bytes: the build turns plain literals into Windows-1251
+      out += "\uFFFD";
     }
     at += std::max<std::size_t>(length, 1);
   }

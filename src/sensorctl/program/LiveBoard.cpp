@@ -86,9 +86,10 @@ void LiveBoard::Ended(std::size_t index, const PassRecord& record) {
   std::fflush(out_);
 }
 
-void LiveBoard::Finish(const std::vector<PassRecord>& records) {
+int LiveBoard::Finish(const std::vector<PassRecord>& records) {
   std::fprintf(out_, "%s\n", SummaryLine(records).c_str());
   std::fflush(out_);
+  return RunExitCode(records);
 }
 
 }  // namespace cfg::cli

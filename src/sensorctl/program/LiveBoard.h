@@ -20,7 +20,7 @@ class LiveBoard : public PassView {
 
   void StepStarted(std::size_t index, const std::string& step) override;
   void Ended(std::size_t index, const PassRecord& record) override;
-  void Finish(const std::vector<PassRecord>& records) override;
+  int Finish(const std::vector<PassRecord>& records) override;
 
   // Whether a board of this many lines fits on the terminal: every line
   // must stay on the screen for the cursor to reach it.

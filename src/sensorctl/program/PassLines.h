@@ -20,7 +20,7 @@ class PassLines : public PassView {
 
   void StepStarted(std::size_t, const std::string&) override {}
   void Ended(std::size_t index, const PassRecord& record) override;
-  void Finish(const std::vector<PassRecord>& records) override;
+  int Finish(const std::vector<PassRecord>& records) override;
 
  private:
   LineOutput& out_;
@@ -29,13 +29,5 @@ class PassLines : public PassView {
   ProgramSettings settings_;
   RecordWriter writer_;
 };
-
-// The record program writes on standard output for one port: command,
-// port, ok, exit_code, failed_step, channel, period, stored, read_channel,
-// read_period, temperature, to_work, error.
-Fields ProgramResultFields(const PassRecord& record, const ProgramSettings& settings);
-
-// Program's own fields of that record: failed_step to to_work.
-Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
 
 }  // namespace cfg::cli

@@ -1,5 +1,6 @@
 #include "sensorctl/program/PassRecord.h"
 
+#include "sensorctl/cli/CommandResult.h"
 #include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::cli {
@@ -31,6 +32,24 @@ Fields PassRecordFields(const PassRecord& record, const ProgramSettings& setting
           {"failed_step", pass.failedStep},
           {"message", record.outcome.message},
           {"exit_code", static_cast<int>(record.outcome.code)}};
+}
+
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings) {
+  return {{"failed_step", pass.failedStep},
+          {"channel", settings.channel},
+          {"period", settings.period},
+          {"stored", pass.stored},
+          {"read_channel", pass.readBack.channel},
+          {"read_period", pass.readBack.period},
+          {"temperature", NumberOrNull(pass.readBack.temperature)},
+          {"to_work", pass.toWork}};
+}
+
+Fields ProgramResultFields(const PassRecord& record, const std::string& port, const ProgramSettings& settings) {
+  const std::string error =
+      record.Passed() ? "" : FailedAt(record.pass.failedStep, record.outcome.message);
+  return ResultFields("program", port, Outcome{record.outcome.code, error, {}},
+                      ProgramOwnFields(record.pass, settings));
 }
 
 std::string AtStep(const std::string& step, const std::string& message) {

@@ -28,6 +28,15 @@ struct PassRecord {
 // result, failed_step, message, exit_code.
 Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
 
+// The record program writes on standard output for a port: command, port,
+// ok, exit_code, failed_step, channel, period, stored, read_channel,
+// read_period, temperature, to_work, error; port is the one shown (empty
+// where none was opened).
+Fields ProgramResultFields(const PassRecord& record, const std::string& port, const ProgramSettings& settings);
+
+// Program's own fields of that record: failed_step to to_work.
+Fields ProgramOwnFields(const ProgramPass& pass, const ProgramSettings& settings);
+
 // How a failed step is told everywhere: "at STEP: message", and "failed at
 // STEP: message".
 std::string AtStep(const std::string& step, const std::string& message);

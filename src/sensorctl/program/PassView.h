@@ -8,7 +8,7 @@
 
 namespace cfg::cli {
 
-// What the operator sees of a run on several ports. Each port's thread
+// What the operator sees of a run on one port or several. Each port's thread
 // tells its progress; the run calls one method at a time.
 class PassView {
  public:
@@ -17,8 +17,9 @@ class PassView {
   virtual void StepStarted(std::size_t index, const std::string& step) = 0;
   // The port at index is done.
   virtual void Ended(std::size_t index, const PassRecord& record) = 0;
-  // Every port is done: the summary.
-  virtual void Finish(const std::vector<PassRecord>& records) = 0;
+  // Every port is done: the summary, and the run's exit code as what was
+  // shown leaves it (a record standard output refused fails a passed run).
+  virtual int Finish(const std::vector<PassRecord>& records) = 0;
 };
 
 }  // namespace cfg::cli

@@ -6,7 +6,7 @@ namespace cfg::cli {
 
 namespace {
 
-constexpr char Ellipsis[] = "\xE2\x80\xA6";  // "…" as UTF-8: the build turns plain literals into Windows-1251
+constexpr char Ellipsis[] = "…";
 constexpr char Separators[] = "/\\-_.:";
 
 bool IsSeparator(char c) { return std::string(Separators).find(c) != std::string::npos; }

@@ -9,11 +9,12 @@
 #include "port/LiveTerminal.h"
 #include "port/ReportFiles.h"
 #include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/ParameterChecks.h"
-#include "sensorctl/cli/Session.h"
 #include "sensorctl/cli/ToWorkConfirmation.h"
 #include "sensorctl/program/JunitReport.h"
 #include "sensorctl/program/LiveBoard.h"
+#include "sensorctl/program/OnePortSummary.h"
 #include "sensorctl/program/PassLines.h"
 #include "sensorctl/program/PassReport.h"
 #include "sensorctl/program/ProgramCommand.h"
@@ -37,7 +38,7 @@ using SystemClock = std::chrono::system_clock;
 using RecordKept = std::function<void(const PassRecord&)>;
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "sensorctl program: %s\n", message.c_str());
+  Notice("program", message);
   return WrongUsage;
 }
 
@@ -64,36 +65,12 @@ std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
   return {};
 }
 
-// The single port as program has always done it: --port auto included, and
-// its one summary line.
-PassRecord RunOnePort(const CommonOptions& common, const ProgramOptions& options, Session& session) {
-  PassRecord record;
-  record.started = SystemClock::now();
-  record.outcome = OpenSession(common, session);
-  if (!record.outcome.Ok()) {
-    record.pass.failedStep = "open";
-  } else {
-    Exchanges exchanges = session.ExchangesOnLine();
-    record.outcome = RunProgramSteps(exchanges, options.settings, record.pass);
-  }
-  record.port = session.port.empty() ? common.port : session.port;
-  record.ended = SystemClock::now();
-  return record;
-}
-
-int ShowOnePort(const CommonOptions& common, const ProgramOptions& options, const Session& session,
-                const PassRecord& record) {
-  Outcome outcome = record.outcome;
-  if (!outcome.Ok()) outcome.message = FailedAt(record.pass.failedStep, outcome.message);
-  return ShowResult(common, "program", session.port, outcome,
-                    ProgramOwnFields(record.pass, options.settings),
-                    ProgrammedText(session.port, options.settings, record.pass),
-                    // Wrong usage is no pass at all: it is told like every usage error.
-                    outcome.code == WrongUsage ? FailureShown::OnStandardError
-                                               : FailureShown::InTheSummary);
-}
-
-std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOptions& options) {
+// One port: its one record at the end, as program has always shown it.
+// Several: each port's progress on a terminal that fits them, or a line per
+// port as it ends.
+std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOptions& options,
+                                    std::size_t ports) {
+  if (ports == 1) return std::make_unique<OnePortSummary>(common, options.settings);
   TerminalSize size;
   if (common.format == Format::Text && LiveTerminalOnStandardOutput(size) &&
       LiveBoard::Fits(common.ports.size(), size))
@@ -118,21 +95,9 @@ std::string CheckFiles(const CommonOptions& common, const ProgramOptions& option
 int RunPasses(const CommonOptions& common, const ProgramOptions& options,
               const std::vector<std::string>& ports, const RecordKept& keep,
               std::vector<PassRecord>& records) {
-  if (ports.size() == 1) {
-    Session session;
-    records.push_back(RunOnePort(common, options, session));
-    keep(records.back());
-    return ShowOnePort(common, options, session, records.back());
-  }
-  const auto view = ViewOfRun(common, options);
-  records = ProgramPorts(ports, common.timing, options.settings, options.expect, *view, keep);
-  view->Finish(records);
-  int exitCode = RunExitCode(records);
-  if (common.standardOutput->Failed()) {
-    std::fprintf(stderr, "sensorctl program: %s\n", common.standardOutput->Failure().c_str());
-    if (exitCode == Done) exitCode = OutputFailed;
-  }
-  return exitCode;
+  const auto view = ViewOfRun(common, options, ports.size());
+  records = ProgramPorts({ports, common.scanFolder, common.timing}, options.settings, options.expect, *view, keep);
+  return view->Finish(records);
 }
 
 // The run's JUnit file, written whole or not at all.
@@ -141,7 +106,7 @@ bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& 
   if (options.junitPath.empty()) return true;
   std::string error;
   if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
-  std::fprintf(stderr, "sensorctl program: %s\n", error.c_str());
+  Notice("program", error);
   return false;
 }
 
@@ -160,9 +125,10 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
     if (!consent.Ok()) {
       // One port: told as program has always told it, with its record in JSON or CSV.
       PassRecord refused;
+      refused.port = ports.front();
       refused.pass.failedStep = "confirm";
       refused.outcome = consent;
-      return ShowOnePort(common, options, Session{}, refused);
+      return OnePortSummary(common, options.settings).Finish({refused});
     }
   }
 
@@ -175,7 +141,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
-    std::fprintf(stderr, "sensorctl program: %s (a record is missing)\n", report->Failure().c_str());
+    Notice("program", report->Failure() + " (a record is missing)");
     if (exitCode == Done) exitCode = OutputFailed;
   }
   if (!JunitWritten(options, records, runStarted) && exitCode == Done) exitCode = OutputFailed;
@@ -184,7 +150,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
 
 }  // namespace
 
-void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode) {
+void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
   CLI::App* program = app.add_subcommand(
       "program",
       "The production-line pass: link, set, [store,] read back and compare, [to work]; "
@@ -209,7 +175,7 @@ void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode
   program->add_option("--junit", options->junitPath,
                       "write the run as a JUnit XML report to FILE (one test case per port)")
       ->type_name("FILE");
-  program->callback([&common, &exitCode, options] { exitCode = RunProgram(common, *options); });
+  commands.Add(program, [&common, options] { return RunProgram(common, *options); });
 }
 
 }  // namespace cfg::cli

@@ -2,11 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/cli/CommonOptions.h"
 
 namespace cfg::cli {
 
-// program: the production bench's pass on one port or many; its run sets exitCode.
-void AddProgramCommand(CLI::App& app, const CommonOptions& common, int& exitCode);
+// program: the production bench's pass on one port or many; its run gives the exit code.
+void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
 
 }  // namespace cfg::cli

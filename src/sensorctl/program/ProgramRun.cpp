@@ -4,8 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "port/PortAccess.h"
-#include "sensorctl/line/AdapterGap.h"
+#include "sensorctl/cli/Session.h"
 
 namespace cfg::cli {
 
@@ -64,34 +63,34 @@ class SharedView {
   std::mutex mutex_;
 };
 
-void RunPort(std::size_t index, const LineTiming& timing, const ProgramSettings& settings,
+void RunPort(std::size_t index, const PortsToProgram& ports, const ProgramSettings& settings,
              OpenGate& gate, SharedView& view, PassRecord& record) {
   record.started = SystemClock::now();
   view.StepStarted(index, "open");
-  std::string error;
-  std::unique_ptr<WaitableChannel> channel = OpenPort(record.port, error);
-  const bool goOn = gate.Tried(channel != nullptr);
-  if (!channel) {
+  Session session;
+  const Outcome opened = OpenLine(record.port, ports.scanFolder, ports.timing, session);
+  const bool goOn = gate.Tried(opened.Ok());
+  if (!opened.Ok()) {
     record.pass.failedStep = "open";
-    record.outcome = Outcome::Failure(PortUnavailable, error);
+    record.outcome = opened;
   } else if (!goOn) {
     record.pass.failedStep = "expect";
     record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
   } else {
-    ModuleLine line(*channel, TimingOnPort(timing, record.port));
-    Exchanges exchanges(line, record.port);
+    record.port = session.port;  // the one auto found
+    Exchanges exchanges = session.ExchangesOnLine();
     record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
-  channel.reset();  // the port is free again before its end is told
+  session.line.reset();  // the port is free again before its end is told
   record.ended = SystemClock::now();
 }
 
 }  // namespace
 
-std::vector<PassRecord> ProgramPorts(const std::vector<std::string>& ports, const LineTiming& timing,
-                                     const ProgramSettings& settings, int expect, PassView& view,
-                                     const std::function<void(const PassRecord&)>& ended) {
+std::vector<PassRecord> ProgramPorts(const PortsToProgram& given, const ProgramSettings& settings, int expect,
+                                     PassView& view, const std::function<void(const PassRecord&)>& ended) {
+  const std::vector<std::string>& ports = given.ports;
   std::vector<PassRecord> records(ports.size());
   OpenGate gate(ports.size(), expect);
   SharedView shared(view);
@@ -102,7 +101,7 @@ std::vector<PassRecord> ProgramPorts(const std::vector<std::string>& ports, cons
     records[i].port = ports[i];
     // Each thread writes its own record alone; they are read once all are joined.
     threads.emplace_back([&, i] {
-      RunPort(i, timing, settings, gate, shared, records[i]);
+      RunPort(i, given, settings, gate, shared, records[i]);
       {
         std::lock_guard<std::mutex> lock(endedMutex);
         if (ended) ended(records[i]);

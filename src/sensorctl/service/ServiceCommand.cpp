@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/ServiceControl.h"
+#include "sensorctl/cli/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
@@ -21,8 +22,10 @@ struct ServiceOptions {
 };
 
 int Told(const ServiceSetupResult& result) {
-  std::FILE* to = result.exitCode == Done ? stdout : stderr;
-  std::fprintf(to, "%s%s\n", result.exitCode == Done ? "" : "sensorctl service: ", result.message.c_str());
+  if (result.exitCode == Done)
+    std::printf("%s\n", result.message.c_str());
+  else
+    Notice("service", result.message);
   return result.exitCode;
 }
 
@@ -62,7 +65,7 @@ int Uninstall(const ServiceOptions& options) {
 
 }  // namespace
 
-void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check, PageOfConfiguration pageOf) {
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check, PageOfConfiguration pageOf) {
   CLI::App* service = app.add_subcommand(
       "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
   service->require_subcommand(1, 1);
@@ -77,13 +80,13 @@ void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check, P
   install->add_option("NAME", options->name, "the service's name (letters, digits, '-', '_')")->required();
   install->add_option("--config", options->config, "FILE: the monitor's configuration, copied to NAME.conf")
       ->check(CLI::ExistingFile.description(""));
-  install->callback([&exitCode, options] { exitCode = Install(*options); });
+  commands.Add(install, [options] { return Install(*options); });
 
   CLI::App* uninstall = service->add_subcommand(
       "uninstall", "Stop and remove sensorctl-NAME (or every sensorctl service with --all); the configuration stays");
   uninstall->add_option("NAME", options->name, "the service's name");
   uninstall->add_flag("--all", options->all, "every service that sensorctl installed");
-  uninstall->callback([&exitCode, options] { exitCode = Uninstall(*options); });
+  commands.Add(uninstall, [options] { return Uninstall(*options); });
 }
 
 }  // namespace cfg::cli

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/service/ServiceSetup.h"
 
 namespace cfg::cli {
@@ -11,6 +12,7 @@ namespace cfg::cli {
 // control manager (Windows); elsewhere it says what does that job there.
 // check: what the monitor would refuse in a configuration file; pageOf:
 // the page it would serve, said once the service is installed.
-void AddServiceCommand(CLI::App& app, int& exitCode, ConfigurationCheck check, PageOfConfiguration pageOf = nullptr);
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check,
+                       PageOfConfiguration pageOf = nullptr);
 
 }  // namespace cfg::cli

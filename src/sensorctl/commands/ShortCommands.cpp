@@ -1,0 +1,143 @@
+#include "sensorctl/commands/ShortCommands.h"
+
+#include <memory>
+#include <string>
+
+#include "sensorctl/cli/CommandResult.h"
+#include "sensorctl/cli/ParameterChecks.h"
+#include "sensorctl/cli/Session.h"
+#include "sensorctl/cli/ToWorkConfirmation.h"
+#include "sensorctl/commands/PortsCommand.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/line/ControlEscapes.h"
+
+namespace cfg::cli {
+
+namespace {
+
+// What a command's options give it (each command uses its own few).
+struct Values {
+  int channel = 0, period = 0;  // set
+  std::string direction;        // adjust
+  int steps = 1;
+  bool yes = false;  // to-work
+};
+
+// What the exchanges brought back, for the record.
+struct Progress {
+  SensorData data;     // read
+  int stepsDone = 0;   // adjust
+};
+
+// How the command went, as its record shows it.
+struct Shown {
+  Fields own;        // the command's own fields, the same whether it succeeded or not
+  std::string text;  // the line shown on success
+};
+
+struct ShortCommand {
+  const char* name;
+  const char* help;
+  void (*addOptions)(CLI::App& command, Values& values);     // null: none but the common ones
+  Outcome (*beforeOpening)(const Values& values);            // null: nothing to ask first
+  Outcome (*exchange)(Exchanges& line, const Values& values, Progress& progress);
+  Shown (*shown)(const std::string& port, const Values& values, const Progress& progress);
+};
+
+void AddAdjustOptions(CLI::App& command, Values& values) {
+  command.add_option("direction", values.direction, "up or down")
+      ->required()
+      ->check(CLI::IsMember({"up", "down"}));
+  command.add_option("--steps", values.steps, "K: this many steps, each one answered")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+}
+
+Outcome AdjustSteps(Exchanges& line, const Values& values, Progress& progress) {
+  Outcome outcome;
+  for (; progress.stepsDone < values.steps; ++progress.stepsDone)
+    if (outcome = line.Adjust(values.direction == "up"); !outcome.Ok()) break;
+  return outcome;
+}
+
+Shown ReadShown(const std::string& port, const Values&, const Progress& progress) {
+  const SensorData& data = progress.data;
+  return {{{"channel", data.channel}, {"period", data.period}, {"temperature", NumberOrNull(data.temperature)},
+           {"raw", data.text}},
+          port + ": channel " + data.channel + ", period " + data.period + ", temperature " +
+              TemperatureText(data.temperature, "unknown") + " (\"" + EscapeControls(data.text) + "\")"};
+}
+
+// Name, help, options, the question first, the exchange and the record.
+const ShortCommand ShortCommandTable[] = {
+    {"link", "The link check: does the module answer on the port", nullptr, nullptr,
+     [](Exchanges& line, const Values&, Progress&) { return line.CheckLink(); },
+     [](const std::string& port, const Values&, const Progress&) {
+       return Shown{{}, port + ": the module answers the link check"};
+     }},
+    {"set", "Sends a channel and a sending period to the sensor",
+     [](CLI::App& command, Values& values) { AddParameterOptions(command, values.channel, values.period); },
+     nullptr,
+     [](Exchanges& line, const Values& values, Progress&) { return line.SetParameters(values.channel, values.period); },
+     [](const std::string& port, const Values& values, const Progress&) {
+       return Shown{{{"channel", values.channel}, {"period", values.period}},
+                    port + ": channel " + std::to_string(values.channel) + ", period " +
+                        std::to_string(values.period) + " sent; the sensor has them"};
+     }},
+    {"adjust", "Steps the sensor's temperature correction up or down", AddAdjustOptions, nullptr, AdjustSteps,
+     [](const std::string& port, const Values& values, const Progress& progress) {
+       const int done = progress.stepsDone;
+       return Shown{{{"direction", values.direction}, {"steps", values.steps}, {"steps_done", done}},
+                    port + ": correction " + values.direction + " by " + std::to_string(done) +
+                        (done == 1 ? " step" : " steps")};
+     }},
+    {"store", "Stores the sensor's parameters in its EEPROM", nullptr, nullptr,
+     [](Exchanges& line, const Values&, Progress&) { return line.Store(); },
+     [](const std::string& port, const Values&, const Progress&) {
+       return Shown{{}, port + ": stored in the sensor's EEPROM"};
+     }},
+    {"read", "Reads the sensor's channel, period and temperature", nullptr, nullptr,
+     [](Exchanges& line, const Values&, Progress& progress) { return line.ReadData(progress.data); }, ReadShown},
+    {"to-work", "Takes the sensor out of programming mode into operating mode (asks first)",
+     [](CLI::App& command, Values& values) { command.add_flag("--yes,-y", values.yes, "do not ask: for scripts"); },
+     // Asked before the port opens: nothing is sent unless the answer is yes.
+     [](const Values& values) { return ConfirmToWork(values.yes); },
+     [](Exchanges& line, const Values&, Progress&) { return line.ReturnToWork(); },
+     [](const std::string& port, const Values&, const Progress&) {
+       return Shown{{}, port + ": " + ToWorkDoneText};
+     }},
+};
+
+// One exchange on a session: the port opened, the command's exchange, its
+// record shown, its exit code given.
+int RunOnSession(const CommonOptions& common, const ShortCommand& command, const Values& values) {
+  if (command.beforeOpening) {
+    const Outcome asked = command.beforeOpening(values);
+    if (!asked.Ok()) return ShowResult(common, command.name, common.port, asked, {}, "");
+  }
+  Session session;
+  Progress progress;
+  Outcome outcome = OpenSession(common, session);
+  if (outcome.Ok()) {
+    Exchanges line = session.ExchangesOnLine();
+    outcome = command.exchange(line, values, progress);
+  }
+  const Shown shown = command.shown(session.port, values, progress);
+  return ShowResult(common, command.name, session.port, outcome, shown.own, shown.text);
+}
+
+}  // namespace
+
+void AddShortCommands(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+  AddPortsCommand(app, common, commands);
+  for (const ShortCommand& row : ShortCommandTable) {
+    CLI::App* command = app.add_subcommand(row.name, row.help);
+    command->footer(ExitCodesHelp);
+    // The values live as long as the run, which the table keeps.
+    auto values = std::make_shared<Values>();
+    if (row.addOptions) row.addOptions(*command, *values);
+    commands.Add(command, [&common, &row, values] { return RunOnSession(common, row, *values); });
+  }
+}
+
+}  // namespace cfg::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "sensorctl/cli/CommandTable.h"
+#include "sensorctl/cli/CommonOptions.h"
+
+namespace cfg::cli {
+
+// The short commands, an exchange or a few each: ports, link, set, adjust,
+// store, read and to-work, from one table (ShortCommands.cpp).
+void AddShortCommands(CLI::App& app, const CommonOptions& common, CommandTable& commands);
+
+}  // namespace cfg::cli

@@ -1,0 +1,25 @@
+#include "sensorctl/line/LineToModule.h"
+
+#include "port/PortAccess.h"
+#include "sensorctl/line/AdapterGap.h"
+
+namespace cfg::cli {
+
+std::unique_ptr<LineToModule> LineToModule::Open(const std::string& port, const LineTiming& timing,
+                                                 std::string& error) {
+  auto channel = OpenPort(port, error);
+  if (!channel) return nullptr;
+  return std::unique_ptr<LineToModule>(new LineToModule(std::move(channel), port, timing));
+}
+
+LineToModule::LineToModule(WaitableChannel& channel, std::string port, const LineTiming& timing)
+    : port_(std::move(port)), line_(channel, TimingOnPort(timing, port_)) {}
+
+LineToModule::LineToModule(std::unique_ptr<WaitableChannel> owned, std::string port, const LineTiming& timing)
+    : owned_(std::move(owned)), port_(std::move(port)), line_(*owned_, TimingOnPort(timing, port_)) {}
+
+std::unique_ptr<WaitableChannel> LineToModule::Release(std::unique_ptr<LineToModule> line) {
+  return line ? std::move(line->owned_) : nullptr;
+}
+
+}  // namespace cfg::cli
