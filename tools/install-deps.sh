@@ -31,7 +31,8 @@ packages=(
   tzdata   # the time stamps' tests in named zones
   python3  # tools/pty-com-ports.py: the serial tests' pty-backed COM ports
   libcli11-dev nlohmann-json3-dev  # sensorctl: argument parsing and JSON (header-only)
-  clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan
+  clang libclang-rt-14-dev  # tools/fuzz-smoke.sh: libFuzzer with ASan and UBSan; a Wine test's preloaded library
+  locales   # the ru_RU source of the locale that the Wine test of Cyrillic text makes for itself
   libbenchmark-dev          # tools/bench-reader.sh
   libmosquitto-dev pkg-config      # sensorctl monitor --mqtt
   libsystemd-dev                   # sensorctl monitor as a systemd service (sd_notify)

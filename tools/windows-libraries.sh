@@ -165,7 +165,7 @@ build_sqlite() {
   # makefile (with tclsh), then compiled alone for Windows: the library
   # that the history needs, with no loadable extensions and no debug
   # information (a larger sensorctl.exe loads slower).
-  local options="-O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0 -DSQLITE_THREADSAFE=1"
+  local options="-O2 -DSQLITE_OMIT_LOAD_EXTENSION"
   version=$(pinned_version sqlite3 libsqlite3-dev)
   built sqlite "$version ($options)" && return
   echo "windows-libraries: SQLite $version"

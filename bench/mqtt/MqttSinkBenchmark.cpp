@@ -90,7 +90,7 @@ struct BareClient {
 
 double BareThroughput(int port, int count) {
   std::vector<std::string> payloads;
-  for (int n = 0; n < count; ++n) payloads.push_back(cfg::cli::ReadingJson(SampleReading(n)));
+  for (int n = 0; n < count; ++n) payloads.push_back(cfg::cli::ReadingJson(SampleReading(n), false));
   BareClient state;
   mosquitto* client = mosquitto_new(nullptr, true, &state);
   mosquitto_max_inflight_messages_set(client, cfg::cli::MosquittoSink::InFlightWindow);
@@ -139,7 +139,7 @@ double JsonRate(int count) {
   for (int n = 0; n < count; ++n) readings.push_back(SampleReading(n));
   std::size_t bytes = 0;
   const auto start = Clock::now();
-  for (const auto& reading : readings) bytes += cfg::cli::ReadingJson(reading).size();
+  for (const auto& reading : readings) bytes += cfg::cli::ReadingJson(reading, false).size();
   const double rate = count / std::chrono::duration<double>(Clock::now() - start).count();
   return bytes > 0 ? rate : 0;
 }
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     sink.push_back(SinkThroughput(port, count));
     json.push_back(JsonRate(count));
   }
-  const double payload = static_cast<double>(cfg::cli::ReadingJson(SampleReading(0)).size());
+  const double payload = static_cast<double>(cfg::cli::ReadingJson(SampleReading(0), false).size());
   std::printf("Throughput, %d readings (JSON payload %.0f bytes), QoS 1 to the broker's acknowledgement, "
               "median of %d:\n", count, payload, repetitions);
   std::printf("| what | readings/s | x floor | x line (%.0f readings/s) |\n", kLineReadingsPerSecond);

@@ -15,4 +15,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& contents, std:
 // that cannot be written fails at once rather than after the work is done.
 bool CanReplaceWholeFile(const std::string& path, std::string& error);
 
+// Removes the file at path; false when it could not be removed.
+bool RemoveFile(const std::string& path);
+
 }  // namespace cfg

@@ -14,6 +14,10 @@ enum class SmallFileRead { Read, CannotRead, NotRegular, TooLarge };
 // than maxBytes.
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& cause);
 
+// The first line of a regular file, without its line end, looking at no
+// more than maxBytes; empty when there is none or it cannot be read.
+std::string FirstLineOf(const std::string& path, std::size_t maxBytes);
+
 // Whether anything (a file, a folder, a device) is at path.
 bool PathExists(const std::string& path);
 

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "port/BrokenPipe.h"
 #include "port/Console.h"
+#include "port/ProgramEntry.h"
 #include "port/StandardDescriptors.h"
 #include "port/ServiceProcess.h"
 #include "port/StopSignal.h"
@@ -25,6 +27,7 @@
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceCommand.h"
+#include "sensorctl/service/SetupPathCommand.h"
 #include "version/BuildCommit.h"
 #include "version/ProjectVersion.h"
 
@@ -65,6 +68,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddHistoryCommand(app, common, commands);
   AddProgramCommand(app, common, commands);
   AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
+  AddSetupPathCommand(app, commands);
   AddConfigFile(app);
 }
 
@@ -80,10 +84,11 @@ class CommandLineOnlyRead : public CLI::App {
   void pre_callback() override { throw Read{}; }
 };
 
-// What `sensorctl --config PATH monitor` would refuse in the file before it
-// runs (an unknown key, a password, a value out of range); empty when
-// nothing.
-std::string MonitorConfigurationProblem(const std::string& path) {
+// `sensorctl --config PATH monitor` read to its end but not run: what it
+// would refuse in the file before it runs (an unknown key, a password, a
+// value out of range), empty when nothing; `read` is given the program as
+// read when nothing is refused.
+std::string ReadMonitorConfiguration(const std::string& path, const std::function<void(const CLI::App&)>& read) {
   using namespace cfg::cli;
   CommandLineOnlyRead app{Description};
   LineOutput standardOutput(1, "standard output");
@@ -95,6 +100,7 @@ std::string MonitorConfigurationProblem(const std::string& path) {
   try {
     app.parse(arguments);
   } catch (const CommandLineOnlyRead::Read&) {
+    if (read) read(app);
     return {};
   } catch (const CLI::ParseError& error) {
     const std::string inFile = ConfigFileError(app, error);
@@ -103,29 +109,22 @@ std::string MonitorConfigurationProblem(const std::string& path) {
   return {};
 }
 
+std::string MonitorConfigurationProblem(const std::string& path) { return ReadMonitorConfiguration(path, nullptr); }
+
 // The page that `sensorctl --config PATH monitor` would serve (http or
 // metrics), as a browser on this machine opens it; empty for none.
 std::string MonitorPageAddress(const std::string& path) {
   using namespace cfg::cli;
-  CommandLineOnlyRead app{Description};
-  LineOutput standardOutput(1, "standard output");
-  CommonOptions common;
-  common.standardOutput = &standardOutput;
-  CommandTable commands;
-  BuildCommandLine(app, common, commands);
-  std::vector<std::string> arguments = {"monitor", path, "--config"};
-  try {
-    app.parse(arguments);
-  } catch (const CommandLineOnlyRead::Read&) {
+  std::string url;
+  ReadMonitorConfiguration(path, [&url](const CLI::App& app) {
     const CLI::App* monitor = app.get_subcommand("monitor");
     std::string option, error;
     const std::string served = ServedAddress(monitor->get_option("--http")->as<std::string>(),
                                              monitor->get_option("--metrics")->as<std::string>(), option, error);
     const auto address = served.empty() ? std::nullopt : ParseMetricsAddress(served, error);
-    return address ? PageUrl(*address) : std::string();
-  } catch (const CLI::ParseError&) {
-  }
-  return {};
+    if (address) url = PageUrl(*address);
+  });
+  return url;
 }
 
 int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
@@ -146,7 +145,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
     if (app.get_subcommands().empty() && !left.empty() && dynamic_cast<const CLI::RequiredError*>(&error)) {
       std::string names;  // in the order they were added
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + command->get_name();
+        if (!command->get_group().empty())  // not the setup program's own, which the help leaves out
+          names += (names.empty() ? "" : ", ") + command->get_name();
       std::fprintf(stderr, "unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
       return WrongUsage;
@@ -164,7 +164,8 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Its arguments are UTF-8 on every system (port/ProgramEntry.h).
+int cfg::ProgramMain(int argc, char** argv) {
   using namespace cfg::cli;
   cfg::KeepStandardDescriptorsTaken();
   cfg::FailWritesToABrokenPipe();

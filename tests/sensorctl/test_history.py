@@ -129,17 +129,18 @@ class Store(HistoryTest):
         self.assertIn(len(kept) - len(printed), (0, 1))
         self.assertSameReadings(printed, kept)
 
-    def test_a_full_file_system_is_said_at_once_and_its_readings_written_once_there_is_room(self):
+    def small_disk(self):
+        """A tmpfs of 8 MB of the test's own: a file system that fills up."""
         disk = os.path.join(self.folder, "disk")
         os.mkdir(disk)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8m", "tmpfs", disk], capture_output=True)
         if mounted.returncode != 0:
             self.fail("a small tmpfs cannot be mounted here: %s" % mounted.stderr.decode())
         self.addCleanup(subprocess.run, ["umount", "-l", disk])
-        path = os.path.join(disk, "gateway.db")
-        sim = self.start(*FAST_REPORTS)
-        tool = self.monitor(sim, path=path)
-        wait_until(lambda: len(self.printed(tool)) >= 3, what="readings before")
+        return disk
+
+    def fill(self, disk):
+        """Fills the file system to its last byte; the filler's path."""
         filler = os.path.join(disk, "filler")
         with open(filler, "wb") as f:
             try:
@@ -148,6 +149,15 @@ class Store(HistoryTest):
                     f.flush()
             except OSError as error:
                 self.assertEqual(error.errno, errno.ENOSPC)
+        return filler
+
+    def test_a_full_file_system_is_said_at_once_and_its_readings_written_once_there_is_room(self):
+        disk = self.small_disk()
+        path = os.path.join(disk, "gateway.db")
+        sim = self.start(*FAST_REPORTS)
+        tool = self.monitor(sim, path=path)
+        wait_until(lambda: len(self.printed(tool)) >= 3, what="readings before")
+        filler = self.fill(disk)
         full_at = len(self.printed(tool))
         wait_until(lambda: any("the disk is full" in line for line in tool.err_lines()), what="the notice")
         said_at = len(self.printed(tool))
@@ -165,6 +175,40 @@ class Store(HistoryTest):
         kept = stored(path)
         self.assertEqual(len(kept), len(printed))  # none lost, none twice
         self.assertEqual(len({t for t, _, _ in kept}), len(kept))
+        self.assertSameReadings(printed, kept)
+        self.assertSound(path)
+
+    def test_a_monitor_started_on_a_full_file_system_goes_on_and_says_what_it_could_not_keep(self):
+        disk = self.small_disk()
+        path = os.path.join(disk, "gateway.db")
+        sim = self.start(*FAST_REPORTS)
+        code, out, err = self.run_on(sim, "monitor", "--history", path, "--duration", "1")
+        self.assertEqual((code, err), (0, ""))
+        before = len(stored(path))
+        filler = self.fill(disk)
+        code, out, err = self.run_on(sim, "--format", "json", "monitor", "--history", path, "--duration", "2")
+        # The lines went on; the history said it at once and at the end.
+        self.assertEqual(code, 11)
+        self.assertGreaterEqual(len(self.json_of(out)), 5)
+        lines = err.splitlines()
+        self.assertIn("the disk is full", lines[0])
+        self.assertRegex(lines[-1], r"^sensorctl monitor: history %s: \d+ readings and events could not be "
+                                    r"written before the end$" % path)
+        os.remove(filler)  # SQLite's own shell cannot open the file either while the disk is full
+        self.assertEqual(len(stored(path)), before)
+        self.assertSound(path)
+        # Started on a full disk again, and room comes while it runs: then
+        # everything it read is in the file, once.
+        filler = self.fill(disk)
+        tool = self.monitor(sim, path=path)
+        wait_until(lambda: any("the disk is full" in line for line in tool.err_lines()), what="the notice")
+        wait_until(lambda: len(self.printed(tool)) >= 5, what="readings while full")
+        os.remove(filler)
+        wait_until(lambda: any("written again" in line for line in tool.err_lines()), what="written again")
+        self.assertEqual(tool.stop(), 0)
+        printed = self.printed(tool)
+        kept = stored(path)[before:]
+        self.assertEqual(len(kept), len(printed))
         self.assertSameReadings(printed, kept)
         self.assertSound(path)
 
@@ -299,6 +343,44 @@ class Store(HistoryTest):
         self.assertEqual(row.split(",")[1:4], ["", "", "port-away"])
         code, out, _ = self.history("--since", "1h")
         self.assertEqual(len([line for line in out.splitlines() if "gap until" in line]), 1)
+
+    def test_a_sensor_that_falls_silent_is_a_gap_of_its_own(self):
+        # Reports every 0.2 s: silent after three times that without one.
+        sim = self.start(*FAST_REPORTS)
+        tool = self.monitor(sim)
+        wait_until(lambda: len(self.printed(tool)) >= 3, what="readings before")
+        sim.ask("reports COM5 off")
+        time.sleep(1.5)
+        before = len(self.printed(tool))
+        sim.ask("reports COM5 on")
+        wait_until(lambda: len(self.printed(tool)) >= before + 2, what="readings after")
+        self.assertEqual(tool.stop(), 0)
+        printed = self.printed(tool)
+        code, out, _ = self.history("--since", "1h", "--format", "json")
+        gaps = [r for r in self.json_of(out) if "gap" in r]
+        self.assertEqual([g["gap"] for g in gaps], ["silent"])
+        # From the last reading before it to the first after it.
+        self.assertEqual(gaps[0]["time"], printed[before - 1]["time"])
+        self.assertEqual(gaps[0]["until"], printed[before]["time"])
+
+
+class Command(HistoryTest):
+    def test_times_it_cannot_read_are_wrong_usage_said_before_the_file_is_opened(self):
+        missing = os.path.join(self.folder, "none.db")
+        for args, said in (
+                (["--since", "yesterday"], '"yesterday": not a time'),
+                (["--until", "2026-02-30"], '"2026-02-30": not a time'),
+                (["--every", "0m"], '"0m": not a length'),
+                (["--since", "1h", "--until", "2h"], "--until (2h) is not after --since (1h)")):
+            with self.subTest(args=args):
+                code, out, err = self.history(*args, path=missing)
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn(said, err)
+        code, out, err = self.history(path=missing)
+        self.assertEqual((code, out, err), (11, "", "sensorctl history: %s: no such file\n" % missing))
+        code, _, err = self.run_tool("history")
+        self.assertEqual(code, 2)
+        self.assertIn("which history? --history FILE", err)
 
 
 if __name__ == "__main__":

@@ -63,4 +63,6 @@ bool CanReplaceWholeFile(const std::string& path, std::string& error) {
   return true;
 }
 
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
 }  // namespace cfg

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -39,6 +40,18 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   }
   ::close(fd);
   return result;
+}
+
+std::string FirstLineOf(const std::string& path, std::size_t maxBytes) {
+  std::string bytes, cause;
+  // A file longer than that keeps what was read of it.
+  const SmallFileRead read = ReadSmallFile(path, maxBytes, bytes, cause);
+  if (read != SmallFileRead::Read && read != SmallFileRead::TooLarge) return {};
+  bytes.resize(std::min(bytes.size(), maxBytes));
+  const std::size_t end = bytes.find('\n');
+  if (end == std::string::npos) return read == SmallFileRead::Read ? bytes : std::string();
+  bytes.resize(end > 0 && bytes[end - 1] == '\r' ? end - 1 : end);
+  return bytes;
 }
 
 bool PathExists(const std::string& path) {

@@ -36,6 +36,7 @@ int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char*
 const char* sqlite3_errmsg(sqlite3* db) { FORWARD(sqlite3_errmsg, Unavailable, db); }
 const char* sqlite3_errstr(int code) { FORWARD(sqlite3_errstr, Unavailable, code); }
 int sqlite3_extended_errcode(sqlite3* db) { FORWARD(sqlite3_extended_errcode, SQLITE_CANTOPEN, db); }
+int sqlite3_system_errno(sqlite3* db) { FORWARD(sqlite3_system_errno, 0, db); }
 int sqlite3_get_autocommit(sqlite3* db) { FORWARD(sqlite3_get_autocommit, 1, db); }
 int sqlite3_changes(sqlite3* db) { FORWARD(sqlite3_changes, 0, db); }
 int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "port/ErrorText.h"
+#include "port/win32/TextEncoding.h"
 
 namespace cfg {
 
@@ -30,11 +31,11 @@ const char* SocketWords(int code) {
 std::string ErrorText(int code) {
   if (const char* words = SocketWords(code)) return words;
   if (code < WSABASEERR) return std::strerror(code);  // the C library's errno
-  char text[256] = {};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+  wchar_t text[256] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
-                                      sizeof text, nullptr);
-  std::string words(text, length);
+                                      sizeof text / sizeof text[0], nullptr);
+  std::string words = Utf8FromWide(text, length);
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) words.pop_back();
   return (words.empty() ? "error" : words) + " (error " + std::to_string(code) + ")";
 }

@@ -42,10 +42,11 @@ bool RegisterEventLogSource(const std::string& programPath, std::string& error) 
                                 KEY_SET_VALUE, nullptr, &opened, nullptr);
   const UniqueRegistryKey key(status == ERROR_SUCCESS ? opened : nullptr);
   const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+  const std::wstring widePath = WideFromUtf8(programPath);
   if (status == ERROR_SUCCESS)
-    status = RegSetValueExA(key.Get(), "EventMessageFile", 0, REG_EXPAND_SZ,
-                            reinterpret_cast<const BYTE*>(programPath.c_str()),
-                            static_cast<DWORD>(programPath.size() + 1));
+    status = RegSetValueExW(key.Get(), L"EventMessageFile", 0, REG_EXPAND_SZ,
+                            reinterpret_cast<const BYTE*>(widePath.c_str()),
+                            static_cast<DWORD>((widePath.size() + 1) * sizeof(wchar_t)));
   if (status == ERROR_SUCCESS)
     status = RegSetValueExA(key.Get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
                             sizeof types);

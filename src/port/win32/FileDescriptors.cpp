@@ -10,6 +10,7 @@
 
 #include "port/FileDescriptors.h"
 #include "port/RecordAppender.h"
+#include "port/win32/TextEncoding.h"
 
 namespace cfg {
 
@@ -25,8 +26,8 @@ long long SizeIfRegular(int fd) {
 
 bool OpenToAppend(const std::string& path, bool regularOnly, OpenedFile& file, std::string& cause) {
   // Append access alone: every write lands at the end, whole, in one call.
-  HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return cause = "cannot be written (error " + std::to_string(GetLastError()) + ")", false;
   const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
   if (regularOnly && GetFileType(handle) != FILE_TYPE_DISK) {
@@ -62,7 +63,7 @@ bool FlushToDisk(int fd, std::string& cause) {
 
 bool EndsMidLine(const std::string& path, long long size) {
   if (size <= 0) return false;
-  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+  const int fd = ::_wopen(WideFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) return false;
   char last = '\n';
   const bool read = ::_lseeki64(fd, size - 1, SEEK_SET) == size - 1 && ::_read(fd, &last, 1) == 1;
@@ -73,7 +74,7 @@ bool EndsMidLine(const std::string& path, long long size) {
 void CloseFile(int fd, const std::string& path, bool removeIfEmpty) {
   const bool empty = removeIfEmpty && SizeIfRegular(fd) == 0;
   ::_close(fd);
-  if (empty) DeleteFileA(path.c_str());
+  if (empty) DeleteFileW(WideFromUtf8(path).c_str());
 }
 
 }  // namespace cfg

@@ -50,6 +50,7 @@ class UniqueEvent {
 
   HANDLE Get() const { return handle_.Get(); }
   explicit operator bool() const { return static_cast<bool>(handle_); }
+  HANDLE Release() { return handle_.Release(); }
 
  private:
   UniqueHandle handle_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/LinkSettings.h"
 #include "port/win32/KernelHandles.h"
@@ -15,7 +16,14 @@ namespace cfg {
 // A COM port opened for overlapped I/O, on the link's line settings. Every
 // operation is started and completed inside its call (GetOverlappedResult),
 // within a time budget after which it is cancelled: none is left pending
-// when a call returns, and none holds the caller longer than its budget.
+// when a call returns, and none holds the caller longer than its budget and
+// a short grace for the cancellation.
+//
+// A driver that ends no operation, not even a cancelled one (Wine's event
+// wait on a real UART, which polls the line in a thread of its own that
+// CancelIoEx never reaches), leaves the port stuck: the operation's buffers
+// are the port's own and outlive it, and from then on every call fails at
+// once, as on a device that has gone.
 //
 // Reads time out as "wait for the first byte, then return what has come"
 // (ReadIntervalTimeout and ReadTotalTimeoutMultiplier MAXDWORD), so a read
@@ -61,14 +69,27 @@ class Win32OverlappedPort {
   // still bring one), else 0.
   Wake WaitForByte(int milliseconds, std::uint8_t& byte, DWORD& got);
 
+  // An operation did not end even when cancelled: the port can do nothing more.
+  bool Stuck() const { return stuck_; }
+
   // For inspection of the port's state (GetCommState and friends).
   HANDLE Handle() const { return file_.Get(); }
+
+  ~Win32OverlappedPort();
 
  private:
   struct Completion {
     Wake wake;
     DWORD transferred;
   };
+  // What the driver may touch while an operation runs: its OVERLAPPED, the
+  // event mask a wait fills in, and the bytes read or written.
+  struct InFlight {
+    OVERLAPPED overlapped{};
+    DWORD events = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  enum class Kind { Transfer, EventWait };
 
   Win32OverlappedPort(UniqueHandle file, UniqueEvent done, bool watchesEvents);
 
@@ -76,14 +97,15 @@ class Win32OverlappedPort {
   OVERLAPPED* Begin();
   // The end of the operation Begin prepared, whose start returned `started`:
   // its result, waiting up to budgetMs for it, else cancelling it and
-  // waiting for the cancellation to finish (the OVERLAPPED and the buffer
-  // must outlive the operation).
-  Completion Finish(BOOL started, DWORD budgetMs);
+  // waiting a short grace for the cancellation to finish. When even that
+  // does not come, the port is stuck and the operation Failed.
+  Completion Finish(BOOL started, DWORD budgetMs, Kind kind);
 
   UniqueHandle file_;
   UniqueEvent done_;
-  OVERLAPPED overlapped_{};
+  std::unique_ptr<InFlight> inFlight_;
   bool watchesEvents_;
+  bool stuck_ = false;
 };
 
 }  // namespace cfg

@@ -21,7 +21,7 @@ ServiceError LastProblem(const std::string& what) { return ServiceErrorOf(GetLas
 // The settings CreateService has no place for. False with the error left
 // in GetLastError().
 bool ConfigureRecovery(SC_HANDLE service, const ServiceDefinition& definition) {
-  std::wstring description = WideFromAnsi(definition.description);
+  std::wstring description = WideFromUtf8(definition.description);
   SERVICE_DESCRIPTIONW text{description.data()};
   const DWORD delayMs = static_cast<DWORD>(definition.restartDelay.count() * 1000);
   SC_ACTION restarts[3] = {{SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}, {SC_ACTION_RESTART, delayMs}};
@@ -71,7 +71,7 @@ class Win32ServiceControl : public ServiceControl {
   explicit Win32ServiceControl(UniqueServiceHandle manager) : manager_(std::move(manager)) {}
 
   bool Exists(const std::string& name) override {
-    const UniqueServiceHandle service(OpenServiceA(manager_.Get(), name.c_str(), SERVICE_QUERY_STATUS));
+    const UniqueServiceHandle service(OpenServiceW(manager_.Get(), WideFromUtf8(name).c_str(), SERVICE_QUERY_STATUS));
     return static_cast<bool>(service) || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST;
   }
 
@@ -86,16 +86,16 @@ class Win32ServiceControl : public ServiceControl {
 std::vector<std::string> Win32ServiceControl::Named(const std::string& prefix) {
   std::vector<std::string> names;
   DWORD needed = 0, count = 0, resume = 0;
-  EnumServicesStatusExA(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0,
+  EnumServicesStatusExW(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0,
                         &needed, &count, &resume, nullptr);
   std::vector<BYTE> buffer(needed + 1024);  // room for one registered meanwhile
   resume = 0;
-  if (!EnumServicesStatusExA(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
+  if (!EnumServicesStatusExW(manager_.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
                              buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count, &resume, nullptr))
     return names;
-  const auto* services = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSA*>(buffer.data());
+  const auto* services = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
-    const std::string name = services[i].lpServiceName;
+    const std::string name = Utf8FromWide(services[i].lpServiceName);
     const int compared = static_cast<int>(std::min(name.size(), prefix.size()));
     if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), compared, prefix.c_str(),
                        static_cast<int>(prefix.size())) == CSTR_EQUAL)
@@ -106,10 +106,11 @@ std::vector<std::string> Win32ServiceControl::Named(const std::string& prefix) {
 
 ServiceError Win32ServiceControl::Install(const ServiceDefinition& definition) {
   const std::string what = "service " + definition.name;
-  const UniqueServiceHandle service(CreateServiceA(
-      manager_.Get(), definition.name.c_str(), definition.displayName.c_str(), SERVICE_ALL_ACCESS,
-      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, definition.commandLine.c_str(),
-      nullptr, nullptr, nullptr, nullptr /* LocalSystem: serial ports and the network */, nullptr));
+  const UniqueServiceHandle service(CreateServiceW(
+      manager_.Get(), WideFromUtf8(definition.name).c_str(), WideFromUtf8(definition.displayName).c_str(),
+      SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+      WideFromUtf8(definition.commandLine).c_str(), nullptr, nullptr, nullptr,
+      nullptr /* LocalSystem: serial ports and the network */, nullptr));
   if (!service) return LastProblem(what);
   std::string error;
   if (!ConfigureRecovery(service.Get(), definition)) {
@@ -127,7 +128,7 @@ ServiceError Win32ServiceControl::Install(const ServiceDefinition& definition) {
 ServiceError Win32ServiceControl::Uninstall(const std::string& name, std::chrono::seconds stopWait) {
   const std::string what = "service " + name;
   const UniqueServiceHandle service(
-      OpenServiceA(manager_.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+      OpenServiceW(manager_.Get(), WideFromUtf8(name).c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
   if (!service) return LastProblem(what);
   const bool stopped = StopAndWait(service.Get(), stopWait);
   if (!DeleteService(service.Get())) return LastProblem(what);
@@ -141,7 +142,7 @@ ServiceError Win32ServiceControl::Uninstall(const std::string& name, std::chrono
 
 std::unique_ptr<ServiceControl> OpenServiceControl(ServiceError& error) {
   const DWORD rights = SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_ENUMERATE_SERVICE;
-  UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, rights));
+  UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, rights));
   if (!manager) {
     error = LastProblem("the service control manager");
     return nullptr;
@@ -150,12 +151,12 @@ std::unique_ptr<ServiceControl> OpenServiceControl(ServiceError& error) {
 }
 
 std::string ThisProgramPath() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      return Utf8FromWide(path);
     }
     path.resize(path.size() * 2);
   }
@@ -164,13 +165,13 @@ std::string ThisProgramPath() {
 bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
   // %ProgramData%, which every account has, the services' too (shell32's
   // SHGetFolderPath would load that library into every command at start).
-  char data[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableA("ProgramData", data, MAX_PATH);
+  wchar_t data[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"ProgramData", data, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
     error = "the folder of machine-wide program data (%ProgramData%) is not known";
     return false;
   }
-  folder = std::string(data) + "\\sensorctl\\";
+  folder = Utf8FromWide(data, length) + "\\sensorctl\\";
   // Owned by the administrators, full control for them and the system,
   // nothing inherited: the users' read access that %ProgramData% hands
   // down would show them a broker's password kept here. Made so when the
@@ -183,15 +184,15 @@ bool MakeServiceConfigFolder(std::string& folder, std::string& error) {
     return false;
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  std::string path = folder.substr(0, folder.size() - 1);
-  DWORD code = CreateDirectoryA(path.c_str(), &attributes) ? ERROR_SUCCESS : GetLastError();
+  std::wstring path = WideFromUtf8(folder.substr(0, folder.size() - 1));
+  DWORD code = CreateDirectoryW(path.c_str(), &attributes) ? ERROR_SUCCESS : GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     PSID owner = nullptr;
     GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
     GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    code = SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT,
+    code = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
                                      PROTECTED_DACL_SECURITY_INFORMATION,
                                  owner, nullptr, dacl, nullptr);

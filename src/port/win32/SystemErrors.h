@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "port/win32/TextEncoding.h"
+
 namespace cfg {
 
 // The system's own text of an error code (in English where the system has
 // it, as a log or a bug report wants), with the code: "Access is denied.
-// (error 5)".
+// (error 5)". UTF-8, as every text of sensorctl.
 std::string SystemErrorText(DWORD code);
-
-// UTF-8 to UTF-16 and the program's narrow (ANSI) texts to UTF-16.
-std::wstring WideFromUtf8(const std::string& text);
-std::wstring WideFromAnsi(const std::string& text);
 
 }  // namespace cfg

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "port/NarrowPath.h"
 #include "sensorctl/cli/ConfigText.h"
 #include "sensorctl/core/ExitCode.h"
 
@@ -71,11 +72,12 @@ class CheckedConfig : public CLI::ConfigTOML {
 
 // Told while the command line is read, before CLI11 opens the file: a FIFO
 // would wait for a writer for ever, and a device such as /dev/zero would be
-// read without end.
-std::string CheckConfigPath(const std::string& path) {
+// read without end. The path becomes one that CLI11's narrow open takes
+// (on Windows, where a narrow name is in the ANSI code page).
+std::string CheckConfigPath(std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
-  switch (fs::status(path, error).type()) {
+  switch (fs::status(fs::u8path(path), error).type()) {
     case fs::file_type::regular: break;
     case fs::file_type::not_found: throw CLI::FileError("no such file");
     case fs::file_type::directory: throw CLI::FileError("a folder, not a regular file");
@@ -85,6 +87,7 @@ std::string CheckConfigPath(const std::string& path) {
     case fs::file_type::socket: throw CLI::FileError("a socket, not a regular file");
     default: throw CLI::FileError("cannot be read: " + error.message());
   }
+  path = NarrowOpenablePath(path);
   if (!std::ifstream(path)) throw CLI::FileError(std::string("cannot be read: ") + std::strerror(errno));
   return {};
 }
@@ -98,7 +101,7 @@ void AddConfigFile(CLI::App& app) {
                  "Read the options from this file (INI or TOML: the common options first, a "
                  "command's own under [command]); the command line wins over it")
       ->type_name("FILE")
-      ->check(CLI::Validator(CheckConfigPath, ""))
+      ->transform(CLI::Validator(CheckConfigPath, ""))
       ->trigger_on_parse();
   app.add_flag_callback(
          "--print-config",

@@ -14,7 +14,7 @@ enum ExitCode : int {
   OutputFailed = 8,       // a result or reading could not be written
   MetricsUnavailable = 9,  // monitor --http or --metrics: the address cannot be served
   ServiceRefused = 10,     // service: the system did not make the change (rights, a name taken or unknown)
-  HistoryUnavailable = 11,  // monitor --history, history: the file cannot be used
+  HistoryUnavailable = 11,  // monitor --history, history: the file cannot be used, or not every reading went in
 };
 
 inline constexpr char ExitCodesHelp[] =
@@ -31,6 +31,6 @@ inline constexpr char ExitCodesHelp[] =
     "  10 service: the service was not installed or removed (no administrator rights,\n"
     "     the name taken or unknown)\n"
     "  11 monitor --history, history: the history file cannot be used (not one, damaged,\n"
-    "     newer, or written by another monitor)\n";
+    "     newer, or written by another monitor), or a full disk kept readings out of it\n";
 
 }  // namespace cfg::cli

@@ -10,13 +10,13 @@ namespace cfg::cli {
 
 // One temperature report as sensorctl passes it on: to standard output, to
 // a file, to MQTT. A report that does not parse keeps its raw text and has
-// no number; it is never dropped. Its time stays a time: each output writes
-// it as it needs (an ISO stamp, Unix seconds or nanoseconds).
+// no number; it is never dropped. Its time stays an instant: each output writes
+// it as it needs and as it is set to (an ISO stamp in UTC or local time, Unix
+// seconds or nanoseconds).
 struct Reading {
   std::chrono::system_clock::time_point time;  // when the report arrived
   std::optional<Temperature> temperature;      // degrees Celsius, when the text parses
   std::string raw;                             // the report's text, converted from Windows-1251 to UTF-8
-  bool utc = false;  // stamps in UTC ("Z", --utc) rather than local time with its offset
 };
 
 }  // namespace cfg::cli

@@ -14,8 +14,8 @@ nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
   return nlohmann::ordered_json(nullptr);
 }
 
-Fields ReadingFields(const Reading& reading) {
-  return {{"time", IsoTimestamp(reading.time, reading.utc)},
+Fields ReadingFields(const Reading& reading, bool utc) {
+  return {{"time", IsoTimestamp(reading.time, utc)},
           {"temperature", NumberOrNull(reading.temperature)},
           {"raw", reading.raw}};
 }
@@ -26,6 +26,6 @@ std::string JsonLine(const Fields& fields) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string ReadingJson(const Reading& reading) { return JsonLine(ReadingFields(reading)); }
+std::string ReadingJson(const Reading& reading, bool utc) { return JsonLine(ReadingFields(reading, utc)); }
 
 }  // namespace cfg::cli

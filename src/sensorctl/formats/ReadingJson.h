@@ -18,8 +18,9 @@ namespace cfg::cli {
 // 21.5).
 nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value);
 
-// A reading's fields: time, temperature (a number or null) and raw.
-Fields ReadingFields(const Reading& reading);
+// A reading's fields: time (in UTC, "Z", or in local time with its offset),
+// temperature (a number or null) and raw.
+Fields ReadingFields(const Reading& reading, bool utc);
 
 // The fields as one JSON object on one line: sensorctl's only JSON writer.
 // Text that is not valid UTF-8 gets U+FFFD in its place: a stray byte in a
@@ -28,6 +29,6 @@ std::string JsonLine(const Fields& fields);
 
 // {"time":"...","temperature":21.5 or null,"raw":"..."}: a reading as the
 // JSON output and the readings' MQTT topic carry it.
-std::string ReadingJson(const Reading& reading);
+std::string ReadingJson(const Reading& reading, bool utc);
 
 }  // namespace cfg::cli

@@ -43,12 +43,13 @@ bool Undamaged(SqliteDatabase& db, const std::string& path, std::string& error) 
   const int step = check.Step();
   if (step == SQLITE_ROW && check.Text(0) == "ok") return true;
   const std::string why = step == SQLITE_ROW ? check.Text(0) : db.Error();
-  if ((db.ExtendedError() & 0xff) == SQLITE_NOTADB)
+  const int code = step == SQLITE_ROW ? SQLITE_CORRUPT : db.ExtendedError() & 0xff;
+  if (code == SQLITE_NOTADB)
     error = Named(path, "not an SQLite database (a history is one)") + LeftAlone;
-  else if ((db.ExtendedError() & 0xff) == SQLITE_BUSY)
-    error = Named(path, "cannot be read now: " + why);
-  else
+  else if (code == SQLITE_CORRUPT)
     error = Named(path, "damaged (" + why + ")") + LeftAlone;
+  else
+    error = Named(path, "cannot be read: " + why);
   return false;
 }
 

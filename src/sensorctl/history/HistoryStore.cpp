@@ -76,26 +76,46 @@ bool HistoryStore::Begin(std::string& error) {
       error = path_ + ": cannot be written: " + cause;
       return false;
   }
-  db_ = std::make_unique<SqliteDatabase>(path_, SqliteDatabase::Mode::ReadWriteCreate);
-  if (!db_->Ok()) {
-    error = path_ + ": cannot be opened: " + db_->Error();
-    return false;
+  startMs_ = NowMs();
+  bool passing = false;
+  if (Connect(error, passing)) {
+    Write();
+    Prune(true);
+    return true;
   }
+  if (!passing) return false;
+  // A full disk now (SQLite cannot even make its shared-memory file): said
+  // at once, the readings wait, and the file is opened once it can be.
+  failing_ = true;
+  lastAttemptMs_ = startMs_;
+  say_("history " + error + ": readings wait in memory, up to " + std::to_string(MaxWaiting) +
+       ", and are written once it can be written again");
+  return true;
+}
+
+bool HistoryStore::Connect(std::string& error, bool& passing) {
+  auto fail = [&](const std::string& what) {
+    const int code = db_ ? db_->ExtendedError() : 0;
+    passing = (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL;
+    if (db_ && SqliteDiskFull(*db_)) error = path_ + ": the disk is full (" + db_->Error() + ")";
+    else if (error.empty() || passing) error = path_ + ": " + what + (db_ ? ": " + db_->Error() : std::string());
+    statements_.reset();
+    db_.reset();
+    return false;
+  };
+  error.clear();
+  db_ = std::make_unique<SqliteDatabase>(path_, SqliteDatabase::Mode::ReadWriteCreate);
+  if (!db_->Ok()) return fail("cannot be opened");
   sqlite3_busy_timeout(db_->Handle(), BusyWaitMs);
-  if (!PrepareHistoryForWriting(*db_, path_, error)) return false;
+  if (!PrepareHistoryForWriting(*db_, path_, error)) return fail("cannot be opened");
   // WAL: readers (sensorctl history, the page) read while this writes.
   // synchronous=FULL: each commit is on the disk when it returns.
   {
     SqliteStatement wal = db_->Prepare("PRAGMA journal_mode=WAL");
-    if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") {
-      error = path_ + ": cannot be written in SQLite's WAL mode: " + db_->Error();
-      return false;
-    }
+    if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") return fail("cannot be written in SQLite's WAL mode");
   }
-  if (db_->Execute("PRAGMA synchronous=FULL; PRAGMA journal_size_limit=4194304;") != SQLITE_OK) {
-    error = path_ + ": cannot be set up: " + db_->Error();
-    return false;
-  }
+  if (db_->Execute("PRAGMA synchronous=FULL; PRAGMA journal_size_limit=4194304;") != SQLITE_OK)
+    return fail("cannot be set up");
   statements_ = std::make_unique<Statements>();
   statements_->begin = db_->Prepare("BEGIN IMMEDIATE");
   statements_->commit = db_->Prepare("COMMIT");
@@ -107,37 +127,25 @@ bool HistoryStore::Begin(std::string& error) {
       "hi = max(hi, excluded.hi)");
   statements_->gapOpens = db_->Prepare("INSERT INTO gap(since, why) VALUES(?1, ?2)");
   statements_->gapEnds = db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL AND why = ?2");
-  if (!statements_->begin.Prepared() || !statements_->commit.Prepared() || !statements_->reading.Prepared() || !statements_->minute.Prepared() || !statements_->gapOpens.Prepared() ||
-      !statements_->gapEnds.Prepared()) {
-    error = path_ + ": cannot be written: " + db_->Error();
-    return false;
-  }
+  const Statements& all = *statements_;
+  if (!all.begin.Prepared() || !all.commit.Prepared() || !all.reading.Prepared() || !all.minute.Prepared() ||
+      !all.gapOpens.Prepared() || !all.gapEnds.Prepared())
+    return fail("cannot be written");
   // A monitor that ended without a word (killed, a power cut) left its
-  // gaps open: they end at the last instant it wrote. Until now no monitor ran.
-  const std::int64_t now = NowMs();
+  // gaps open: they end at the last instant it wrote. From then to this
+  // monitor's start none ran. Written before what waits, as any event.
   const std::optional<std::int64_t> last = db_->Integer(
       "SELECT max(x) FROM (SELECT max(t) AS x FROM reading UNION ALL SELECT max(since) FROM gap "
       "UNION ALL SELECT max(until) FROM gap)");
   if (last) {
-    SqliteStatement end = db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL");
-    end.Bind(1, *last);
-    const int ended = end.Step();
-    end = SqliteStatement();
-    if (ended != SQLITE_DONE) {
-      error = path_ + ": cannot be written: " + db_->Error();
-      return false;
+    std::deque<Entry> first;
+    for (const char* why : {GapPortAway, GapSilent, GapStopped}) first.push_back({Entry::GapEnds, *last, {}, {}, {}, why});
+    if (startMs_ > *last) {
+      first.push_back({Entry::GapOpens, *last, {}, {}, {}, GapStopped});
+      first.push_back({Entry::GapEnds, startMs_, {}, {}, {}, GapStopped});
     }
-    if (now > *last) {
-      Entry stopped{Entry::GapOpens, *last, {}, {}, {}, GapStopped};
-      Add(stopped);
-      Add(Entry{Entry::GapEnds, now, {}, {}, {}, GapStopped});
-      if (failing_) {
-        error = path_ + ": cannot be written: " + lastFailure_;
-        return false;
-      }
-    }
+    waiting_.insert(waiting_.begin(), first.begin(), first.end());
   }
-  Prune(true);
   return true;
 }
 
@@ -178,14 +186,28 @@ bool HistoryStore::WriteEntry(Entry& entry) {
 }
 
 void HistoryStore::Write() {
-  if (waiting_.empty()) return;
+  if (waiting_.empty() || refused_) return;
   lastAttemptMs_ = NowMs();
+  if (!db_) {
+    std::string error;
+    bool passing = false;
+    if (Connect(error, passing)) {
+      Prune(true);
+    } else {
+      // Opened at last, the file is found to be one the store refuses.
+      if (!passing) {
+        refused_ = true;
+        say_("history " + error + ": nothing more is written to it");
+      }
+      return;
+    }
+  }
   bool written = StepOnce(statements_->begin) == SQLITE_DONE;
   for (auto entry = waiting_.begin(); written && entry != waiting_.end(); ++entry) written = WriteEntry(*entry);
   if (written) written = StepOnce(statements_->commit) == SQLITE_DONE;
   if (!written) {
-    const std::string why = lastFailure_ = db_->Error();
-    const bool full = SqliteDiskFull(db_->ExtendedError());
+    const std::string why = db_->Error();
+    const bool full = SqliteDiskFull(*db_);
     if (db_->InTransaction()) db_->Execute("ROLLBACK");
     if (!failing_) {
       failing_ = true;
@@ -205,7 +227,7 @@ void HistoryStore::Write() {
 }
 
 void HistoryStore::Prune(bool all) {
-  if (failing_) return;
+  if (failing_ || !db_) return;
   const std::int64_t now = NowMs();
   lastPruneMs_ = now;
   SqliteStatement readings = db_->Prepare(

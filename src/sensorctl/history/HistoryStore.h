@@ -76,6 +76,9 @@ class HistoryStore : public ReadingSink, public MonitorObserver {
 
   HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now);
   bool Begin(std::string& error);
+  // The database opened and set up; false with error set, and passing when
+  // the cause may pass (a full disk, an I/O error) and the store retries.
+  bool Connect(std::string& error, bool& passing);
   void Add(Entry entry);
   void Write();
   bool WriteEntry(Entry& entry);
@@ -95,7 +98,8 @@ class HistoryStore : public ReadingSink, public MonitorObserver {
   std::unique_ptr<Statements> statements_;  // prepared once; finalized before the database closes
   std::deque<Entry> waiting_;
   bool failing_ = false;
-  std::string lastFailure_;
+  bool refused_ = false;  // opened late, and found to be no file to write
+  std::int64_t startMs_ = 0;
   std::size_t lost_ = 0;
   std::int64_t lastAttemptMs_ = 0;
   std::int64_t lastPruneMs_ = 0;

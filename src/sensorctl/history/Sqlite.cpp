@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace cfg::cli {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) {
@@ -74,6 +76,8 @@ std::string SqliteDatabase::Error() const { return db_ ? sqlite3_errmsg(db_) : s
 
 int SqliteDatabase::ExtendedError() const { return db_ ? sqlite3_extended_errcode(db_) : opened_; }
 
+int SqliteDatabase::SystemError() const { return db_ ? sqlite3_system_errno(db_) : 0; }
+
 bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 int SqliteDatabase::Changes() const { return sqlite3_changes(db_); }
@@ -86,8 +90,11 @@ std::optional<std::int64_t> SqliteDatabase::Integer(const std::string& sql) cons
 
 std::string SqliteErrorText(int code) { return sqlite3_errstr(code); }
 
-bool SqliteDiskFull(int extendedCode) {
-  return (extendedCode & 0xff) == SQLITE_FULL;
+bool SqliteDiskFull(const SqliteDatabase& db) {
+  constexpr int WindowsDiskFull = 112, WindowsHandleDiskFull = 39;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
+  const int code = db.ExtendedError() & 0xff, system = db.SystemError();
+  return code == SQLITE_FULL ||
+         (code == SQLITE_IOERR && (system == ENOSPC || system == WindowsDiskFull || system == WindowsHandleDiskFull));
 }
 
 }  // namespace cfg::cli

@@ -57,6 +57,9 @@ class SqliteDatabase {
   // The connection's last error in words ("database or disk is full").
   std::string Error() const;
   int ExtendedError() const;
+  // The system's error number behind the last I/O error (errno, or
+  // GetLastError's code on Windows).
+  int SystemError() const;
   // Inside a transaction that an error has not already ended.
   bool InTransaction() const;
   // Rows the last statement changed.
@@ -73,8 +76,9 @@ class SqliteDatabase {
 // SQLite's words for one of its result codes.
 std::string SqliteErrorText(int code);
 
-// Whether a code says the disk is full (SQLITE_FULL, or the write that
-// failed with ENOSPC as an I/O error).
-bool SqliteDiskFull(int extendedCode);
+// Whether the connection's last error says the disk is full: SQLITE_FULL,
+// or an I/O error whose system error is the disk's being full (a WAL index
+// that cannot grow).
+bool SqliteDiskFull(const SqliteDatabase& db);
 
 }  // namespace cfg::cli

@@ -5,8 +5,8 @@
 
 namespace cfg::cli {
 
-Reading ReadingOfReport(const ReceivedResponse& report, bool utc) {
-  return Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text), utc};
+Reading ReadingOfReport(const ReceivedResponse& report) {
+  return Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text)};
 }
 
 }  // namespace cfg::cli

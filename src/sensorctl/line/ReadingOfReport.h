@@ -7,6 +7,6 @@ namespace cfg::cli {
 
 // A TemperatureReport as a reading: stamped with its arrival, the number
 // when its readout parses, the text in UTF-8.
-Reading ReadingOfReport(const ReceivedResponse& report, bool utc);
+Reading ReadingOfReport(const ReceivedResponse& report);
 
 }  // namespace cfg::cli

@@ -9,13 +9,13 @@
 
 namespace cfg::cli {
 
-MonitorLoop::MonitorLoop(PortKeeper& keeper, LineTiming timing, bool utc,
-                         std::vector<ReadingSink*> sinks, MonitorObserver& observer)
-    : keeper_(keeper), timing_(timing), utc_(utc), sinks_(std::move(sinks)), observer_(observer) {}
+MonitorLoop::MonitorLoop(PortKeeper& keeper, LineTiming timing, std::vector<ReadingSink*> sinks,
+                         MonitorObserver& observer)
+    : keeper_(keeper), timing_(timing), sinks_(std::move(sinks)), observer_(observer) {}
 
 void MonitorLoop::Deliver(const ReceivedResponse& report) {
   if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
-  const Reading reading = ReadingOfReport(report, utc_);
+  const Reading reading = ReadingOfReport(report);
   for (auto* sink : sinks_) sink->Deliver(reading);
   observer_.ReadingReceived(reading);
 }

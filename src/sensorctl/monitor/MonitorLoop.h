@@ -20,7 +20,7 @@ class MonitorLoop {
   // Between two looks at the stop request and two LoopAlive calls.
   static constexpr int SliceMs = 200;
 
-  MonitorLoop(PortKeeper& keeper, LineTiming timing, bool utc, std::vector<ReadingSink*> sinks,
+  MonitorLoop(PortKeeper& keeper, LineTiming timing, std::vector<ReadingSink*> sinks,
               MonitorObserver& observer);
 
   // Done, or PortUnavailable with `error` when the port went away and
@@ -33,7 +33,6 @@ class MonitorLoop {
 
   PortKeeper& keeper_;
   const LineTiming timing_;
-  const bool utc_;
   const std::vector<ReadingSink*> sinks_;
   MonitorObserver& observer_;
 };

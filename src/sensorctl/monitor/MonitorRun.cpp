@@ -93,8 +93,8 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
   }
   const std::string& name = options.name;
   outputs.lines = options.output.empty() || options.output == "-"
-                      ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name)
-                      : StreamSink::ToFile(options.output, common.format, name, error);
+                      ? StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc)
+                      : StreamSink::ToFile(options.output, common.format, name, options.utc, error);
   if (!outputs.lines) return Outcome::Failure(WrongUsage, error);
   std::string option;
   const std::string served = ServedAddress(options.http, options.metrics, option, error);
@@ -141,6 +141,7 @@ Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options
     mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
   // A named port that is waited for may not be there: "online" once it is open.
   mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
+  mqtt.utc = options.utc;
   std::string error;
   outputs.broker = OpenMqttSink(mqtt, error);
   if (!outputs.broker) return Outcome::Failure(BrokerUnavailable, error);
@@ -167,7 +168,7 @@ void AssembleObservers(const CommonOptions& common, const MonitorOptions& option
   observers.manager = ConnectServiceManager(common.service);
   if (observers.manager) {
     observers.notifier =
-        std::make_unique<ServiceNotifier>(*observers.manager, outputs.broker.get(), options.mqtt.url);
+        std::make_unique<ServiceNotifier>(*observers.manager, outputs.broker.get(), options.mqtt.url, options.utc);
     observers.all.Add(*observers.notifier);
   }
 }
@@ -200,7 +201,7 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
   if (outputs.history) sinks.push_back(outputs.history.get());
   sinks.push_back(outputs.lines.get());
   if (outputs.broker) sinks.push_back(outputs.broker.get());
-  MonitorLoop loop(keeper, common.timing, options.utc, sinks, observers.all);
+  MonitorLoop loop(keeper, common.timing, sinks, observers.all);
   StreamSink& lines = *outputs.lines;
   std::string error;
   // A line that cannot be written ends the run: nothing after it may claim success.
@@ -211,6 +212,9 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
     return OutputFailed;
   }
   if (code != Done) Say(error);
+  // Readings the history could not write by the end (a disk still full) are
+  // not all kept: the run did not do all it was asked (the history said how many).
+  if (code == Done && outputs.history && outputs.history->Waiting() > 0) return HistoryUnavailable;
   return code;
 }
 

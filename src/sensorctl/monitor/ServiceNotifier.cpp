@@ -6,10 +6,11 @@
 namespace cfg::cli {
 
 ServiceNotifier::ServiceNotifier(ServiceManager& manager, const BrokerSink* broker, std::string brokerName,
-                                 Clock clock)
+                                 bool utc, Clock clock)
     : manager_(manager),
       broker_(broker),
       brokerName_(std::move(brokerName)),
+      utc_(utc),
       clock_(std::move(clock)),
       // Twice per timeout, as sd_watchdog_enabled(3) asks: one late ping is not yet a restart.
       pingInterval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(manager.WatchdogTimeout()) / 2) {}
@@ -32,7 +33,7 @@ void ServiceNotifier::PortChanged(std::string port, std::string state) {
 
 void ServiceNotifier::ReadingReceived(const Reading& reading) {
   ++readings_;
-  lastReadingTime_ = IsoTimestamp(reading.time, reading.utc);
+  lastReadingTime_ = IsoTimestamp(reading.time, utc_);
 }
 
 void ServiceNotifier::LoopAlive() {

@@ -24,8 +24,9 @@ class ServiceNotifier : public MonitorObserver {
   // Status lines change at most this often (readings can come 1,000 a second).
   static constexpr std::chrono::seconds StatusInterval{1};
 
-  // broker: the MQTT sink, or null without --mqtt; brokerName says which (the URL).
-  ServiceNotifier(ServiceManager& manager, const BrokerSink* broker, std::string brokerName,
+  // broker: the MQTT sink, or null without --mqtt; brokerName says which (the
+  // URL); utc: the last reading's time in UTC rather than local time.
+  ServiceNotifier(ServiceManager& manager, const BrokerSink* broker, std::string brokerName, bool utc,
                   Clock clock = std::chrono::steady_clock::now);
 
   void PortOpened(const std::string& port) override;
@@ -44,6 +45,7 @@ class ServiceNotifier : public MonitorObserver {
   ServiceManager& manager_;
   const BrokerSink* broker_;
   const std::string brokerName_;
+  const bool utc_;
   const Clock clock_;
   const std::chrono::steady_clock::duration pingInterval_;  // zero: no watchdog
 

@@ -123,7 +123,7 @@ bool MosquittoSink::UseTrust(std::string& error) {
 }
 
 void MosquittoSink::Deliver(const Reading& reading) {
-  std::string payload = ReadingJson(reading);
+  std::string payload = ReadingJson(reading, options_.utc);
   std::vector<std::string> reports;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -22,6 +22,7 @@ struct MqttOptions {
   std::string cafile;          // --mqtt-cafile: CA certificates for mqtts:// (the system's store otherwise)
   std::string topic;           // --topic: empty means sensorctl/<name>/temperature
   std::string name = DefaultSensorName;  // the monitor's --name: in the default topics and the Home Assistant ids
+  bool utc = false;            // the monitor's --utc: the readings' time stamps in UTC, not local time
   std::string user;            // --mqtt-user
   std::string passwordFile;    // --mqtt-password-file: its first line is the password
   std::string passwordEnv = "SENSORCTL_MQTT_PASSWORD";  // --mqtt-password-env: read when no file is given

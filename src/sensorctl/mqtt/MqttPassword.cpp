@@ -1,7 +1,6 @@
 #include "sensorctl/mqtt/MqttPassword.h"
 
-#include <cstdlib>
-
+#include "port/Environment.h"
 #include "port/SmallFile.h"
 
 namespace cfg::cli {
@@ -34,9 +33,9 @@ bool FirstLineOf(const std::string& path, const std::string& what, std::string& 
 // systemd's credential (LoadCredential=mqtt-password:FILE) where the service
 // manager handed one in; empty otherwise.
 std::string CredentialPath() {
-  const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
-  if (folder == nullptr || *folder == '\0') return {};
-  const std::string path = std::string(folder) + "/mqtt-password";
+  const std::optional<std::string> folder = EnvironmentValue("CREDENTIALS_DIRECTORY");
+  if (!folder || folder->empty()) return {};
+  const std::string path = *folder + "/mqtt-password";
   return PathExists(path) ? path : std::string();
 }
 
@@ -60,9 +59,9 @@ bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
       if (!line.empty()) password = line;  // empty: the unit's default, no password
     }
     if (!password && !options.passwordEnv.empty()) {
-      const char* value = std::getenv(options.passwordEnv.c_str());
-      if (value && *value) {
-        password = value;
+      const std::optional<std::string> value = EnvironmentValue(options.passwordEnv);
+      if (value && !value->empty()) {
+        password = *value;
       } else if (options.passwordEnvGiven) {
         error = "--mqtt-password-env " + options.passwordEnv + ": the variable is " +
                 (value ? "empty" : "not set");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include "port/SmallFile.h"
 
 namespace cfg::cli {
 
@@ -30,10 +30,7 @@ bool FormatOf(const std::string& path, Format given, Format& format) {
 // A CSV file already holding records must hold these ones: its first line
 // is this header (a byte-order mark before it is allowed).
 bool StartsWithHeader(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string first;
-  std::getline(file, first);
-  if (!first.empty() && first.back() == '\r') first.pop_back();
+  std::string first = FirstLineOf(path, 64 * 1024);
   if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
   return first == PassReportHeader();
 }

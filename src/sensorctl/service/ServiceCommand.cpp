@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/ServiceControl.h"
+#include "port/SmallFile.h"
 #include "sensorctl/cli/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
@@ -79,7 +80,11 @@ void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck
                  "%ProgramData%\\sensorctl\\NAME.conf monitor`; --config FILE is copied there");
   install->add_option("NAME", options->name, "the service's name (letters, digits, '-', '_')")->required();
   install->add_option("--config", options->config, "FILE: the monitor's configuration, copied to NAME.conf")
-      ->check(CLI::ExistingFile.description(""));
+      // Through the system's wide names: CLI11's own check takes a Windows
+      // path beyond ASCII for another.
+      ->check(CLI::Validator(
+          [](const std::string& path) { return PathExists(path) ? std::string() : "File does not exist: " + path; },
+          ""));
   commands.Add(install, [options] { return Install(*options); });
 
   CLI::App* uninstall = service->add_subcommand(

@@ -1,11 +1,9 @@
 #include "sensorctl/service/ServiceSetup.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "port/ReportFiles.h"
+#include "port/SmallFile.h"
 #include "sensorctl/core/ExitCode.h"
 
 namespace cfg::cli {
@@ -13,12 +11,14 @@ namespace cfg::cli {
 namespace {
 
 constexpr auto StopWait = std::chrono::seconds(30);
+// Far more than any configuration holds.
+constexpr std::size_t MostConfigurationBytes = 1024 * 1024;
 
+// A regular file's contents; a device or a FIFO has none, nor has a file
+// that cannot be read.
 std::optional<std::string> Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
+  std::string text, cause;
+  if (ReadSmallFile(path, MostConfigurationBytes, text, cause) != SmallFileRead::Read) return std::nullopt;
   return text;
 }
 
@@ -47,6 +47,20 @@ ServiceSetupResult KeepConfiguration(const std::string& config, const std::strin
   return {};
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// CON, PRN, AUX, NUL, COM0-COM9 and LPT0-LPT9, in any case: Windows opens the
+// device of that name in every folder, with any extension, so NAME.conf
+// would be the device and never a file.
+bool IsWindowsDeviceName(const std::string& name) {
+  std::string upper;
+  for (const char c : name) upper += Upper(c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (upper == device) return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '0' && upper[3] <= '9';
+}
+
 }  // namespace
 
 std::string ServiceNameProblem(const std::string& name) {
@@ -61,11 +75,19 @@ std::string ServiceNameProblem(const std::string& name) {
   return {};
 }
 
+std::string NewServiceNameProblem(const std::string& name) {
+  if (std::string problem = ServiceNameProblem(name); !problem.empty()) return problem;
+  if (IsWindowsDeviceName(name))
+    return "the service's name \"" + name + "\": a Windows device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 "
+           "to LPT9, in any case), which cannot name its configuration file";
+  return {};
+}
+
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
                                          const std::string& config, const ConfigurationCheck& check,
                                          const PageOfConfiguration& pageOf) {
-  if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
+  if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
     return {ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
@@ -85,7 +107,7 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
                            "its readings where " + target + " says (MQTT, Home Assistant, files).";
   definition.commandLine = "\"" + program + "\" --config \"" + target + "\" monitor";
   if (const ServiceError error = control.Install(definition); error.problem != ServiceProblem::None) {
-    if (created) std::remove(target.c_str());
+    if (created) RemoveFile(target);
     return {CodeOf(error.problem), error.message};
   }
   std::string message = "service " + service + " installed: it starts with the system and runs " +

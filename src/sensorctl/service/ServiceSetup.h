@@ -25,6 +25,11 @@ using PageOfConfiguration = std::function<std::string(const std::string& path)>;
 // Empty when NAME can name a service and its configuration file (letters,
 // digits, '-' and '_', up to 64); otherwise what is wrong with it.
 std::string ServiceNameProblem(const std::string& name);
+// As ServiceNameProblem, and not a Windows device name (CON, AUX, COM1…),
+// which no file can have: what install asks of a new service's name.
+// Uninstall takes those, so that a service an earlier version registered
+// under one can be removed.
+std::string NewServiceNameProblem(const std::string& name);
 
 // `sensorctl service install NAME [--config FILE]`: the configuration
 // kept as FOLDER/NAME.conf (FILE copied there; an existing NAME.conf with

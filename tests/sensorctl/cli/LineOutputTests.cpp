@@ -27,7 +27,7 @@ class LineOutputTest : public test::ScratchFileTest {
 };
 
 const Reading SomeReading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1798099200000)),
-                          Temperature{21.5, "21.50"}, "+21.50 C", true};
+                          Temperature{21.5, "21.50"}, "+21.50 C"};
 const std::string SomeRow = "2026-12-24T08:00:00.000Z,21.5,+21.50 C\n";
 
 TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOnlyIntoAnEmptyFile) {
@@ -46,7 +46,7 @@ TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOn
     SCOPED_TRACE(c.what);
     Put(c.before);
     std::string error;
-    auto sink = StreamSink::ToFile(path_, Format::Csv, "sensor", error);
+    auto sink = StreamSink::ToFile(path_, Format::Csv, "sensor", true, error);
     ASSERT_TRUE(sink) << error;
     sink->Deliver(SomeReading);
     if (c.before.size() > 0 && c.before.back() != '\n') sink->Deliver(SomeReading);  // one new line only

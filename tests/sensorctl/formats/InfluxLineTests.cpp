@@ -138,8 +138,8 @@ TEST(InfluxLine, EveryReportIsOneLineThatReadsBackToWhatTheSensorWrote) {
   const long long millis = 1766570400123;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const bool utc : {true, false}) {
-      const Reading reading = ReadingOfReport(ReceivedResponse{{'T', c.text}, At(millis)}, utc);
+    {
+      const Reading reading = ReadingOfReport(ReceivedResponse{{'T', c.text}, At(millis)});
       const std::string line = InfluxLine(reading, "lab");
       const auto point = LineParser(line).Parse();
       ASSERT_TRUE(point) << line;
@@ -160,7 +160,7 @@ TEST(InfluxLine, TheSensorsNameIsOneTagWhateverItHolds) {
   const std::string names[] = {"lab", "lab 2", "a,b", "x=y", "a, =b", "\"quoted\"", "back\\slash",
                                "\xD0\xBB\xD0\xB0\xD0\xB1"};
   for (const auto& name : names) {
-    const Reading reading{At(1798104600125), Temperature{21.5, "21.50"}, "+21.50 C", true};
+    const Reading reading{At(1798104600125), Temperature{21.5, "21.50"}, "+21.50 C"};
     const std::string line = InfluxLine(reading, name);
     const auto point = LineParser(line).Parse();
     ASSERT_TRUE(point) << line;

@@ -70,8 +70,7 @@ TEST(MetricsAddress, ThePagesUrlOpensOnThisMachine) {
 
 Reading ReportAt(const std::string& text, long long unixMillis) {
   return ReadingOfReport(
-      ReceivedResponse{{'T', text}, std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis))},
-      false);
+      ReceivedResponse{{'T', text}, std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis))});
 }
 
 // The value of the sample of `name`, or nothing when the exposition has none.

@@ -48,8 +48,8 @@ TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
   for (int hundredths = -4000; hundredths <= 8500; ++hundredths) {
     const std::string readout = Readout(hundredths);
     const ReceivedResponse report{{TemperatureReport[0], readout}, {}};
-    const Reading reading = ReadingOfReport(report, true);
-    const std::string time = IsoTimestamp(reading.time, reading.utc), number = JsonNumber(hundredths);
+    const Reading reading = ReadingOfReport(report);
+    const std::string time = IsoTimestamp(reading.time, true), number = JsonNumber(hundredths);
     const std::string expected[] = {
         time + "  " + Decimal(hundredths) + " C  " + readout,
         "{\"time\":\"" + time + "\",\"temperature\":" + number + ",\"raw\":\"" + readout + "\"}",
@@ -57,10 +57,10 @@ TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
         "{\"time\":\"" + time + "\",\"temperature\":" + number + ",\"raw\":\"" + readout + "\"}",
     };
     const std::string shown[] = {
-        ReadingText(reading),
-        json.Line(ReadingFields(reading), ReadingText(reading)),
-        csv.Line(ReadingFields(reading), ReadingText(reading)),
-        ReadingJson(reading),
+        ReadingText(reading, true),
+        json.Line(ReadingFields(reading, true), ReadingText(reading, true)),
+        csv.Line(ReadingFields(reading, true), ReadingText(reading, true)),
+        ReadingJson(reading, true),
     };
     for (int output = 0; output < 4; ++output) {
       if (shown[output] == expected[output]) continue;

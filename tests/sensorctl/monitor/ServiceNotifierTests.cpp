@@ -64,7 +64,6 @@ struct FakeClock {
 Reading At(int seconds) {
   Reading reading;
   reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798160400000 + seconds * 1000LL));
-  reading.utc = true;
   reading.raw = "+21.50 C";
   return reading;
 }
@@ -83,7 +82,7 @@ TEST(ServiceNotifier, PingsOnlyFromTheLoopAtHalfTheTimeout) {
     SCOPED_TRACE(c.what);
     RecordingManager manager(1s);
     FakeClock clock;
-    ServiceNotifier notifier(manager, nullptr, "", clock.Function());
+    ServiceNotifier notifier(manager, nullptr, "", true, clock.Function());
     notifier.PortOpened("/dev/ttyUSB0");
     notifier.LoopAlive();
     const TimePoint start = clock.now;
@@ -101,7 +100,7 @@ TEST(ServiceNotifier, PingsOnlyFromTheLoopAtHalfTheTimeout) {
 TEST(ServiceNotifier, NoPingsWithoutAWatchdog) {
   RecordingManager manager(0us);
   FakeClock clock;
-  ServiceNotifier notifier(manager, nullptr, "", clock.Function());
+  ServiceNotifier notifier(manager, nullptr, "", true, clock.Function());
   for (int i = 0; i < 100; ++i, clock.now += 100ms) notifier.LoopAlive();
   EXPECT_EQ(manager.Pings(), 0u);
 }
@@ -110,7 +109,7 @@ TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
   RecordingManager manager(0us);
   FakeClock clock;
   test::FakeBrokerSink broker;
-  ServiceNotifier notifier(manager, &broker, "mqtt://gw:1883", clock.Function());
+  ServiceNotifier notifier(manager, &broker, "mqtt://gw:1883", true, clock.Function());
   notifier.LoopAlive();
   EXPECT_TRUE(manager.Messages().empty());  // nothing before the port is open or waited for
 
@@ -165,7 +164,7 @@ TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
 
 TEST(ServiceNotifier, ReadyWhileThePortIsWaitedFor) {
   RecordingManager manager(0us);
-  ServiceNotifier notifier(manager, nullptr, "");
+  ServiceNotifier notifier(manager, nullptr, "", true);
   notifier.PortWaiting("/dev/serial/by-id/usb-1a86", "permission denied");
   EXPECT_EQ(manager.Messages(),
             std::vector<std::string>{"READY=1\nSTATUS=port /dev/serial/by-id/usb-1a86 waited for (permission "
@@ -218,14 +217,14 @@ bool WaitFor(Condition condition) {
 
 TEST(ServiceNotifier, TheMonitorsLoopStopsPingingWhileItsPortHangs) {
   RecordingManager manager(200ms);  // a ping every 100 ms
-  ServiceNotifier notifier(manager, nullptr, "");
+  ServiceNotifier notifier(manager, nullptr, "", true);
   auto owned = std::make_unique<HangingChannel>();
   HangingChannel& channel = *owned;
   PortKeeper keeper(
       "/dev/ttyUSB0",
       [&owned](const std::string&, std::string&) -> std::unique_ptr<WaitableChannel> { return std::move(owned); },
       [](int) { return false; }, notifier);
-  MonitorLoop monitor(keeper, LineTiming{100, 20}, false, {}, notifier);
+  MonitorLoop monitor(keeper, LineTiming{100, 20}, {}, notifier);
   std::atomic<bool> stop{false};
   std::thread loop([&] {
     std::string error;

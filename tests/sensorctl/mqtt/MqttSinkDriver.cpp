@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  options.utc = true;  // the tests read time stamps in UTC
   std::string error;
   auto sink = cfg::cli::OpenMqttSink(options, error);
   if (!sink) {
@@ -40,7 +41,6 @@ int main(int argc, char** argv) {
     if (first == std::string::npos || second == std::string::npos) continue;
     // Unix milliseconds, then the number ("-": none) and the raw text, a tab apart.
     reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(std::stoll(line.substr(0, first))));
-    reading.utc = true;
     const std::string number = line.substr(first + 1, second - first - 1);
     if (number != "-") reading.temperature = cfg::Temperature{std::stod(number), number};
     reading.raw = line.substr(second + 1);

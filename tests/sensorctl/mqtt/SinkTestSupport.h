@@ -42,6 +42,7 @@ class Reports {
 
 inline MqttOptions OptionsFor(const TestBroker& broker, const std::string& name, Reports& reports) {
   MqttOptions options;
+  options.utc = true;
   options.url = broker.Url();
   options.name = name;
   options.reconnectDelayMinSeconds = 1;

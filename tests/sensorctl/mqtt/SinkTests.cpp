@@ -33,14 +33,14 @@ TEST(Sink, EachReadingArrivesAsItComesAsJsonOnTheTopic) {
   const std::chrono::system_clock::time_point arrived{std::chrono::milliseconds(1798090200250)};
   const std::string time = "2026-12-24T05:30:00.250Z";
   const JsonCase cases[] = {
-      {"a number", {arrived, Temperature{21.5, "21.5"}, "T=+21.5", true}, 21.5, "T=+21.5"},
-      {"below zero", {arrived, Temperature{-0.25, "-0.25"}, "T=-0.25", true}, -0.25, "T=-0.25"},
-      {"no number", {arrived, std::nullopt, "T=+2?.5", true}, nullptr, "T=+2?.5"},
-      {"quotes and backslashes", {arrived, std::nullopt, "a \"b\" \\ c\t", true}, nullptr, "a \"b\" \\ c\t"},
-      {"Cyrillic", {arrived, Temperature{3.0, "3.0"}, u8"Датчик 3", true}, 3.0, u8"Датчик 3"},
+      {"a number", {arrived, Temperature{21.5, "21.5"}, "T=+21.5"}, 21.5, "T=+21.5"},
+      {"below zero", {arrived, Temperature{-0.25, "-0.25"}, "T=-0.25"}, -0.25, "T=-0.25"},
+      {"no number", {arrived, std::nullopt, "T=+2?.5"}, nullptr, "T=+2?.5"},
+      {"quotes and backslashes", {arrived, std::nullopt, "a \"b\" \\ c\t"}, nullptr, "a \"b\" \\ c\t"},
+      {"Cyrillic", {arrived, Temperature{3.0, "3.0"}, u8"Датчик 3"}, 3.0, u8"Датчик 3"},
       // A byte that is not UTF-8 must not cost the reading.
-      {"a stray byte", {arrived, std::nullopt, "x\xFFy", true}, nullptr, u8"x\uFFFDy"},
-      {"not a number", {arrived, Temperature{std::nan(""), "nan"}, "nan", true}, nullptr, "nan"},
+      {"a stray byte", {arrived, std::nullopt, "x\xFFy"}, nullptr, u8"x\uFFFDy"},
+      {"not a number", {arrived, Temperature{std::nan(""), "nan"}, "nan"}, nullptr, "nan"},
   };
   const std::string topic = "sensorctl/lab/temperature";
   std::size_t count = 0;

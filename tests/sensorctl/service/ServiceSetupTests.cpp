@@ -181,6 +181,21 @@ TEST_F(ServiceSetupTest, NamesThatCannotNameAFileAreRefusedBeforeAnythingIsDone)
     EXPECT_EQ(ServiceNameProblem(name), "") << name;
 }
 
+TEST_F(ServiceSetupTest, WindowsDeviceNamesAreRefusedAsWrongUsageInAnyCase) {
+  for (const char* name : {"AUX", "aux", "Con", "NUL", "prn", "COM1", "com9", "COM0", "Lpt1", "LPT9"}) {
+    const ServiceSetupResult result = Install(name, source);
+    EXPECT_EQ(result.exitCode, WrongUsage) << name;
+    EXPECT_NE(result.message.find("a Windows device name"), std::string::npos) << result.message;
+    // A service an earlier version registered under one can still be removed.
+    EXPECT_EQ(ServiceNameProblem(name), "") << name;
+  }
+  EXPECT_TRUE(control.services.empty());
+  EXPECT_TRUE(checked.empty());
+  EXPECT_TRUE(fs::is_empty(folder));
+  for (const char* name : {"COM10", "LPT", "CONSOLE", "NUL1", "AUXILIARY", "COMA", "con-1"})
+    EXPECT_EQ(NewServiceNameProblem(name), "") << name;
+}
+
 TEST_F(ServiceSetupTest, UninstallRemovesTheServiceAndKeepsItsConfiguration) {
   ASSERT_EQ(Install("gateway", source).exitCode, Done);
   ServiceSetupResult result = UninstallMonitorService(control, folder, "gateway");

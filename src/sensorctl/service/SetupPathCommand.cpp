@@ -1,0 +1,68 @@
+#include "sensorctl/service/SetupPathCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "port/StoredPath.h"
+#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/service/PathEntries.h"
+
+namespace cfg::cli {
+
+namespace {
+
+struct SetupPathOptions {
+  std::string folder;
+  std::string scope;
+};
+
+int Told(int code, const std::string& message) {
+  if (code == Done)
+    std::printf("%s\n", message.c_str());
+  else
+    Notice("setup-path", message);
+  return code;
+}
+
+// The folder in that PATH or out of it; false with error set when it
+// could not be read or written.
+bool Place(PathScope scope, const std::string& folder, bool wanted, std::string& error) {
+  StoredPath path;
+  if (!ReadStoredPath(scope, path, error)) return false;
+  std::string value = WithoutFolder(path.value, folder);
+  if (wanted) value = WithFolder(value, folder);
+  if (value == path.value && (path.present || !wanted)) return true;
+  path.present = true;
+  path.value = value;
+  return WriteStoredPath(scope, path, error);
+}
+
+int Run(const SetupPathOptions& options) {
+  const std::string& folder = options.folder;
+  if (folder.empty() || folder.find(';') != std::string::npos || folder.find('"') != std::string::npos)
+    return Told(WrongUsage, "--folder \"" + folder + "\": one folder, without ';' or quotes");
+  const bool machine = options.scope == "all", user = options.scope == "user";
+  std::string error;
+  // Out of the PATH not chosen first: a failure leaves it on one PATH at most.
+  if (!Place(machine ? PathScope::User : PathScope::Machine, folder, false, error) ||
+      !Place(machine ? PathScope::Machine : PathScope::User, folder, machine || user, error))
+    return Told(ServiceRefused, error);
+  return Told(Done, folder + (machine ? ": on every user's PATH" : user ? ": on this user's PATH" : ": on no PATH"));
+}
+
+}  // namespace
+
+void AddSetupPathCommand(CLI::App& app, CommandTable& commands) {
+  auto options = std::make_shared<SetupPathOptions>();
+  CLI::App* command = app.add_subcommand("setup-path", "The setup program's: sensorctl's folder on PATH");
+  command->group("");  // not in the help: users choose it in the setup program
+  command->add_option("--folder", options->folder, "the folder")->required();
+  command->add_option("--scope", options->scope, "all (every user's PATH), user (this user's) or none")
+      ->required()
+      ->check(CLI::IsMember({"all", "user", "none"}));
+  commands.Add(command, [options] { return Run(*options); });
+}
+
+}  // namespace cfg::cli
