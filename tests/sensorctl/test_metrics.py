@@ -59,8 +59,8 @@ class MetricsTest(ToolTest):
         self.assertTrue(line.startswith(prefix), line or "nothing said in 10 s")
         return process, line[len(prefix):].strip()
 
-    def get(self, url, method="GET"):
-        request = urllib.request.Request(url, method=method)
+    def get(self, url, method="GET", headers=None):
+        request = urllib.request.Request(url, method=method, headers=headers or {})
         try:
             with urllib.request.urlopen(request, timeout=5) as response:
                 return response.status, response.headers, response.read().decode()
@@ -180,8 +180,11 @@ class Endpoint(MetricsTest):
         for method in ("POST", "PUT", "DELETE"):
             status, headers, _ = self.get(url, method)
             self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"), method)
-        # The one server serves the page too, and says so.
+        # The one server serves the page too; on this machine alone, to
+        # this machine's names only (no page for a name made to point here).
         self.assertEqual(self.get(base + "/")[0], 200)
+        for path, status in (("/", 403), ("/api/state", 403), ("/metrics", 200)):
+            self.assertEqual(self.get(base + path, headers={"Host": "attacker.example"})[0], status, path)
 
     def test_build_info_names_the_version_that_serves(self):
         sim = self.start(*FAST_REPORTS)

@@ -64,4 +64,9 @@ int MHD_get_connection_values(struct MHD_Connection* connection, enum MHD_ValueK
   FORWARD(MHD_get_connection_values, 0, connection, kind, iterator, iterator_cls);
 }
 
+const char* MHD_lookup_connection_value(struct MHD_Connection* connection, enum MHD_ValueKind kind,
+                                        const char* key) {
+  FORWARD(MHD_lookup_connection_value, nullptr, connection, kind, key);
+}
+
 }  // extern "C"

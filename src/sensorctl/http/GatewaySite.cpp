@@ -115,6 +115,28 @@ void Replace(std::string& text, const std::string& what, const std::string& with
   if (at != std::string::npos) text.replace(at, what.size(), with);
 }
 
+// The Host header's name without its port, lower case: "[::1]", "localhost".
+std::string HostName(const std::string& host) {
+  std::string name = host;
+  if (!name.empty() && name[0] == '[') name = name.substr(0, name.find(']') + 1);
+  else name = name.substr(0, name.find(':'));
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name;
+}
+
+// This machine's own names, as HostName gives them: an address of 127/8
+// as digits and dots alone (127.0.0.1.example.com is a name like any other).
+bool LoopbackName(const std::string& name) {
+  if (name == "localhost" || name == "[::1]") return true;
+  if (name.compare(0, 4, "127.") != 0) return false;
+  int dots = 0;
+  for (const char c : name) {
+    if (c == '.') ++dots;
+    else if (c < '0' || c > '9') return false;
+  }
+  return dots == 3;
+}
+
 bool Known(const std::string& path) {
   return path == "/" || path == "/metrics" || path == "/api/state" || path == "/api/readings" ||
          path == "/readings.csv" || FindPageAsset(path) != nullptr;
@@ -124,6 +146,11 @@ bool Known(const std::string& path) {
 
 GatewaySite::GatewaySite(const LiveState& state, const HistorySource* history, std::function<std::int64_t()> nowMs)
     : state_(state), history_(history), nowMs_(std::move(nowMs)) {}
+
+bool GatewaySite::IsLoopback(const std::string& host) {
+  // A listening address as given: an IPv6 one without its brackets.
+  return LoopbackName(host.find(':') != std::string::npos ? "[" + host + "]" : HostName(host));
+}
 
 std::int64_t GatewaySite::SystemNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -140,6 +167,9 @@ HttpAnswer GatewaySite::Answer(const HttpRequest& request) const {
     return refused;
   }
   if (request.path == "/metrics") return Made(200, PrometheusContentType, PrometheusExposition(state_.Snapshot()));
+  if (loopbackNamesOnly_ && !request.host.empty() && !LoopbackName(HostName(request.host)))
+    return Made(403, TextType, "Host " + request.host + ": served on this machine alone, the page answers to "
+                               "localhost, 127.0.0.1 and [::1] (to open it from elsewhere, serve it on 0.0.0.0)\n");
   if (request.path == "/") return Page();
   if (request.path == "/api/state") return State();
   if (request.path == "/api/readings") return Readings(request);

@@ -27,6 +27,15 @@ class GatewaySite {
 
   HttpAnswer Answer(const HttpRequest& request) const;
 
+  // Served on this machine alone: the page and its API answer a request
+  // only when it names this machine (localhost, 127.x.x.x, [::1]), so that
+  // a web site whose name is made to point at 127.0.0.1 (DNS rebinding)
+  // cannot read them from a browser here. /metrics answers as it always did.
+  void AnswerLoopbackNamesOnly() { loopbackNamesOnly_ = true; }
+
+  // Whether an address to listen on is this machine's alone.
+  static bool IsLoopback(const std::string& host);
+
   static std::int64_t SystemNowMs();
 
   // The most points /api/readings gives, whatever it is asked for.
@@ -44,6 +53,7 @@ class GatewaySite {
   const LiveState& state_;
   const HistorySource* history_;
   std::function<std::int64_t()> nowMs_;
+  bool loopbackNamesOnly_ = false;
 };
 
 }  // namespace cfg::cli

@@ -17,6 +17,7 @@ struct HttpRequest {
   std::string method;                         // "GET", "HEAD", "POST", ...
   std::string path;                           // "/api/readings", without its query
   std::map<std::string, std::string> query;   // ?since=24h&points=800, decoded
+  std::string host;                           // the Host header, or empty
 };
 
 struct HttpAnswer {

@@ -93,6 +93,7 @@ MetricsSnapshot MetricsState::Snapshot() const {
 std::unique_ptr<HttpEndpoint> HttpEndpoint::Start(const MetricsAddress& address, const std::string& option,
                                                   const EndpointSettings& settings, std::string& error) {
   std::unique_ptr<HttpEndpoint> endpoint(new HttpEndpoint(settings));
+  if (GatewaySite::IsLoopback(address.host)) endpoint->site_.AnswerLoopbackNamesOnly();
   const GatewaySite* site = &endpoint->site_;
   endpoint->server_ =
       StartHttpServer(address, option, [site](const HttpRequest& request) { return site->Answer(request); }, error);

@@ -113,6 +113,8 @@ class MicrohttpdServer : public HttpServer {
     request.method = method;
     request.path = url;
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &AddQueryValue, &request.query);
+    if (const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
+      request.host = host;
     return Send(connection, static_cast<MicrohttpdServer*>(self)->answer_(request));
   }
 

@@ -97,6 +97,38 @@ TEST_F(Site, AnswersGetAndHeadOfItsPathsAloneAndChangesNothing) {
   EXPECT_EQ(site.Answer(Get("/metrics")).type, PrometheusContentType);
 }
 
+TEST_F(Site, OnThisMachineAloneThePageAnswersToThisMachinesNamesOnly) {
+  const struct {
+    const char* listen;
+    bool loopback;
+  } addresses[] = {{"127.0.0.1", true}, {"127.0.1.1", true}, {"::1", true},      {"localhost", true},
+                   {"0.0.0.0", false},  {"::", false},       {"192.168.1.20", false}, {"gateway.lan", false}};
+  for (const auto& a : addresses) EXPECT_EQ(GatewaySite::IsLoopback(a.listen), a.loopback) << a.listen;
+
+  site.AnswerLoopbackNamesOnly();
+  const struct {
+    const char* host;
+    unsigned status;
+  } hosts[] = {{"127.0.0.1:8424", 200}, {"localhost:8424", 200}, {"LocalHost", 200}, {"[::1]:8424", 200},
+               {"", 200},  // HTTP/1.0 names none
+               {"attacker.example:8424", 403}, {"127.0.0.1.attacker.example", 403}, {"[::2]:8424", 403}};
+  for (const auto& h : hosts) {
+    for (const char* path : {"/", "/api/state", "/api/readings", "/readings.csv", "/page.js"}) {
+      HttpRequest request = Get(path);
+      request.host = h.host;
+      EXPECT_EQ(site.Answer(request).status, h.status) << h.host << " " << path;
+    }
+  }
+  // /metrics as it always was: a scraper is no browser.
+  HttpRequest scrape = Get("/metrics");
+  scrape.host = "prometheus.example";
+  EXPECT_EQ(site.Answer(scrape).status, 200u);
+  // Served everywhere, every name is the user's.
+  HttpRequest named = Get("/");
+  named.host = "gateway.lan:8424";
+  EXPECT_EQ(withoutHistory.Answer(named).status, 200u);
+}
+
 TEST_F(Site, ThePageEscapesTheNameInItsMarkupAndItsScriptData) {
   const std::string hostile = "</script><script>alert(1)</script><b onclick=\"x\">'&amp;\xE2\x80\xA8";
   state.snapshot.sensor = hostile;
