@@ -271,10 +271,12 @@ class Endpoint(MetricsTest):
             client.start()
         self.wait_for("the swarm under way", lambda: len(connected) >= 200, lambda: len(connected))
         counts = []
+        base = url[:-len("/metrics")]
         for _ in range(6):
             status, _, body = self.get(url)  # within its time-out of 5 s
             self.assertEqual(status, 200)
             counts.append(int(samples(body)["sensorctl_readings_total"]))
+            self.assertEqual(self.get(base + "/api/state")[0], 200)  # and the page's state beside
             time.sleep(0.5)
         self.assertGreaterEqual(counts[-1] - counts[0], 5, counts)  # a reading each 0.2 s meanwhile
         stop.set()
