@@ -4,7 +4,7 @@
 
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/history/HistoryOptions.h"
-#include "sensorctl/http/MetricsCommandLine.h"
+#include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"

@@ -8,7 +8,7 @@
 
 #include "fakes/FakeBrokerSink.h"
 #include "sensorctl/http/MetricsAddress.h"
-#include "sensorctl/http/MetricsEndpoint.h"
+#include "sensorctl/http/HttpEndpoint.h"
 #include "sensorctl/line/ReadingOfReport.h"
 #include "version/ProjectVersion.h"
 

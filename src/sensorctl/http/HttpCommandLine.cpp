@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 
+#include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/http/MetricsAddress.h"
-#include "sensorctl/http/MetricsCommandLine.h"
 
 namespace cfg::cli {
 

@@ -1,4 +1,4 @@
-#include "sensorctl/http/MetricsEndpoint.h"
+#include "sensorctl/http/HttpEndpoint.h"
 
 #include <cstdio>
 #include <utility>
