@@ -48,6 +48,7 @@
   // What the tests and the benchmark read: the plotted series, the gaps, the state.
   var page = window.sensorPage = {
     lang: lang, state: null, series: null, plot: null, firstPlotMs: null, range: null, zoomed: null, loads: 0,
+    loadedAt: 0,
   };
 
   function $(id) { return document.getElementById(id); }
@@ -93,8 +94,16 @@
       page.state = s;
       stateAt = performance.now();
       ShowState();
-      if (lastSeenReadings !== null && s.readings !== lastSeenReadings && page.range && page.range.span && !page.zoomed)
-        Load();  // a new reading: the plot of a span up to now follows it
+      // A new reading: the plot of a span up to now follows it, at once
+      // while a point is a reading or a few minutes; buckets of an hour or
+      // more (a month, a year) change little with one reading, and are
+      // asked for again at most twenty times a bucket, which spares a
+      // small gateway a year's query each second.
+      var series = page.series;
+      var pause = series && series.buckets && series.bucketMs >= 3600000 ? series.bucketMs / 20 : 0;
+      if (lastSeenReadings !== null && s.readings !== lastSeenReadings && page.range && page.range.span &&
+          !page.zoomed && performance.now() - page.loadedAt >= pause)
+        Load();
       lastSeenReadings = s.readings;
     }).catch(function (e) {
       $("port").textContent = t.failed + e.message;
@@ -218,6 +227,7 @@
       .then(function (answer) {
         if (loading !== page.loads) return;  // a later choice has come meanwhile
         page.series = answer;
+        page.loadedAt = performance.now();
         var columns = Columns(answer);
         var fromS = answer.since / 1000, untilS = answer.until / 1000;
         if (!page.plot) MakePlot(columns, fromS, untilS);
