@@ -5,9 +5,15 @@
 #
 #   add_python_test_cases(PREFIX FOLDER MODULES test_a test_b ...
 #                         [TIMEOUT S] [RUN_SERIAL] [LABELS label ...]
-#                         [ENVIRONMENT VAR=VALUE ...])
+#                         [ENVIRONMENT VAR=VALUE ...] [INTERPRETER PYTHON])
+# INTERPRETER: another Python than CMake's, such as Debian's /usr/bin/python3
+# for a test that imports Debian's Python packages.
 function(add_python_test_cases prefix folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "RUN_SERIAL" "TIMEOUT" "MODULES;ENVIRONMENT;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "RUN_SERIAL" "TIMEOUT;INTERPRETER" "MODULES;ENVIRONMENT;LABELS")
+  set(python ${Python3_EXECUTABLE})
+  if(arg_INTERPRETER)
+    set(python ${arg_INTERPRETER})
+  endif()
   set(sources)
   foreach(module IN LISTS arg_MODULES)
     list(APPEND sources ${folder}/${module}.py)
@@ -24,7 +30,7 @@ function(add_python_test_cases prefix folder)
   foreach(id IN LISTS ids)
     string(REGEX REPLACE "^test_" "" name "${id}")
     add_test(NAME ${prefix}.${name}
-      COMMAND ${Python3_EXECUTABLE} -m unittest -v ${id}
+      COMMAND ${python} -m unittest -v ${id}
       WORKING_DIRECTORY ${folder})
     if(arg_TIMEOUT)
       set_tests_properties(${prefix}.${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})

@@ -59,6 +59,7 @@ tool=(
   locales                          # the ru_RU source of the locale that the Wine test of Cyrillic text makes for itself
   libbenchmark-dev                 # tools/bench-reader.sh
   debian-archive-keyring dpkg-dev perl make  # tools/windows-libraries.sh
+  chromium python3-websocket       # the page's tests: a headless browser driven over DevTools
 )
 
 # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
@@ -115,15 +116,35 @@ for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-# The foreign architectures the missing packages are of: i386 for Wine,
-# arm64 and armhf for the boards' libraries.
-for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
-  fi
-done
-"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-  --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  # The foreign architectures the missing packages are of: i386 for Wine,
+  # arm64 and armhf for the boards' libraries.
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${missing[@]}"
+fi
+
+# The page's chart library as the npm registry packs it, for every tree that
+# configures sensorctl (the window's share's Windows tree too); the build
+# checks its digest before it embeds it (UPLOT_SHA256 in
+# src/sensorctl/http/CMakeLists.txt).
+case " ${shares[*]} " in
+  *" window "* | *" tool "*)
+    uplot_cache=${XDG_CACHE_HOME:-$HOME/.cache}/configurator24l01/npm
+    if [ ! -s "$uplot_cache/uplot-1.6.32.tgz" ]; then
+      # npm packs it; a Node.js that brings its own npm is kept.
+      if ! command -v npm >/dev/null; then
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+          --no-install-recommends npm
+      fi
+      mkdir -p "$uplot_cache"
+      (cd "$uplot_cache" && npm pack --silent uplot@1.6.32 >/dev/null)
+    fi
+    ;;
+esac

@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/commands/HistoryCommand.h"
 #include "sensorctl/commands/ShortCommands.h"
+#include "sensorctl/http/HttpCommandLine.h"
+#include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/core/ExitCode.h"
@@ -49,6 +53,7 @@ std::string VersionText() {
 }
 
 std::string MonitorConfigurationProblem(const std::string& path);
+std::string MonitorPageAddress(const std::string& path);
 
 // "sensorctl read", "sensorctl service install": the command a message is
 // about, as every message of the tool begins ("sensorctl" before any).
@@ -77,7 +82,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   AddHealthCommand(app, commands);
   AddHistoryCommand(app, common, commands);
   AddProgramCommand(app, common, commands);
-  AddServiceCommand(app, commands, MonitorConfigurationProblem);
+  AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
   AddSetupPathCommand(app, commands);
   AddConfigFile(app);
 }
@@ -85,11 +90,13 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
 constexpr char Description[] =
     "sensorctl: the wireless temperature sensor behind the nRF24L01+ radio module, from a script or a terminal";
 
-// What `sensorctl --config PATH monitor` would refuse before it opens
-// anything (the file: an unknown key, a password, a value out of range;
-// the settings: as the monitor checks them at its start); empty when
-// nothing. The monitor's own checks, not a copy of them.
-std::string MonitorConfigurationProblem(const std::string& path) {
+// `sensorctl --config PATH monitor` read as the monitor reads it, and its
+// settings checked as the monitor checks them at its start, nothing opened:
+// what it would refuse (the file: an unknown key, a password, a value out
+// of range; the settings), empty when nothing. The monitor's own checks,
+// not a copy of them. `read` is given the program as read when nothing is
+// refused.
+std::string ReadMonitorConfiguration(const std::string& path, const std::function<void(const CLI::App&)>& read) {
   using namespace cfg::cli;
   CLI::App app{Description};
   LineOutput standardOutput(1, "standard output");
@@ -106,7 +113,27 @@ std::string MonitorConfigurationProblem(const std::string& path) {
     const std::string inFile = ConfigFileError(app, error);
     return inFile.empty() ? std::string(error.what()) : inFile;
   }
-  return commands.RunGiven() == Done ? std::string() : problem;
+  if (commands.RunGiven() != Done) return problem;
+  if (read) read(app);
+  return {};
+}
+
+std::string MonitorConfigurationProblem(const std::string& path) { return ReadMonitorConfiguration(path, nullptr); }
+
+// The page that `sensorctl --config PATH monitor` would serve (http or
+// metrics), as a browser on this machine opens it; empty for none.
+std::string MonitorPageAddress(const std::string& path) {
+  using namespace cfg::cli;
+  std::string url;
+  ReadMonitorConfiguration(path, [&url](const CLI::App& app) {
+    const CLI::App* monitor = app.get_subcommand("monitor");
+    std::string option, error;
+    const std::string served = ServedAddress(monitor->get_option("--http")->as<std::string>(),
+                                             monitor->get_option("--metrics")->as<std::string>(), option, error);
+    const auto address = served.empty() ? std::nullopt : ParseMetricsAddress(served, error);
+    if (address) url = PageUrl(*address);
+  });
+  return url;
 }
 
 int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {

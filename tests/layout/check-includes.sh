@@ -30,20 +30,20 @@ failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
 # core/ at the bottom (a reading, the records, the sink and observer
 # interfaces, outcomes and exit codes), net/ beside it; formats/ on core/;
-# mqtt/, history/ and line/ on those, metrics/ on mqtt/; cli/ on line/; the commands,
+# mqtt/, history/ and line/ on those, http/ on mqtt/ and history/; cli/ on line/; the commands,
 # monitor, program and service on cli/; Main.cpp at the top.
 tool=(
   "core|"
   "net|"
   "formats|core"
   "mqtt|core formats net"
-  "metrics|mqtt core formats net"
+  "history|core formats"
+  "http|mqtt history core formats net"
   "line|core"
   "cli|line core formats"
-  "history|core formats"
   "commands|cli line core formats history"
   "program|cli line core formats"
-  "monitor|cli line core formats mqtt metrics history"
+  "monitor|cli line core formats mqtt http history"
   "service|cli core formats"
 )
 for entry in "${tool[@]}"; do

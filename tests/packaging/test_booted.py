@@ -196,6 +196,22 @@ class BootedGateway(unittest.TestCase):
         owner = self.box.run("stat", "-c", "%U", "/var/lib/sensorctl/gateway.db")[1].strip()
         self.assertNotEqual(owner, "root")
 
+    def test_the_page_serves_the_state_and_the_readings_kept(self):
+        self.start("gateway")
+        lines = wait_until(lambda: len(self.state_lines()) >= 3 and self.state_lines(), 30, "readings in the file")
+        fetch = ("import sys, urllib.request; "
+                 "sys.stdout.write(urllib.request.urlopen('http://127.0.0.1:8424/' + sys.argv[1], timeout=10)"
+                 ".read().decode())")
+        code, page, err = self.box.run("python3", "-c", fetch, "", check=False)
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("<title>gateway · sensorctl</title>", page)
+        state = json.loads(self.box.run("python3", "-c", fetch, "api/state")[1])
+        self.assertEqual((state["name"], state["portOpen"], state["history"]), ("gateway", True, True))
+        answer = json.loads(self.box.run("python3", "-c", fetch, "api/readings?since=1h")[1])
+        kept = [p["value"] for p in answer["points"]]
+        for line in lines[:3]:
+            self.assertIn(json.loads(line)["raw"].split(" ")[0].lstrip("+"), kept)
+
     def test_an_unplug_and_a_replug_are_said_at_the_broker(self):
         self.start("gateway")
         wait_until(lambda: len(self.state_lines()) >= 1, 30, "a first reading")

@@ -59,8 +59,8 @@ class MetricsTest(ToolTest):
         self.assertTrue(line.startswith(prefix), line or "nothing said in 10 s")
         return process, line[len(prefix):].strip()
 
-    def get(self, url, method="GET"):
-        request = urllib.request.Request(url, method=method)
+    def get(self, url, method="GET", headers=None):
+        request = urllib.request.Request(url, method=method, headers=headers or {})
         try:
             with urllib.request.urlopen(request, timeout=5) as response:
                 return response.status, response.headers, response.read().decode()
@@ -175,10 +175,52 @@ class Endpoint(MetricsTest):
         self.assertIn('sensorctl_readings_total{sensor="a \\"l\\\\ab\\""} ', body)
         self.assertEqual(self.get(url, "HEAD")[:2][0], 200)
         base = url[:-len("/metrics")]
-        for path in ("/", "/metrics/", "/metricsx", "/favicon.ico"):
+        for path in ("/metrics/", "/metricsx", "/favicon.ico", "/index.html"):
             self.assertEqual(self.get(base + path)[0], 404, path)
-        status, headers, _ = self.get(url, "POST")
-        self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"))
+        for method in ("POST", "PUT", "DELETE"):
+            status, headers, _ = self.get(url, method)
+            self.assertEqual((status, headers["Allow"]), (405, "GET, HEAD"), method)
+        # The one server serves the page too; on this machine alone, to
+        # this machine's names only (no page for a name made to point here).
+        self.assertEqual(self.get(base + "/")[0], 200)
+        for path, status in (("/", 403), ("/api/state", 403), ("/metrics", 200)):
+            self.assertEqual(self.get(base + path, headers={"Host": "attacker.example"})[0], status, path)
+
+    def test_build_info_names_the_version_that_serves(self):
+        sim = self.start(*FAST_REPORTS)
+        _, url = self.start_monitor(sim, "monitor", "--metrics", "0")
+        _, _, body = self.get(url)
+        version = self.run_tool("--version")[1].split()[1]
+        self.assertIn('\nsensorctl_build_info{version="%s"} 1\n' % version, body)
+        self.assertIn("# TYPE sensorctl_build_info gauge\n", body)
+        check = subprocess.run([localprometheus.PROMTOOL, "check", "metrics"], input=body.encode(),
+                               capture_output=True, timeout=30)
+        self.assertEqual((check.returncode, check.stderr), (0, b""), body)
+
+    def test_http_and_metrics_are_one_server(self):
+        sim = self.start(*FAST_REPORTS)
+        # --http alone: the page's address first, /metrics beside it.
+        process = self.start_tool("--port", self.device(sim), "monitor", "--http", "127.0.0.1:0")
+        first = process.stderr.readline().decode()
+        second = process.stderr.readline().decode()
+        self.assertRegex(first, r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        base = first.split(" at ")[1].strip()
+        self.assertEqual(second, "sensorctl monitor: metrics at %smetrics\n" % base)
+        self.assertEqual(self.get(base + "metrics")[0], 200)
+
+        def port_open(base):  # the monitor running, past its start
+            return json.loads(self.get(base + "api/state")[2])["portOpen"]
+
+        self.wait_for("the port open", lambda: port_open(base))
+        process.terminate()
+        self.assertEqual(process.wait(10), 0)
+        # Both, naming one address in two ways: one server.
+        process = self.start_tool("--port", self.device(sim), "monitor", "--metrics", "0", "--http", "127.0.0.1:0")
+        first = process.stderr.readline().decode()
+        self.assertRegex(first, r"^sensorctl monitor: page at http://127\.0\.0\.1:\d+/\n$")
+        self.wait_for("the port open", lambda: port_open(first.split(" at ")[1].strip()))
+        process.terminate()
+        self.assertEqual(process.wait(10), 0)
 
     def test_it_answers_while_reconnect_waits_for_the_port_and_counts_on_after(self):
         # A named port not there at start, gone in the middle, back again.
@@ -229,10 +271,12 @@ class Endpoint(MetricsTest):
             client.start()
         self.wait_for("the swarm under way", lambda: len(connected) >= 200, lambda: len(connected))
         counts = []
+        base = url[:-len("/metrics")]
         for _ in range(6):
             status, _, body = self.get(url)  # within its time-out of 5 s
             self.assertEqual(status, 200)
             counts.append(int(samples(body)["sensorctl_readings_total"]))
+            self.assertEqual(self.get(base + "/api/state")[0], 200)  # and the page's state beside
             time.sleep(0.5)
         self.assertGreaterEqual(counts[-1] - counts[0], 5, counts)  # a reading each 0.2 s meanwhile
         stop.set()
@@ -255,6 +299,10 @@ class Endpoint(MetricsTest):
                 (["--metrics", "127.0.0.1:99999"], 2, "from 0 to 65535"),
                 (["--metrics", "0", "--name", ""], 2, "--name must not be empty"),
                 (["--metrics", "0", "--name", "lab\n2"], 2, "control characters"),
+                (["--http", "127.0.0.1:%d" % port], 9, "--http 127.0.0.1:%d: cannot listen there" % port),
+                (["--http", "8424", "--metrics", "127.0.0.1:8425"], 2,
+                 "--http 8424 and --metrics 127.0.0.1:8425 name two addresses of one server"),
+                (["--http", "[::1]"], 2, "expected [IPv6]:PORT"),
             ]
             for args, exit_code, says in cases:
                 code, out, err = self.run_on(sim, "monitor", "--duration", "1", *args)

@@ -182,6 +182,7 @@ class Package(unittest.TestCase):
         self.assertEqual((code, err), (0, ""))
         self.assertIn("monitor.mqtt='mqtt://127.0.0.1:1883'", out.splitlines())
         self.assertIn("monitor.reconnect=true", out.splitlines())
+        self.assertIn("monitor.http='127.0.0.1:8424'", out.splitlines())
 
     def test_its_unit_is_the_source_one_and_verifies_with_its_binary(self):
         with open(os.path.join(self.root, "lib", "systemd", "system", unitfile.UNIT_NAME)) as f:

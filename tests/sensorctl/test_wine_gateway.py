@@ -3,9 +3,11 @@ to a real Mosquitto (plain; TLS with a CA file given by its Windows path;
 TLS with the CA in the prefix's ROOT store; a CA and a host name that must
 be refused; a broker that asks for a client certificate; MQTT 5 with
 readings that expire), Home Assistant discovery and availability, the last
-will, and --metrics scraped by a real Prometheus. The simulated module sits behind
+will, --metrics scraped by a real Prometheus, and --history with --http: the
+page, its API and its CSV from the SQLite file. The simulated module sits behind
 COM6 of the prefix (tools/module-sim.py); mosquitto_sub reads the broker."""
 
+import datetime
 import json
 import os
 import pwd
@@ -16,6 +18,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 
 import localbroker
 import localprometheus
@@ -420,6 +423,58 @@ class History(WineGatewayTest):
         self.assertEqual((code, printed), (11, []))
         self.assertIn(windows_path(path) + ": another sensorctl monitor writes this history", err)
         first.end()
+
+
+class HistoryAndPage(WineGatewayTest):
+    grace = "300"
+
+    def test_the_page_and_its_api_serve_what_the_history_kept(self):
+        port = localbroker.free_port()
+        printed = os.path.join(self.folder, "readings.json")
+        history = os.path.join(self.folder, "gateway.db")
+        tool = Running(self, ["wine", SENSORCTL_EXE, "--port", "COM6", "--format", "json", "monitor",
+                              "--output", windows_path(printed), "--history", windows_path(history),
+                              "--http", "127.0.0.1:%d" % port, "--name", "lab"], self.folder)
+        base = "http://127.0.0.1:%d/" % port
+        wait_until(lambda: any("page at " + base in line for line in tool.err_lines()), 30, "the page")
+
+        def get(path):
+            with urllib.request.urlopen(base + path, timeout=10) as answer:
+                return answer.status, answer.headers, answer.read().decode()
+
+        def lines():
+            with open(printed) as f:
+                return [json.loads(line) for line in f if line.strip()]
+
+        wait_until(lambda: len(lines()) >= 5, 30, "readings")
+        self.module.ask("reports COM6 off")
+        wait_until(lambda: len(lines()) == self.module.reports_sent(), 30, "every report printed")
+        status, headers, page = get("")
+        self.assertEqual(status, 200)
+        self.assertIn("<title>lab · sensorctl</title>", page)
+        self.assertIn("script-src 'self'", headers["Content-Security-Policy"])
+        self.assertIn("uPlot", get("uPlot.iife.min.js")[2])
+        state = json.loads(get("api/state")[2])
+        self.assertEqual((state["portOpen"], state["raw"], state["history"]), (True, lines()[-1]["raw"], True))
+
+        # The API gives each reading the monitor printed, at its time, as the sensor wrote it.
+        answer = json.loads(get("api/readings?since=1h&points=1000")[2])
+        self.assertFalse(answer["buckets"])
+
+        def millis(stamp):
+            return round(datetime.datetime.fromisoformat(stamp).timestamp() * 1000)
+
+        self.assertEqual([(p["t"], p["value"]) for p in answer["points"]],
+                         [(millis(r["time"]), r["raw"].split(" ")[0].lstrip("+")) for r in lines()])
+        # The CSV is what sensorctl.exe history gives for the same range.
+        since, until = answer["since"], answer["until"]
+        status, headers, csv = get("readings.csv?since=%d&until=%d" % (since, until))
+        self.assertEqual((status, headers["Content-Type"]), (200, "text/csv; charset=utf-8"))
+        code, out, err = wine(SENSORCTL_EXE, "--format", "csv", "history", "--history", windows_path(history),
+                              "--since", str(since), "--until", str(until))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(csv.replace("\r\n", "\n"), out)
+        tool.end()
 
 
 if __name__ == "__main__":

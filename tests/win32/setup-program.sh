@@ -57,20 +57,28 @@ shortcut=$(find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" -name
 [ -n "$shortcut" ] || fail "no Start-menu shortcut"
 strings -a "$shortcut" | grep -qi 'bin\\configurator.exe' ||
   strings -a -el "$shortcut" | grep -qi 'bin\\configurator.exe' || fail "the shortcut does not start the configurator"
+link=$(find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" -name 'sensorctl page.url')
+[ -n "$link" ] || fail "no Start-menu entry for the page"
+grep -q '^URL=http://127.0.0.1:8424/' "$link" || fail "the page's entry opens $(grep URL "$link")"
 entry=$(reg_value "$uninstall_key")
 [[ $entry == *"DisplayName    REG_SZ    Configurator 24L01+ and sensorctl 0.1.0"* ]] || fail "Uninstall entry: $entry"
 [[ $entry == *'UninstallString    REG_SZ    "C:\Apps\Configurator24L01\Uninstall.exe"'* ]] || fail "$entry"
 [[ $(reg_value "$environment" Path) == *'C:\Apps\Configurator24L01\bin'* ]] ||
   fail "not on PATH: $(reg_value "$environment" Path)"
-ok "setup /S /PATH=all /D=: the programs, README, example, the Uninstall entry, bin on PATH, ${shortcut#"$drive"/}"
+ok "setup /S /PATH=all /D=: the programs, README, example, the Uninstall entry, bin on PATH, ${shortcut#"$drive"/}, ${link#"$drive"/}"
 
 # -- the installed sensorctl: a service of its own, running --
-printf 'port = "COM5"\n[monitor]\noutput = '"'"'C:\\readings.jsonl'"'"'\n' >"$drive/bench.conf"
+page_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'port = "COM5"\n[monitor]\noutput = '"'"'C:\\readings.jsonl'"'"'\nhttp = "0.0.0.0:%s"\n' "$page_port" >"$drive/bench.conf"
 wine 'C:\Apps\Configurator24L01\bin\sensorctl.exe' service install bench --config 'C:\bench.conf' \
   </dev/null >"$work/out" 2>&1 || fail "service install: $(cat "$work/out")"
+grep -q "its page, once it runs: http://127.0.0.1:$page_port/" "$work/out" || fail "no page said: $(cat "$work/out")"
 wine net start sensorctl-bench </dev/null >/dev/null 2>&1 || fail "net start: exit code $?"
 state=$(wine "$status_exe" sensorctl-bench --wait RUNNING 20 </dev/null | tr -d '\r') || fail "not running: $state"
-ok "the installed sensorctl: service sensorctl-bench $state"
+page() { python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=5).read().decode())' "$1"; }
+until_true 20 page "http://127.0.0.1:$page_port/api/state" >/dev/null || fail "the service serves no page"
+[[ $(page "http://127.0.0.1:$page_port/") == *'<title>sensor · sensorctl</title>'* ]] || fail "another page"
+ok "the installed sensorctl: service sensorctl-bench $state, its page at the address service install said"
 
 # -- the same setup again over it (an update) while the service runs --
 code=0
@@ -90,8 +98,8 @@ until_true 60 test ! -e "$folder/Uninstall.exe" || fail "the uninstaller did not
 until_true 10 test ! -e "$folder" || fail "left in the folder: $(cd "$folder" && find .)"
 [ -z "$(reg_value 'HKLM\System\CurrentControlSet\Services\sensorctl-bench')" ] || fail "the service stays"
 [[ $(wine "$status_exe" sensorctl-bench </dev/null | tr -d '\r') == "no such service" ]] || fail "the manager has it"
-[ -z "$(find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" -name '*.lnk' -path '*Configurator*')" ] ||
-  fail "shortcuts stay"
+[ -z "$(find "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs" \( -name '*.lnk' -o -name '*.url' \) \
+  -path '*Configurator*')" ] || fail "shortcuts stay"
 [ -z "$(reg_value "$uninstall_key")" ] || fail "the Uninstall entry stays"
 [[ $(reg_value "$environment" Path) != *'Configurator24L01'* ]] || fail "still on PATH"
 [ -z "$(reg_value 'HKLM\System\CurrentControlSet\Services\EventLog\Application\sensorctl')" ] ||

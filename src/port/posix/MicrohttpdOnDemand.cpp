@@ -1,4 +1,4 @@
-// libmicrohttpd, loaded when monitor --metrics first calls it, not when
+// libmicrohttpd, loaded when monitor --http or --metrics first calls it, not when
 // sensorctl starts (port/OnDemandLibrary.h): with GnuTLS and its
 // libraries it costs about 3 ms at every start of every command.
 #include <microhttpd.h>
@@ -57,6 +57,16 @@ void MHD_destroy_response(struct MHD_Response* response) { FORWARD(MHD_destroy_r
 const union MHD_ConnectionInfo* MHD_get_connection_info(struct MHD_Connection* connection,
                                                         enum MHD_ConnectionInfoType info_type, ...) {
   FORWARD(MHD_get_connection_info, nullptr, connection, info_type);
+}
+
+int MHD_get_connection_values(struct MHD_Connection* connection, enum MHD_ValueKind kind,
+                              MHD_KeyValueIterator iterator, void* iterator_cls) {
+  FORWARD(MHD_get_connection_values, 0, connection, kind, iterator, iterator_cls);
+}
+
+const char* MHD_lookup_connection_value(struct MHD_Connection* connection, enum MHD_ValueKind kind,
+                                        const char* key) {
+  FORWARD(MHD_lookup_connection_value, nullptr, connection, kind, key);
 }
 
 }  // extern "C"

@@ -13,7 +13,7 @@ enum ExitCode : int {
   ReadBackDiffers = 6,  // the sensor holds other values than were set
   BrokerUnavailable = 7,  // monitor --mqtt: the broker cannot be used at start
   OutputFailed = 8,       // a result or reading could not be written
-  MetricsUnavailable = 9,  // monitor --metrics: the address cannot be served
+  MetricsUnavailable = 9,  // monitor --http or --metrics: the address cannot be served
   ServiceRefused = 10,     // service: the system did not make the change (rights, a name taken or unknown)
   HistoryUnavailable = 11,  // monitor --history, history: the file cannot be used, or not every reading went in
 };
@@ -29,7 +29,7 @@ inline constexpr char ExitCodesHelp[] =
     "  6  the sensor's read-back differs from what was set\n"
     "  7  monitor --mqtt: the MQTT broker cannot be used\n"
     "  8  standard output, --output, --report or --junit could not be written\n"
-    "  9  monitor --metrics: the metrics address cannot be served\n"
+    "  9  monitor --http or --metrics: the address cannot be served\n"
     "  10 service: the service was not installed or removed (no administrator rights,\n"
     "     the name taken or unknown)\n"
     "  11 monitor --history, history: the history file cannot be used (not one, damaged,\n"

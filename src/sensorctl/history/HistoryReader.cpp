@@ -153,7 +153,9 @@ HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) cons
   const std::lock_guard<std::mutex> turn(turns_);
   if (points == 0) points = 1;
   std::int64_t kept = 0;
-  bool complete = true;  // no minute in the range whose readings are gone
+  // No minute in the range whose readings are gone: none before the minute
+  // of the oldest reading kept (that minute itself starts before it).
+  bool complete = true;
   {
     Snapshot snapshot(*db_);
     SqliteStatement count =
@@ -161,8 +163,8 @@ HistorySeries HistoryReader::AtMost(HistoryRange range, std::size_t points) cons
     count.Bind(1, range.sinceMs).Bind(2, range.untilMs).Bind(3, static_cast<std::int64_t>(points) + 1);
     if (count.Step() == SQLITE_ROW) kept = count.Int(0);
     SqliteStatement older = db_->Prepare(
-        "SELECT 1 FROM minute WHERE t >= ?1 - 59999 AND t < min(?2, coalesce((SELECT min(t) FROM reading), ?2)) "
-        "LIMIT 1");
+        "SELECT 1 FROM minute WHERE t >= ?1 - 59999 AND "
+        "t < min(?2, coalesce((SELECT min(t) - ((min(t) % 60000) + 60000) % 60000 FROM reading), ?2)) LIMIT 1");
     older.Bind(1, range.sinceMs).Bind(2, range.untilMs);
     complete = older.Step() != SQLITE_ROW;
   }

@@ -4,7 +4,7 @@
 
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/history/HistoryOptions.h"
-#include "sensorctl/metrics/MetricsCommandLine.h"
+#include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"
@@ -46,7 +46,7 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable&
       ->check(PeriodCheck());
   AddSensorNameOption(*monitor, options->name);
   AddMqttOptions(*monitor, options->mqtt);
-  AddMetricsOption(*monitor, options->metrics);
+  AddHttpOptions(*monitor, options->http, options->metrics);
   AddHealthFileOption(*monitor, options->healthFile,
                       "FILE: keep this file saying whether the monitor is healthy, for sensorctl health (a "
                       "container's health check); unhealthy when the port has been away for 30 s or, with "

@@ -21,6 +21,7 @@ struct MonitorOptions {
   std::string name = DefaultSensorName;  // --name: labels MQTT, the metrics and line protocol
   MqttOptions mqtt;            // an empty url: no MQTT; its name is --name
   std::string metrics;         // --metrics HOST:PORT; empty: none
+  std::string http;            // --http HOST:PORT, the same server; empty: none
   std::string healthFile;      // --health-file FILE (or $SENSORCTL_HEALTH_FILE); empty: none
   HistoryOptions history;      // --history FILE; an empty path: none
   bool nameGiven = false;

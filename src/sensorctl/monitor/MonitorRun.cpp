@@ -12,8 +12,10 @@
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
 #include "sensorctl/history/TimeSpec.h"
-#include "sensorctl/metrics/MetricsAddress.h"
-#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/http/HistoryFile.h"
+#include "sensorctl/http/HttpCommandLine.h"
+#include "sensorctl/http/HttpEndpoint.h"
+#include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
 #include "sensorctl/monitor/HealthFile.h"
 #include "sensorctl/monitor/MonitorLoop.h"
@@ -38,8 +40,9 @@ struct Outputs {
   std::unique_ptr<HistoryStore> history;
   std::unique_ptr<StreamSink> lines;
   std::unique_ptr<BrokerSink> broker;
-  std::unique_ptr<MetricsEndpoint> metrics;
   std::unique_ptr<HealthFile> health;  // how the monitor goes, rather than its readings
+  std::unique_ptr<HistoryFile> historyRead;  // the same file, read for the page
+  std::unique_ptr<HttpEndpoint> metrics;  // --http or --metrics: the page and /metrics
 };
 
 // Those told how the monitor goes, and the list that tells them all.
@@ -67,13 +70,15 @@ Outcome CheckMonitorSettings(const CommonOptions& common, const MonitorOptions& 
   // With --reconnect no session is opened to say so, so it is said here for
   // every monitor.
   if (Outcome one = CheckOnePort(common); !one.Ok()) return one;
-  // Given where nothing carries it, a forgotten --mqtt or --metrics would go unnoticed.
-  if (options.nameGiven && options.mqtt.url.empty() && options.metrics.empty() && common.format != Format::Influx)
-    return Outcome::Failure(WrongUsage, "--name requires --mqtt, --metrics or --format influx");
+  std::string option, error;
+  const bool served = !ServedAddress(options.http, options.metrics, option, error).empty();
+  if (!error.empty()) return Outcome::Failure(WrongUsage, error);
+  // Given where nothing carries it, a forgotten --mqtt or --http would go unnoticed.
+  if (options.nameGiven && options.mqtt.url.empty() && !served && common.format != Format::Influx)
+    return Outcome::Failure(WrongUsage, "--name requires --mqtt, --http, --metrics or --format influx");
   const std::string& name = options.name;
-  if ((common.format == Format::Influx || !options.metrics.empty()) && !SensorNameProblem(name).empty())
+  if ((common.format == Format::Influx || served) && !SensorNameProblem(name).empty())
     return Outcome::Failure(WrongUsage, SensorNameProblem(name));
-  std::string error;
   if (!options.mqtt.url.empty() && !CheckMqttOptions(options.mqtt, error))
     return Outcome::Failure(BrokerUnavailable, error);
   if (!options.metrics.empty() && !ParseMetricsAddress(options.metrics, error)) return Outcome::Failure(WrongUsage, error);
@@ -138,12 +143,26 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
     outputs.health = HealthFile::Create(options.healthFile, options.expectPeriodSeconds, Say, error);
     if (!outputs.health) return Outcome::Failure(WrongUsage, error);
   }
-  if (options.metrics.empty()) return {};
-  const std::optional<MetricsAddress> address = ParseMetricsAddress(options.metrics, error);
-  if (address)
-    outputs.metrics = MetricsEndpoint::Start(*address, name, !options.mqtt.url.empty(), error);
+  std::string option;
+  const std::string served = ServedAddress(options.http, options.metrics, option, error);
+  if (served.empty()) return {};
+  EndpointSettings settings;
+  settings.sensor = name;
+  settings.mqtt = !options.mqtt.url.empty();
+  if (options.expectPeriodSeconds > 0)
+    settings.silenceAfterMs = 1000LL * SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
+  if (outputs.history) {
+    outputs.historyRead = std::make_unique<HistoryFile>(options.history.path);
+    settings.history = outputs.historyRead.get();
+  }
+  const std::optional<MetricsAddress> address = ParseMetricsAddress(served, error);
+  if (address) outputs.metrics = HttpEndpoint::Start(*address, option, settings, error);
   if (!outputs.metrics) return Outcome::Failure(MetricsUnavailable, error);
-  Say("metrics at " + outputs.metrics->Url());
+  // The one the user gave first, the other beside it.
+  const std::string page = "page at " + outputs.metrics->Url() + "/";
+  const std::string metrics = "metrics at " + outputs.metrics->Url() + "/metrics";
+  Say(options.http.empty() ? metrics : page);
+  Say(options.http.empty() ? page : metrics);
   return {};
 }
 

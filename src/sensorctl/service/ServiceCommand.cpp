@@ -19,6 +19,7 @@ struct ServiceOptions {
   std::string config;
   bool all = false;
   ConfigurationCheck check;
+  PageOfConfiguration pageOf;
 };
 
 int Told(const ServiceSetupResult& result) {
@@ -44,7 +45,8 @@ int Install(const ServiceOptions& options) {
   std::unique_ptr<ServiceControl> control;
   std::string folder;
   if (const int code = Prepare(control, folder, true); code != Done) return code;
-  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check));
+  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check,
+                                    options.pageOf));
 }
 
 int Uninstall(const ServiceOptions& options) {
@@ -64,13 +66,14 @@ int Uninstall(const ServiceOptions& options) {
 
 }  // namespace
 
-void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check) {
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check, PageOfConfiguration pageOf) {
   CLI::App* service = app.add_subcommand(
       "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
   service->require_subcommand(1, 1);
   service->footer(ExitCodesHelp);
   auto options = std::make_shared<ServiceOptions>();  // lives as long as the callbacks
   options->check = std::move(check);
+  options->pageOf = std::move(pageOf);
 
   CLI::App* install = service->add_subcommand(
       "install", "Register sensorctl-NAME, started with the system, running `sensorctl --config "

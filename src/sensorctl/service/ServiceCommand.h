@@ -10,7 +10,9 @@ namespace cfg::cli {
 // `sensorctl service install NAME [--config FILE]` and `sensorctl service
 // uninstall NAME|--all`: the monitor as a service of the system's service
 // control manager (Windows); elsewhere it says what does that job there.
-// check: what the monitor would refuse in a configuration file.
-void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check);
+// check: what the monitor would refuse in a configuration file; pageOf:
+// the page it would serve, said once the service is installed.
+void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check,
+                       PageOfConfiguration pageOf = nullptr);
 
 }  // namespace cfg::cli

@@ -85,7 +85,8 @@ std::string NewServiceNameProblem(const std::string& name) {
 
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
-                                         const std::string& config, const ConfigurationCheck& check) {
+                                         const std::string& config, const ConfigurationCheck& check,
+                                         const PageOfConfiguration& pageOf) {
   if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
@@ -109,8 +110,11 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
     if (created) RemoveFile(target);
     return {CodeOf(error.problem), error.message};
   }
-  return {Done, "service " + service + " installed: it starts with the system and runs " + definition.commandLine +
-                    "; start it now with: net start " + service};
+  std::string message = "service " + service + " installed: it starts with the system and runs " +
+                        definition.commandLine + "; start it now with: net start " + service;
+  if (const std::string page = pageOf ? pageOf(target) : std::string(); !page.empty())
+    message += "\nits page, once it runs: " + page;
+  return {Done, message};
 }
 
 ServiceSetupResult UninstallMonitorService(ServiceControl& control, const std::string& folder,

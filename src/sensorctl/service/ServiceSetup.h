@@ -18,6 +18,10 @@ struct ServiceSetupResult {
 // What the monitor would refuse in a configuration file; empty when nothing.
 using ConfigurationCheck = std::function<std::string(const std::string& path)>;
 
+// The address of the page that a configuration file serves (monitor's
+// http or metrics), or empty when it serves none.
+using PageOfConfiguration = std::function<std::string(const std::string& path)>;
+
 // Empty when NAME can name a service and its configuration file (letters,
 // digits, '-' and '_', up to 64); otherwise what is wrong with it.
 std::string ServiceNameProblem(const std::string& name);
@@ -33,10 +37,12 @@ std::string NewServiceNameProblem(const std::string& name);
 // that runs `PROGRAM --config FOLDER/NAME.conf monitor`. A configuration
 // that check refuses is neither kept nor installed. All or nothing: a copy
 // made here is removed again when the service cannot be registered.
-// folder ends with its separator.
+// folder ends with its separator. Once installed, the message names the
+// page the service will serve, as pageOf gives it for the kept file.
 ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
                                          const std::string& folder, const std::string& name,
-                                         const std::string& config, const ConfigurationCheck& check);
+                                         const std::string& config, const ConfigurationCheck& check,
+                                         const PageOfConfiguration& pageOf = nullptr);
 
 // `sensorctl service uninstall NAME`: stopped and removed; the
 // configuration stays.

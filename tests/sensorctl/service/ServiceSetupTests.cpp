@@ -59,17 +59,22 @@ class ServiceSetupTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
   ServiceSetupResult Install(const std::string& name, const std::string& config) {
-    return InstallMonitorService(control, "C:\\Program Files\\sensorctl\\bin\\sensorctl.exe", folder, name, config,
-                                 [this](const std::string& path) {
-                                   checked.push_back(path);
-                                   return Read(path).find("bogus") == std::string::npos
-                                              ? std::string()
-                                              : "--config " + path + ": unknown key bogus";
-                                 });
+    return InstallMonitorService(
+        control, "C:\\Program Files\\sensorctl\\bin\\sensorctl.exe", folder, name, config,
+        [this](const std::string& path) {
+          checked.push_back(path);
+          return Read(path).find("bogus") == std::string::npos ? std::string()
+                                                               : "--config " + path + ": unknown key bogus";
+        },
+        [this](const std::string& path) {
+          pagesAsked.push_back(path);
+          return Read(path).find("http") == std::string::npos ? std::string() : "http://127.0.0.1:8424/";
+        });
   }
 
   RecordingServiceControl control;
   std::vector<std::string> checked;  // the files the check was asked of
+  std::vector<std::string> pagesAsked;  // and those asked for their page
   std::string root, folder, source;
 };
 
@@ -84,6 +89,16 @@ TEST_F(ServiceSetupTest, InstallKeepsTheConfigurationAndRegistersTheMonitorOnIt)
   EXPECT_EQ(service.restartDelay, std::chrono::seconds(5));
   EXPECT_NE(service.displayName.find("gateway"), std::string::npos) << service.displayName;
   EXPECT_NE(result.message.find("net start sensorctl-gateway"), std::string::npos) << result.message;
+  EXPECT_EQ(result.message.find("page"), std::string::npos) << result.message;  // it serves none
+}
+
+TEST_F(ServiceSetupTest, InstallNamesThePageOfTheKeptConfiguration) {
+  Write(source, "port = \"COM5\"\n[monitor]\nhttp = \"127.0.0.1:8424\"\n");
+  const ServiceSetupResult result = Install("gateway", source);
+  ASSERT_EQ(result.exitCode, Done) << result.message;
+  EXPECT_EQ(pagesAsked, std::vector<std::string>{folder + "gateway.conf"});
+  EXPECT_NE(result.message.find("\nits page, once it runs: http://127.0.0.1:8424/"), std::string::npos)
+      << result.message;
 }
 
 TEST_F(ServiceSetupTest, AConfigurationTheMonitorWouldRefuseIsNeitherKeptNorInstalled) {

@@ -17,4 +17,11 @@ struct MetricsAddress {
 // Nothing, with error set, for a text that is no such address.
 std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error);
 
+// HOST:PORT as a URL's authority, an IPv6 address in brackets.
+std::string Authority(const MetricsAddress& address);
+
+// Where a browser on this machine opens the page served at `address`:
+// http://HOST:PORT/, with every interface (0.0.0.0, ::) as the loopback.
+std::string PageUrl(const MetricsAddress& address);
+
 }  // namespace cfg::cli

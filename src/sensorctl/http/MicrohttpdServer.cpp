@@ -2,23 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <utility>
 
 #include "port/ListeningSocket.h"
 #include "port/ThreadSignals.h"
 
-#include "sensorctl/metrics/MetricsServer.h"
-#include "sensorctl/metrics/MetricsSnapshot.h"
+#include "sensorctl/http/HttpServer.h"
 
 // libmicrohttpd does the HTTP; this file opens the listening socket itself
-// (to say why an address cannot be had) and answers the one path.
+// (to say why an address cannot be had) and hands each request to the site.
 namespace cfg::cli {
 
 namespace {
 
-// Scrapers are few. A client that sends a byte a second is never idle
+// Scrapers and browsers are few. A client that sends a byte a second is never idle
 // long enough for the time-out, and at the library's limit it stops
 // accepting: such clients could hold every slot for as long as they like.
 // So at this many the oldest connection gives way to each new one: a
@@ -29,22 +27,28 @@ constexpr std::size_t AdmittedConnections = 64;
 constexpr unsigned ConnectionLimit = 2 * AdmittedConnections;
 constexpr unsigned ConnectionTimeoutS = 10;  // an idle client does not hold a slot for long
 
-MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& body, const char* type,
-                const char* allow = nullptr) {
-  MHD_Response* response =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+MHD_Result Send(MHD_Connection* connection, const HttpAnswer& answer) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-  if (allow) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allow);
-  const MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.type.c_str());
+  for (const auto& header : answer.headers)
+    MHD_add_response_header(response, header.first.c_str(), header.second.c_str());
+  const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
   MHD_destroy_response(response);
   return queued;
 }
 
-class MicrohttpdServer : public MetricsServer {
+MHD_Result AddQueryValue(void* query, MHD_ValueKind, const char* key, const char* value) {
+  // A key given twice keeps its first value; a key alone has no value.
+  if (key) static_cast<std::map<std::string, std::string>*>(query)->emplace(key, value ? value : "");
+  return MHD_YES;
+}
+
+class MicrohttpdServer : public HttpServer {
  public:
-  MicrohttpdServer(std::function<std::string()> exposition, std::string url)
-      : exposition_(std::move(exposition)), url_(std::move(url)) {}
+  MicrohttpdServer(std::function<HttpAnswer(const HttpRequest&)> answer, std::string url)
+      : answer_(std::move(answer)), url_(std::move(url)) {}
   ~MicrohttpdServer() override {
     if (daemon_) MHD_stop_daemon(daemon_);  // joins its thread, closes the socket
   }
@@ -100,46 +104,43 @@ class MicrohttpdServer : public MetricsServer {
     return MHD_YES;
   }
 
+  // Called once with the headers and once per piece of a body, which is
+  // never read: no request changes anything, and one with a body gets its
+  // answer (a 405) before the body is taken.
   static MHD_Result Answer(void* self, MHD_Connection* connection, const char* url, const char* method,
                            const char*, const char*, size_t*, void**) {
-    if (std::strcmp(url, "/metrics") != 0)
-      return Send(connection, MHD_HTTP_NOT_FOUND, "Not found: the metrics are at /metrics\n",
-                  "text/plain; charset=utf-8");
-    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-      return Send(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD\n", "text/plain; charset=utf-8",
-                  "GET, HEAD");
-    return Send(connection, MHD_HTTP_OK, static_cast<MicrohttpdServer*>(self)->exposition_(),
-                PrometheusContentType);
+    HttpRequest request;
+    request.method = method;
+    request.path = url;
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &AddQueryValue, &request.query);
+    if (const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
+      request.host = host;
+    return Send(connection, static_cast<MicrohttpdServer*>(self)->answer_(request));
   }
 
-  std::function<std::string()> exposition_;
+  std::function<HttpAnswer(const HttpRequest&)> answer_;
   std::string url_;
   MHD_Daemon* daemon_ = nullptr;
   std::map<MHD_Connection*, Held> held_;  // on the library's thread alone
   std::uint64_t accepted_ = 0;
 };
 
-std::string Where(const MetricsAddress& address) {
-  const bool ipv6 = address.host.find(':') != std::string::npos;
-  return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
-}
-
 }  // namespace
 
-std::unique_ptr<MetricsServer> StartMetricsServer(const MetricsAddress& address,
-                                                  std::function<std::string()> exposition,
-                                                  std::string& error) {
+std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const std::string& option,
+                                            std::function<HttpAnswer(const HttpRequest&)> answer,
+                                            std::string& error) {
   cfg::ListeningSocket listening;
   if (!cfg::ListenOn(address.host, address.port, listening, error)) {
-    error = "--metrics " + Where(address) + ": " + error;
+    error = option + " " + Authority(address) + ": " + error;
     return nullptr;
   }
   // The port as bound (port 0 takes a free one), and the host as given.
   MetricsAddress actual = address;
   actual.port = listening.port;
-  auto server = std::make_unique<MicrohttpdServer>(std::move(exposition), "http://" + Where(actual) + "/metrics");
+  auto server = std::make_unique<MicrohttpdServer>(std::move(answer), "http://" + Authority(actual));
   if (!server->Start(listening, error)) {
-    error = "--metrics " + Where(address) + ": " + error;
+    error = option + " " + Authority(address) + ": " + error;
     cfg::CloseListening(listening);
     return nullptr;
   }

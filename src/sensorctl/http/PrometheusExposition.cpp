@@ -1,6 +1,6 @@
 #include <string>
 
-#include "sensorctl/metrics/MetricsSnapshot.h"
+#include "sensorctl/http/MetricsSnapshot.h"
 
 namespace cfg::cli {
 
@@ -51,6 +51,10 @@ std::string PrometheusExposition(const MetricsSnapshot& s) {
     family.Add("sensorctl_mqtt_dropped_readings_total", "counter",
                "Readings dropped from the queue for the MQTT broker (its bound).", std::to_string(s.brokerDropped));
   }
+  // As exporters name what built them: a constant 1 with the version as a
+  // label, to join onto the other series.
+  Family{out, "{version=\"" + PrometheusLabelValue(s.version) + "\"}"}.Add(
+      "sensorctl_build_info", "gauge", "The version of sensorctl that serves these metrics (always 1).", "1");
   return out;
 }
 

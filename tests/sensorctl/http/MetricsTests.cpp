@@ -7,9 +7,10 @@
 #include <string>
 
 #include "fakes/FakeBrokerSink.h"
-#include "sensorctl/metrics/MetricsAddress.h"
-#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/http/HttpEndpoint.h"
 #include "sensorctl/line/ReadingOfReport.h"
+#include "version/ProjectVersion.h"
 
 namespace cfg::cli {
 namespace {
@@ -47,6 +48,23 @@ TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
     std::string error;
     EXPECT_FALSE(ParseMetricsAddress(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+TEST(MetricsAddress, ThePagesUrlOpensOnThisMachine) {
+  const struct {
+    const char* text;
+    const char* url;
+  } cases[] = {
+      {"8424", "http://127.0.0.1:8424/"},           {"0.0.0.0:8424", "http://127.0.0.1:8424/"},
+      {"[::]:8424", "http://[::1]:8424/"},          {"[fe80::1%eth0]:80", "http://[fe80::1%eth0]:80/"},
+      {"gateway.local:8424", "http://gateway.local:8424/"}, {"192.168.1.20:8080", "http://192.168.1.20:8080/"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto address = ParseMetricsAddress(c.text, error);
+    ASSERT_TRUE(address) << c.text;
+    EXPECT_EQ(PageUrl(*address), c.url);
   }
 }
 
@@ -90,9 +108,15 @@ TEST(MetricsState, CountsWhatTheLoopSaysAndKeepsTheLastNumber) {
   EXPECT_EQ(Sample(all, "sensorctl_last_reading_timestamp_seconds"), "1766570402.040");
   EXPECT_EQ(Sample(all, "sensorctl_readings_total"), "3");
   EXPECT_EQ(Sample(all, "sensorctl_reports_without_number_total"), "2");
+  // For the page: the number as the sensor wrote it, and the last report's own text.
+  EXPECT_EQ(state.Snapshot().decimal, "20.94");
+  EXPECT_EQ(state.Snapshot().lastRaw, "+2?.94 C");
+  EXPECT_EQ(state.Snapshot().lastReadingMs, 1766570402040);
 
   state.PortWaiting("/dev/ttyUSB0", "went away");
   EXPECT_EQ(Sample(text(), "sensorctl_port_open"), "0");
+  EXPECT_EQ(state.Snapshot().waitingFor, "went away");
+  EXPECT_EQ(state.Snapshot().port, "/dev/ttyUSB0");
   EXPECT_EQ(Sample(text(), "sensorctl_readings_total"), "3");  // kept while the port is away
   state.PortOpened("/dev/ttyUSB0");
   state.Stopping();
@@ -145,6 +169,20 @@ TEST(PrometheusExposition, EveryFamilyHasItsHelpAndTypeBeforeItsOneSample) {
     EXPECT_LT(type, sample) << name;
   }
   EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(PrometheusExposition, BuildInfoIsOneWithTheVersionAsItsLabel) {
+  MetricsSnapshot snapshot;
+  snapshot.sensor = "lab";
+  snapshot.version = "0.1.0";
+  const std::string text = PrometheusExposition(snapshot);
+  EXPECT_NE(text.find("# TYPE sensorctl_build_info gauge\nsensorctl_build_info{version=\"0.1.0\"} 1\n"),
+            std::string::npos)
+      << text;
+  // The state the monitor keeps carries this build's version.
+  EXPECT_NE(PrometheusExposition(MetricsState("lab", false).Snapshot()).find("sensorctl_build_info{version=\"" +
+                                                                             std::string(PROJECT_VERSION_TEXT) + "\"} 1"),
+            std::string::npos);
 }
 
 TEST(PrometheusExposition, LabelValuesEscapeBackslashQuoteAndLineFeed) {

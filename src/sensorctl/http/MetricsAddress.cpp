@@ -1,11 +1,11 @@
-#include "sensorctl/metrics/MetricsAddress.h"
+#include "sensorctl/http/MetricsAddress.h"
 
 #include "sensorctl/net/HostPort.h"
 
 namespace cfg::cli {
 
 std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error) {
-  const std::string example = " (HOST:PORT, [IPv6]:PORT or PORT, e.g. 127.0.0.1:9100)";
+  const std::string example = " (HOST:PORT, [IPv6]:PORT or PORT, e.g. 127.0.0.1:8424)";
   // A port alone: this machine only.
   const bool portAlone = text.find_first_of(":[") == std::string::npos;
   std::string problem;
@@ -25,6 +25,18 @@ std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::
     return std::nullopt;
   }
   return MetricsAddress{split->host, *split->port};
+}
+
+std::string Authority(const MetricsAddress& address) {
+  const bool ipv6 = address.host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
+}
+
+std::string PageUrl(const MetricsAddress& address) {
+  MetricsAddress local = address;
+  if (local.host == "0.0.0.0") local.host = "127.0.0.1";
+  if (local.host == "::") local.host = "::1";
+  return "http://" + Authority(local) + "/";
 }
 
 }  // namespace cfg::cli

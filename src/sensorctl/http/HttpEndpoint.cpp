@@ -1,10 +1,11 @@
-#include "sensorctl/metrics/MetricsEndpoint.h"
+#include "sensorctl/http/HttpEndpoint.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "sensorctl/formats/DecimalValue.h"
 #include "sensorctl/formats/Timestamp.h"
+#include "version/ProjectVersion.h"
 
 namespace cfg::cli {
 
@@ -21,9 +22,11 @@ std::string SecondsText(std::int64_t millis) {
 
 }  // namespace
 
-MetricsState::MetricsState(std::string sensor, bool mqtt) {
+MetricsState::MetricsState(std::string sensor, bool mqtt, std::int64_t silenceAfterMs) {
   snapshot_.sensor = std::move(sensor);
+  snapshot_.version = PROJECT_VERSION_TEXT;
   snapshot_.mqtt = mqtt;
+  snapshot_.silenceAfterMs = silenceAfterMs;
 }
 
 void MetricsState::BrokerOpened(const BrokerSink* broker) {
@@ -31,30 +34,44 @@ void MetricsState::BrokerOpened(const BrokerSink* broker) {
   broker_ = broker;
 }
 
-void MetricsState::PortOpened(const std::string&) {
+void MetricsState::PortOpened(const std::string& port) {
   std::lock_guard<std::mutex> lock(mutex_);
   snapshot_.portOpen = true;
+  snapshot_.port = port;
+  snapshot_.waitingFor.clear();
 }
 
-void MetricsState::PortWaiting(const std::string&, const std::string&) {
+void MetricsState::PortWaiting(const std::string& port, const std::string& reason) {
   std::lock_guard<std::mutex> lock(mutex_);
   snapshot_.portOpen = false;
+  snapshot_.port = port;
+  snapshot_.waitingFor = reason;
 }
 
 void MetricsState::Stopping() {
   std::lock_guard<std::mutex> lock(mutex_);
   snapshot_.portOpen = false;
+  snapshot_.waitingFor = "stopping";
 }
 
 void MetricsState::ReadingReceived(const Reading& reading) {
   // The texts are made before the lock: a scrape never waits on them.
   auto temperature = DecimalValue(reading.temperature);
-  const std::string seconds = SecondsText(UnixMillis(reading.time));
+  const std::int64_t millis = UnixMillis(reading.time);
+  std::string seconds = SecondsText(millis);
+  std::string raw = reading.raw;
+  std::string decimal = reading.temperature ? reading.temperature->decimal : std::string();
   std::lock_guard<std::mutex> lock(mutex_);
   ++snapshot_.readings;
-  if (temperature) snapshot_.temperature = std::move(temperature);
-  else ++snapshot_.withoutNumber;
-  snapshot_.lastReadingTime = seconds;
+  if (temperature) {
+    snapshot_.temperature = std::move(temperature);
+    snapshot_.decimal.swap(decimal);
+  } else {
+    ++snapshot_.withoutNumber;
+  }
+  snapshot_.lastReadingTime = std::move(seconds);
+  snapshot_.lastReadingMs = millis;
+  snapshot_.lastRaw.swap(raw);  // the old text is freed after the lock
 }
 
 MetricsSnapshot MetricsState::Snapshot() const {
@@ -73,12 +90,13 @@ MetricsSnapshot MetricsState::Snapshot() const {
   return copy;
 }
 
-std::unique_ptr<MetricsEndpoint> MetricsEndpoint::Start(const MetricsAddress& address, const std::string& sensor,
-                                                        bool mqtt, std::string& error) {
-  std::unique_ptr<MetricsEndpoint> endpoint(new MetricsEndpoint(sensor, mqtt));
-  const MetricsEndpoint* state = endpoint.get();
+std::unique_ptr<HttpEndpoint> HttpEndpoint::Start(const MetricsAddress& address, const std::string& option,
+                                                  const EndpointSettings& settings, std::string& error) {
+  std::unique_ptr<HttpEndpoint> endpoint(new HttpEndpoint(settings));
+  if (GatewaySite::IsLoopback(address.host)) endpoint->site_.AnswerLoopbackNamesOnly();
+  const GatewaySite* site = &endpoint->site_;
   endpoint->server_ =
-      StartMetricsServer(address, [state] { return PrometheusExposition(state->Snapshot()); }, error);
+      StartHttpServer(address, option, [site](const HttpRequest& request) { return site->Answer(request); }, error);
   if (!endpoint->server_) return nullptr;
   return endpoint;
 }

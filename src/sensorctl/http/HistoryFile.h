@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sensorctl/http/HistorySource.h"
+
+namespace cfg::cli {
+
+// The history file that monitor --history writes, read for the page with a
+// reader of its own, opened at the first request (and again after one that
+// could not open it), on the server's thread alone.
+class HistoryFile : public HistorySource {
+ public:
+  explicit HistoryFile(std::string path);
+  ~HistoryFile() override;
+
+  std::optional<HistorySeries> AtMost(HistoryRange range, std::size_t points, std::string& error) const override;
+  std::optional<HistorySeries> Buckets(HistoryRange range, std::int64_t bucketMs, std::string& error) const override;
+
+ private:
+  const HistoryReader* Reader(std::string& error) const;
+
+  std::string path_;
+  mutable std::unique_ptr<HistoryReader> reader_;
+};
+
+}  // namespace cfg::cli
