@@ -176,8 +176,11 @@ class PageInChromium(PageTest):
         chromium.evaluate("window.sameDocument = true")
         self.send(sim, "+23.45 C")
         started = time.monotonic()
+        # The last value plotted: the reports are off, so a silence may begin
+        # after it (its gap's null) by the time the page asks.
         shown = chromium.wait_for("document.getElementById('temperature').textContent === '23.45 °C' && "
-                                  "sensorPage.plot.data[1][sensorPage.plot.data[1].length - 1] === 23.45",
+                                  "sensorPage.plot.data[1].filter(function (v) { return v !== null; })"
+                                  ".slice(-1)[0] === 23.45",
                                   seconds=5, poll=0.02)
         elapsed = time.monotonic() - started
         self.assertTrue(shown, "the new reading not shown within 5 s")
