@@ -15,6 +15,8 @@ against the simulator and the broker.
 The base, podman's storage (with its layer cache) and the boards' Debian
 roots are kept in ${XDG_CACHE_HOME:-~/.cache}/configurator24l01/container."""
 
+import functools
+import http.server
 import json
 import os
 import re
@@ -23,6 +25,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -171,8 +174,20 @@ class ContainerImages(unittest.TestCase):
             if done.returncode != 0:
                 raise AssertionError("no Debian base:\n" + done.stderr.decode())
             cls.podman("import", done.stdout.decode().strip(), BASE, timeout=300)
+        # The page's chart library from the package install-deps.sh packed,
+        # served here as a mirror of the npm registry's (the build checks its
+        # digest): a machine whose TLS a proxy inspects cannot fetch it in a
+        # build stage that does not trust the proxy.
+        npm_cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+                                 "configurator24l01", "npm")
+        mirror = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(http.server.SimpleHTTPRequestHandler, directory=npm_cache))
+        threading.Thread(target=mirror.serve_forever, daemon=True).start()
+        cls.addClassCleanup(mirror.server_close)
+        cls.addClassCleanup(mirror.shutdown)
+        uplot = "UPLOT_URL=http://127.0.0.1:%d/uplot-1.6.32.tgz" % mirror.server_address[1]
         env = dict(cls.podman.env, PODMAN=" ".join(cls.podman.words), JOBS="6",
-                   BUILD_OPTIONS="--network host --build-arg BASE=" + BASE,
+                   BUILD_OPTIONS="--network host --build-arg BASE=" + BASE + " --build-arg " + uplot,
                    BOARD_BUILD=os.path.join(BUILD, "container-boards"), DEBIAN_ROOTS=CACHE)
         done = subprocess.run(["bash", os.path.join(SOURCE, "packaging", "container", "build-images.sh"), NAME],
                               env=env, capture_output=True, timeout=2400)
@@ -183,7 +198,7 @@ class ContainerImages(unittest.TestCase):
         # packages, the longest step) with a tag of their own excepted: the
         # store keeps one generation, and the next run starts from that layer.
         cls.podman("build", "--format", "docker", "--network", "host", "--build-arg", "BASE=" + BASE,
-                   "--build-arg", "JOBS=6", "--target", "build", "-t", NAME + "-build",
+                   "--build-arg", "JOBS=6", "--build-arg", uplot, "--target", "build", "-t", NAME + "-build",
                    "-f", os.path.join(SOURCE, "packaging", "container", "Containerfile"), SOURCE, timeout=600)
         cls.podman("image", "prune", "-f", timeout=300)
         broker_folder = os.path.join(cls.folder, "broker")
