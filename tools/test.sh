@@ -26,7 +26,17 @@ windows_build() { cmake --preset windows && cmake --build --preset windows -j "$
 
 stage install bash tools/install-deps.sh
 stage "native build" native_build
-stage "native tests" ctest --preset native -j "$jobs"
+# The container images' test (label container) spends most of its time in
+# podman's builds and runs, on the disk and the network: it goes on beside
+# the stages after the native tests, and the run waits for it at the end.
+stage "native tests" ctest --preset native -j "$jobs" -LE container
+container_log=build/native/container-tests.log
+ctest --preset native -L container --output-on-failure >"$container_log" 2>&1 &
+container_tests=$!
+trap 'kill "$container_tests" 2>/dev/null || true' EXIT
+container_done() {
+  if wait "$container_tests"; then tail -n 3 "$container_log"; else cat "$container_log"; return 1; fi
+}
 for board in arm64 armhf; do
   stage "$board build" board_build "$board"
   stage "$board tests" ctest --preset "$board" -j "$jobs" -L machine
@@ -34,6 +44,8 @@ done
 stage "fuzz smoke" bash tools/fuzz-smoke.sh
 stage "windows build" windows_build
 stage "wine tests" bash tools/wine-ctest.sh build/windows -j "$jobs"
+stage "container tests" container_done
+trap - EXIT
 
 echo "test.sh: every stage passed on $jobs processors:"
 printf '  %s\n' "${times[@]}"
