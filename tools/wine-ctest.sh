@@ -90,14 +90,14 @@ for pid in "${boot_pids[@]}"; do wait "$pid"; done
 # CTest runs before any test.
 export WINEPREFIX=$pool/0 DISPLAY=${displays[0]}
 
-spec=$pool/resources.json
+resources=$pool/resources.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
   for ((i = 0; i < slots; i++)); do
     printf '%s{"id": "%d", "slots": 1}' "$([ "$i" -gt 0 ] && echo ", ")" "$i"
   done
   printf ']}]}\n'
-} >"$spec"
+} >"$resources"
 export WINE_SLOT_POOL=$pool
 
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --resource-spec-file "$spec" "$@"
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --resource-spec-file "$resources" "$@"

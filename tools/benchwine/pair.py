@@ -166,8 +166,8 @@ class Injector:
 
 
 class Window:
-    def __init__(self, spec, exe, stamp, out):
-        self.name, self.prefix, self.display = spec.split(":", 2)
+    def __init__(self, given, exe, stamp, out):
+        self.name, self.prefix, self.display = given.split(":", 2)
         self.display = self.display if self.display.startswith(":") else ":" + self.display
         self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEARCH="win32",
                         WINEDEBUG="-all", LC_ALL="ru_RU.CP1251")
@@ -241,7 +241,7 @@ def main():
     parser.add_argument("--label", default="")
     args = parser.parse_args()
 
-    windows = [Window(spec, args.exe, args.stamp, args.out) for spec in args.window]
+    windows = [Window(given, args.exe, args.stamp, args.out) for given in args.window]
     by_name = {w.name: w for w in windows}
     quiet, flooded = by_name["quiet"], by_name["flooded"]
     raw = open(os.path.join(args.out, "pair-raw.txt"), "w", buffering=1)

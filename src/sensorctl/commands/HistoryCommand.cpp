@@ -7,7 +7,7 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/HistoryQuery.h"
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 #include "sensorctl/core/SensorName.h"  // DefaultSensorName
 #include "sensorctl/formats/Timestamp.h"
 

@@ -1,5 +1,5 @@
 #include "sensorctl/history/HistoryOptions.h"
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 
 namespace cfg::cli {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sensorctl/history/HistoryLines.h"
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 #include "sensorctl/http/MetricsSnapshot.h"
 #include "sensorctl/http/PageAssets.h"
 #include "sensorctl/http/PageText.h"

@@ -11,7 +11,7 @@
 #include "sensorctl/cli/Notice.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 #include "sensorctl/http/HistoryFile.h"
 #include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/http/HttpEndpoint.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "sensorctl/history/Hundredths.h"
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 
 namespace cfg::cli {
 namespace {
@@ -44,7 +44,7 @@ TEST(Hundredths, MeanIsRoundedHalfAwayFromZeroWithoutADouble) {
   EXPECT_EQ(MeanText(static_cast<std::int64_t>(year) * 2001, year), "20.01");
 }
 
-TEST(TimeSpec, LengthsAreAWholeNumberAndAUnit) {
+TEST(TimeText, LengthsAreAWholeNumberAndAUnit) {
   EXPECT_EQ(DurationMs("30s"), 30'000);
   EXPECT_EQ(DurationMs("10m"), 600'000);
   EXPECT_EQ(DurationMs("24h"), 86'400'000);
@@ -55,7 +55,7 @@ TEST(TimeSpec, LengthsAreAWholeNumberAndAUnit) {
     EXPECT_FALSE(DurationMs(bad)) << bad;
 }
 
-class TimeSpecInAZone : public ::testing::Test {
+class TimeTextInAZone : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* zone = std::getenv("TZ");
@@ -73,7 +73,7 @@ class TimeSpecInAZone : public ::testing::Test {
   bool had_ = false;
 };
 
-TEST_F(TimeSpecInAZone, InstantsInEveryFormTheyAreGiven) {
+TEST_F(TimeTextInAZone, InstantsInEveryFormTheyAreGiven) {
   const std::int64_t now = 1'798'185'600'000;  // 2026-12-25T08:00:00Z
   struct Case {
     const char* text;

@@ -1,4 +1,4 @@
-#include "sensorctl/history/TimeSpec.h"
+#include "sensorctl/history/TimeText.h"
 
 #include <cctype>
 #include <ctime>
