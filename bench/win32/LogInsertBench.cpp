@@ -57,24 +57,12 @@
 #include "win32/Win32Display.h"
 #include "win32/WindowFonts.h"
 
+#include "BenchLoop.h"
+
 namespace {
 
-double Ticks() {
-  static LARGE_INTEGER frequency{};
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1e9 / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump(HWND window, HACCEL keys) {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (keys && TranslateAcceleratorA(window, keys, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+using cfg::bench::Pump;
+using cfg::bench::Ticks;
 
 // The messages of one log insertion, as Win32Display::AddItem sends them.
 constexpr const char* kStepNames[] = {"EM_LINEINDEX", "EM_HIDESELECTION(TRUE)", "EM_SETSEL",

@@ -37,6 +37,8 @@ CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.
 sys.path.insert(0, os.path.join(SOURCE, "tests", "sim"))
 from simharness import Simulator  # noqa: E402
 
+from container import wait_until  # noqa: E402
+
 NAME = "localhost/sensorctl-test"
 BASE = "localhost/debian:bookworm-slim"
 UID = 10001
@@ -67,17 +69,6 @@ def missing_tools():
         if shutil.which(tool) is None and not os.path.exists("/usr/sbin/" + tool):
             return "needs %s (tools/install-deps.sh installs it)" % tool
     return None
-
-
-def wait_until(check, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + what)
-        time.sleep(0.2)
 
 
 class Podman:

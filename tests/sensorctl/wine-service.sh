@@ -53,13 +53,7 @@ python3 "$sim_py" --prefix "$WINEPREFIX" --port COM5=module --period 0.3 --grace
   --log "$work/sim.log" --control-file "$work/control" </dev/null >/dev/null 2>"$work/sim.err" &
 sim_pid=$!
 until_true 10 test -s "$work/control" || fail "the simulator did not come up: $(cat "$work/sim.err")"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mosquitto_passwd -c -b "$work/passwd" gateway 'se cret' >/dev/null 2>&1 || fail "mosquitto_passwd"
-printf 'listener %s 127.0.0.1\nuser %s\nallow_anonymous false\npassword_file %s\n' \
-  "$port" "$(id -un)" "$work/passwd" >"$work/mosquitto.conf"
-mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
-broker_pid=$!
-until_true 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "no broker: $(cat "$work/broker.log")"
+login_broker gateway 'se cret'
 mosquitto_sub -h 127.0.0.1 -p "$port" -u gateway -P 'se cret' -v -t 'sensorctl/#' -t 'homeassistant/#' \
   >"$work/sub.log" 2>&1 &
 sub_pid=$!

@@ -47,13 +47,7 @@ first=${out%%$'\n'*}
 ok "--name Кухня: $first"
 
 # A broker's password in the environment, Cyrillic too.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mosquitto_passwd -c -b "$work/passwd" gateway 'пароль' >/dev/null 2>&1 || fail "mosquitto_passwd"
-printf 'listener %s 127.0.0.1\nuser %s\nallow_anonymous false\npassword_file %s\n' \
-  "$port" "$(id -un)" "$work/passwd" >"$work/mosquitto.conf"
-mosquitto -c "$work/mosquitto.conf" >"$work/broker.log" 2>&1 &
-broker_pid=$!
-until_true 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || fail "no broker: $(cat "$work/broker.log")"
+login_broker gateway 'пароль'
 mosquitto_sub -h 127.0.0.1 -p "$port" -u gateway -P 'пароль' -v -t 'sensorctl/#' >"$work/sub.log" 2>&1 &
 sub_pid=$!
 SENSORCTL_TEST_PASSWORD='пароль' run 0 --port COM5 monitor --duration 2 --name Кухня \

@@ -22,10 +22,7 @@ ok() { echo "ok: $*"; }
 # shellcheck source=tests/win32/wine-script-lib.sh
 source "$here/wine-script-lib.sh"
 
-"$cpack" -G NSIS --config "$cpack_config" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
-  fail "cpack -G NSIS: $(tail -n 20 "$work/cpack.log")"
-setup=$(ls "$work"/pack/*-setup.exe 2>/dev/null | head -n 1)
-[ -n "$setup" ] || fail "no setup program: $(ls "$work/pack")"
+pack_setup "$cpack" "$cpack_config"
 ok "cpack -G NSIS: $(basename "$setup"), $(($(stat -c %s "$setup") / 1024)) KiB"
 
 # shellcheck source=tools/wine-prefix.sh
