@@ -141,6 +141,11 @@ TEST_F(Outage, APortThatIsAwayStaysOfflineAcrossAReconnection) {
   // Connected: the sink has said the port's state again by now, and it is
   // still "offline" (the broker may add the last will's).
   ASSERT_TRUE(Eventually([&] { return sink_->Connected(); }, std::chrono::seconds(15))) << reports_.All();
+  // The subscriber reconnects on a schedule of its own: once it has the
+  // "offline" said after the reconnection (retained, so it has it whenever
+  // it comes back), the port may return; before, "online" would replace
+  // the retained "offline" unseen.
+  ASSERT_TRUE(availability.WaitForCount(topic, 3, std::chrono::seconds(15)));
   sink_->SetPortAvailable(true);
   ASSERT_TRUE(availability.WaitUntil([](const std::vector<Message>& m) {
     return m.size() >= 4 && m.back().payload == "online";
