@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  auto reader = cfg::cli::HistoryReader::Open(argv[1], error);
+  auto reader = cfg::history::HistoryReader::Open(argv[1], error);
   if (!reader) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
   const std::size_t points = std::strtoul(argv[3], nullptr, 10);
   const auto latest = reader->Latest();
   if (!latest) return 1;
-  const cfg::cli::HistoryRange range{latest->timeMs - 7LL * 86'400'000, latest->timeMs + 1};
+  const cfg::history::HistoryRange range{latest->timeMs - 7LL * 86'400'000, latest->timeMs + 1};
   std::vector<double> ms;
   std::size_t got = 0, bucket = 0;
   for (int i = 0; i < k; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const cfg::cli::HistorySeries series = reader->AtMost(range, points);
+    const cfg::history::HistorySeries series = reader->AtMost(range, points);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     got = series.points.size();
     bucket = static_cast<std::size_t>(series.bucketMs);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   const long count = std::atol(argv[2]);
   std::string error;
-  auto store = cfg::cli::HistoryStore::Open(path, {}, 0, [](const std::string& line) {
+  auto store = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }, error);
   if (!store) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   store->PortOpened("bench");
   const auto first = std::chrono::system_clock::now() - std::chrono::seconds(count);
-  cfg::cli::Reading reading;
+  cfg::core::Reading reading;
   char decimal[16];
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   std::remove(path.c_str());
   {
     std::string error;
-    auto store = cfg::cli::HistoryStore::Open(path, {}, 0, [](const std::string&) {}, error);
+    auto store = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string&) {}, error);
     if (!store) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

@@ -28,7 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using cfg::cli::Reading;
+using cfg::core::Reading;
 
 // 115200 baud, 11 bits a byte (start, 8 data, 2 stop); a report of the
 // simulator is about 10 bytes.
@@ -36,8 +36,8 @@ constexpr double kLineBytesPerSecond = 115200.0 / 11.0;
 constexpr double kReportBytes = 10.0;
 constexpr double kLineReadingsPerSecond = kLineBytesPerSecond / kReportBytes;
 
-Reading SampleReading(int n) {
-  Reading reading;
+cfg::core::Reading SampleReading(int n) {
+  cfg::core::Reading reading;
   reading.time = std::chrono::system_clock::now();
   const int tenths = 215 + n % 10;
   reading.temperature = cfg::Temperature{tenths / 10.0, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)};
@@ -50,25 +50,25 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::unique_ptr<cfg::cli::MosquittoSink> OpenSink(int port, std::size_t bound) {
-  cfg::cli::MqttOptions options;
+std::unique_ptr<cfg::mqtt::MosquittoSink> OpenSink(int port, std::size_t bound) {
+  cfg::mqtt::MqttOptions options;
   options.url = "mqtt://127.0.0.1:" + std::to_string(port);
   options.name = "bench";
   options.queueBound = bound;
   options.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   std::string error;
-  auto sink = cfg::cli::OpenMqttSink(options, error);
+  auto sink = cfg::mqtt::OpenMqttSink(options, error);
   if (!sink) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(1);
   }
-  return std::unique_ptr<cfg::cli::MosquittoSink>(static_cast<cfg::cli::MosquittoSink*>(sink.release()));
+  return std::unique_ptr<cfg::mqtt::MosquittoSink>(static_cast<cfg::mqtt::MosquittoSink*>(sink.release()));
 }
 
 // Readings per second through the sink, to the broker's acknowledgement.
 double SinkThroughput(int port, int count) {
   auto sink = OpenSink(port, static_cast<std::size_t>(count));
-  std::vector<Reading> readings;
+  std::vector<cfg::core::Reading> readings;
   for (int n = 0; n < count; ++n) readings.push_back(SampleReading(n));
   const auto start = Clock::now();
   for (const auto& reading : readings) sink->Deliver(reading);
@@ -90,10 +90,10 @@ struct BareClient {
 
 double BareThroughput(int port, int count) {
   std::vector<std::string> payloads;
-  for (int n = 0; n < count; ++n) payloads.push_back(cfg::cli::ReadingJson(SampleReading(n), false));
+  for (int n = 0; n < count; ++n) payloads.push_back(cfg::formats::ReadingJson(SampleReading(n), false));
   BareClient state;
   mosquitto* client = mosquitto_new(nullptr, true, &state);
-  mosquitto_max_inflight_messages_set(client, cfg::cli::MosquittoSink::InFlightWindow);
+  mosquitto_max_inflight_messages_set(client, cfg::mqtt::MosquittoSink::InFlightWindow);
   mosquitto_connect_callback_set(client, [](mosquitto*, void* self, int) {
     auto* s = static_cast<BareClient*>(self);
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -118,7 +118,7 @@ double BareThroughput(int port, int count) {
   {
     std::unique_lock<std::mutex> lock(state.mutex);
     while (state.acknowledged < count) {
-      while (sent < count && sent - state.acknowledged < static_cast<int>(cfg::cli::MosquittoSink::InFlightWindow)) {
+      while (sent < count && sent - state.acknowledged < static_cast<int>(cfg::mqtt::MosquittoSink::InFlightWindow)) {
         const auto& payload = payloads[static_cast<std::size_t>(sent++)];
         mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
       }
@@ -135,23 +135,23 @@ double BareThroughput(int port, int count) {
 // The JSON of a reading alone, which the sink makes in Deliver and the
 // floor made before its clock started.
 double JsonRate(int count) {
-  std::vector<Reading> readings;
+  std::vector<cfg::core::Reading> readings;
   for (int n = 0; n < count; ++n) readings.push_back(SampleReading(n));
   std::size_t bytes = 0;
   const auto start = Clock::now();
-  for (const auto& reading : readings) bytes += cfg::cli::ReadingJson(reading, false).size();
+  for (const auto& reading : readings) bytes += cfg::formats::ReadingJson(reading, false).size();
   const double rate = count / std::chrono::duration<double>(Clock::now() - start).count();
   return bytes > 0 ? rate : 0;
 }
 
-class NullSink : public cfg::cli::ReadingSink {
+class NullSink : public cfg::core::ReadingSink {
  public:
-  void Deliver(const Reading& reading) override { last_ = reading.raw.size(); }
+  void Deliver(const cfg::core::Reading& reading) override { last_ = reading.raw.size(); }
   std::size_t last_ = 0;
 };
 
 // Processor time per second of wall time while readings come at `rate`.
-double CoreFraction(cfg::cli::ReadingSink& sink, double rate, double seconds) {
+double CoreFraction(cfg::core::ReadingSink& sink, double rate, double seconds) {
   const auto period = std::chrono::duration<double>(1.0 / rate);
   const int count = static_cast<int>(rate * seconds);
   const double cpuStart = ProcessCpuSeconds();
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     sink.push_back(SinkThroughput(port, count));
     json.push_back(JsonRate(count));
   }
-  const double payload = static_cast<double>(cfg::cli::ReadingJson(SampleReading(0), false).size());
+  const double payload = static_cast<double>(cfg::formats::ReadingJson(SampleReading(0), false).size());
   std::printf("Throughput, %d readings (JSON payload %.0f bytes), QoS 1 to the broker's acknowledgement, "
               "median of %d:\n", count, payload, repetitions);
   std::printf("| what | readings/s | x floor | x line (%.0f readings/s) |\n", kLineReadingsPerSecond);

@@ -37,9 +37,9 @@ namespace {
 // The help goes through the C++ stream: a failure to write it is told too.
 int HelpWritten() {
   std::cout.flush();
-  if (std::cout) return cfg::cli::Done;
+  if (std::cout) return cfg::core::Done;
   cfg::cli::Notice("", "standard output: cannot be written");
-  return cfg::cli::OutputFailed;
+  return cfg::core::OutputFailed;
 }
 
 // "sensorctl 0.1.0", and the commit for a build from a git checkout.
@@ -69,22 +69,21 @@ std::string MessagePrefix(const CLI::App& app) {
 
 // Every command and option of the program.
 void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::CommandTable& commands) {
-  using namespace cfg::cli;
-  app.footer(ExitCodesHelp);
-  app.formatter(std::make_shared<CommandHelp>());
+  app.footer(cfg::core::ExitCodesHelp);
+  app.formatter(std::make_shared<cfg::cli::CommandHelp>());
   app.require_subcommand(1, 1);
   // The common options may also come after the command's name.
   app.fallthrough();
   app.set_version_flag("--version", VersionText(), "Print the version and, for a build from git, its commit, and end");
-  AddCommonOptions(app, common);
-  AddShortCommands(app, common, commands);
-  AddMonitorCommand(app, common, commands);
-  AddHealthCommand(app, commands);
-  AddHistoryCommand(app, common, commands);
-  AddProgramCommand(app, common, commands);
-  AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
-  AddSetupPathCommand(app, commands);
-  AddConfigFile(app);
+  cfg::cli::AddCommonOptions(app, common);
+  cfg::commands::AddShortCommands(app, common, commands);
+  cfg::monitor::AddMonitorCommand(app, common, commands);
+  cfg::monitor::AddHealthCommand(app, commands);
+  cfg::commands::AddHistoryCommand(app, common, commands);
+  cfg::program::AddProgramCommand(app, common, commands);
+  cfg::service::AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
+  cfg::service::AddSetupPathCommand(app, commands);
+  cfg::cli::AddConfigFile(app);
 }
 
 constexpr char Description[] =
@@ -97,23 +96,22 @@ constexpr char Description[] =
 // not a copy of them. `read` is given the program as read when nothing is
 // refused.
 std::string ReadMonitorConfiguration(const std::string& path, const std::function<void(const CLI::App&)>& read) {
-  using namespace cfg::cli;
   CLI::App app{Description};
-  LineOutput standardOutput(1, "standard output");
-  CommonOptions common;
+  cfg::cli::LineOutput standardOutput(1, "standard output");
+  cfg::cli::CommonOptions common;
   common.standardOutput = &standardOutput;
   std::string problem;
   common.settingsOnly = &problem;
-  CommandTable commands;
+  cfg::cli::CommandTable commands;
   BuildCommandLine(app, common, commands);
   std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
   try {
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
-    const std::string inFile = ConfigFileError(app, error);
+    const std::string inFile = cfg::cli::ConfigFileError(app, error);
     return inFile.empty() ? std::string(error.what()) : inFile;
   }
-  if (commands.RunGiven() != Done) return problem;
+  if (commands.RunGiven() != cfg::core::Done) return problem;
   if (read) read(app);
   return {};
 }
@@ -123,27 +121,25 @@ std::string MonitorConfigurationProblem(const std::string& path) { return ReadMo
 // The page that `sensorctl --config PATH monitor` would serve (http or
 // metrics), as a browser on this machine opens it; empty for none.
 std::string MonitorPageAddress(const std::string& path) {
-  using namespace cfg::cli;
   std::string url;
   ReadMonitorConfiguration(path, [&url](const CLI::App& app) {
     const CLI::App* monitor = app.get_subcommand("monitor");
     std::string option, error;
-    const std::string served = ServedAddress(monitor->get_option("--http")->as<std::string>(),
+    const std::string served = cfg::http::ServedAddress(monitor->get_option("--http")->as<std::string>(),
                                              monitor->get_option("--metrics")->as<std::string>(), option, error);
-    const auto address = served.empty() ? std::nullopt : ParseMetricsAddress(served, error);
-    if (address) url = PageUrl(*address);
+    const auto address = served.empty() ? std::nullopt : cfg::http::ParseMetricsAddress(served, error);
+    if (address) url = cfg::http::PageUrl(*address);
   });
   return url;
 }
 
 int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
-  using namespace cfg::cli;
   CLI::App app{Description};
-  LineOutput standardOutput(1, "standard output");
-  CommonOptions common;
+  cfg::cli::LineOutput standardOutput(1, "standard output");
+  cfg::cli::CommonOptions common;
   common.standardOutput = &standardOutput;
   common.service = service;
-  CommandTable commands;
+  cfg::cli::CommandTable commands;
   BuildCommandLine(app, common, commands);
 
   try {
@@ -158,11 +154,11 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
           names += (names.empty() ? "" : ", ") + command->get_name();
       std::fprintf(stderr, "sensorctl: unknown command: %s (commands: %s)\nRun with --help for more information.\n",
                    left.front().c_str(), names.c_str());
-      return WrongUsage;
+      return cfg::core::WrongUsage;
     }
-    if (const std::string inFile = ConfigFileError(app, error); !inFile.empty()) {
-      Notice("", inFile);
-      return WrongUsage;
+    if (const std::string inFile = cfg::cli::ConfigFileError(app, error); !inFile.empty()) {
+      cfg::cli::Notice("", inFile);
+      return cfg::core::WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage,
     // said as every other message: "sensorctl COMMAND: ...".
@@ -172,7 +168,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
     }
     std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", MessagePrefix(app).c_str(),
                  error.what());
-    return WrongUsage;
+    return cfg::core::WrongUsage;
   }
   return commands.RunGiven();
 }
@@ -181,7 +177,6 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
 
 // Its arguments are UTF-8 on every system (port/ProgramEntry.h).
 int cfg::ProgramMain(int argc, char** argv) {
-  using namespace cfg::cli;
   cfg::KeepStandardDescriptorsTaken();
   cfg::FailWritesToABrokenPipe();
   cfg::UseUtf8Console();
@@ -191,6 +186,6 @@ int cfg::ProgramMain(int argc, char** argv) {
   const int code = RunCommandLine(argc, argv, service.get());
   // As the systemd unit's Restart=on-failure with RestartPreventExitStatus=2:
   // a stop asked for, or wrong settings, are not mended by a restart.
-  if (service) service->Stopped(code, code != Done && code != WrongUsage && !cfg::StopRequested());
+  if (service) service->Stopped(code, code != cfg::core::Done && code != cfg::core::WrongUsage && !cfg::StopRequested());
   return code;
 }

@@ -6,12 +6,12 @@ namespace cfg::test {
 
 // A broker whose state a test sets: readings and the port's availability
 // go nowhere, Status says what the test put in `status`.
-class FakeBrokerSink : public cli::BrokerSink {
+class FakeBrokerSink : public mqtt::BrokerSink {
  public:
-  void Deliver(const cli::Reading&) override {}
-  cli::BrokerStatus Status() const override { return status; }
+  void Deliver(const core::Reading&) override {}
+  mqtt::BrokerStatus Status() const override { return status; }
   void SetPortAvailable(bool) override {}
-  cli::BrokerStatus status;
+  mqtt::BrokerStatus status;
 };
 
 }  // namespace cfg::test

@@ -4,9 +4,9 @@
 
 namespace cfg::cli {
 
-Fields ResultFields(const std::string& command, const std::string& port, const Outcome& outcome,
-                    const Fields& own) {
-  Fields fields{{"command", command},
+core::Fields ResultFields(const std::string& command, const std::string& port, const core::Outcome& outcome,
+                    const core::Fields& own) {
+  core::Fields fields{{"command", command},
                 {"port", port},
                 {"ok", outcome.Ok()},
                 {"exit_code", static_cast<int>(outcome.code)}};
@@ -16,14 +16,14 @@ Fields ResultFields(const std::string& command, const std::string& port, const O
 }
 
 int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
-               const Outcome& outcome, const Fields& own, const std::string& text,
+               const core::Outcome& outcome, const core::Fields& own, const std::string& text,
                FailureShown failure) {
   return ShowRecord(options, command, outcome, ResultFields(command, port, outcome, own), text,
                     failure);
 }
 
-int ShowRecord(const CommonOptions& options, const std::string& command, const Outcome& outcome,
-               const Fields& fields, const std::string& text, FailureShown failure) {
+int ShowRecord(const CommonOptions& options, const std::string& command, const core::Outcome& outcome,
+               const core::Fields& fields, const std::string& text, FailureShown failure) {
   const std::string failureLine = "sensorctl " + command + ": " + outcome.message;  // the summary's line
   LineOutput& out = *options.standardOutput;
   RecordWriter writer(out, options.format);
@@ -41,7 +41,7 @@ int ShowRecord(const CommonOptions& options, const std::string& command, const O
   if (written) return outcome.code;
   Notice(command, out.Failure());
   // A command that failed for its own reason keeps that reason's code.
-  return outcome.Ok() ? OutputFailed : outcome.code;
+  return outcome.Ok() ? core::OutputFailed : outcome.code;
 }
 
 }  // namespace cfg::cli

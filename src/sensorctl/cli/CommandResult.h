@@ -15,8 +15,8 @@ enum class FailureShown { OnStandardError, InTheSummary };
 
 // A command's record: command, port, ok, exit_code, the command's own
 // fields, error (the outcome's message).
-Fields ResultFields(const std::string& command, const std::string& port, const Outcome& outcome,
-                    const Fields& own);
+core::Fields ResultFields(const std::string& command, const std::string& port, const core::Outcome& outcome,
+                    const core::Fields& own);
 
 // Shows how a command went and gives its exit code. Every command's record
 // has the same fields whether it succeeded or not (so CSV columns hold):
@@ -25,11 +25,11 @@ Fields ResultFields(const std::string& command, const std::string& port, const O
 // cannot be written is told on standard error and gives OutputFailed (unless
 // the command failed already: its code stays).
 int ShowResult(const CommonOptions& options, const std::string& command, const std::string& port,
-               const Outcome& outcome, const Fields& own, const std::string& text,
+               const core::Outcome& outcome, const core::Fields& own, const std::string& text,
                FailureShown failure = FailureShown::OnStandardError);
 
 // The same with a record of the command's own making (program's pass record).
-int ShowRecord(const CommonOptions& options, const std::string& command, const Outcome& outcome,
-               const Fields& fields, const std::string& text, FailureShown failure);
+int ShowRecord(const CommonOptions& options, const std::string& command, const core::Outcome& outcome,
+               const core::Fields& fields, const std::string& text, FailureShown failure);
 
 }  // namespace cfg::cli

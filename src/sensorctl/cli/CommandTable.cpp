@@ -7,7 +7,7 @@ namespace cfg::cli {
 int CommandTable::RunGiven() const {
   for (const auto& [command, run] : commands_)
     if (command->parsed()) return run();
-  return Done;
+  return core::Done;
 }
 
 }  // namespace cfg::cli

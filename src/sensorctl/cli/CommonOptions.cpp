@@ -30,7 +30,7 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
            common.timing.gapGiven = true;
          },
          "a quiet line this long ends a report's text; by default " + std::to_string(DefaultReportGapMs) +
-             ", or the adapter's latency timer + " + std::to_string(LatencyMarginMs) +
+             ", or the adapter's latency timer + " + std::to_string(line::LatencyMarginMs) +
              " where the system shows a longer one")
       ->type_name("MS")
       ->check(CLI::Range(1, 10000))

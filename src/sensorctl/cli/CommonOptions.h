@@ -24,14 +24,14 @@ inline constexpr int DefaultAnswerTimeoutMs = 100;
 // an adapter hands over in two pieces is still one report; far shorter than
 // the shortest sending period, and a data report ends at its known length,
 // not at the gap.
-inline constexpr int DefaultReportGapMs = DefaultLatencyTimerMs + LatencyMarginMs;
+inline constexpr int DefaultReportGapMs = line::DefaultLatencyTimerMs + line::LatencyMarginMs;
 
 // The options every command takes.
 struct CommonOptions {
   std::string port = "auto";
   std::vector<std::string> ports;  // every --port given, in order: program takes several
   std::string scanFolder;  // POSIX: ports to scan instead of the system's devices
-  LineTiming timing{DefaultAnswerTimeoutMs, DefaultReportGapMs};
+  line::LineTiming timing{DefaultAnswerTimeoutMs, DefaultReportGapMs};
   Format format = Format::Text;
   // Not an option: where every command's results go (main's standard output).
   LineOutput* standardOutput = nullptr;

@@ -55,7 +55,7 @@ class CheckedConfig : public CLI::ConfigTOML {
           "more than the service, and kept in backups); name a file that holds it with "
           "mqtt-password-file (the systemd unit hands one in as a credential), or the environment "
           "variable with mqtt-password-env",
-          WrongUsage);
+          core::WrongUsage);
     }
     for (const FileDefault& fileDefault : FileDefaults) {
       const bool given = std::any_of(items.begin(), items.end(), [&](const CLI::ConfigItem& item) {

@@ -21,7 +21,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 [[noreturn]] void Refuse(std::size_t line, const std::string& what) {
-  throw CLI::ConfigError("line " + std::to_string(line) + ": " + what, WrongUsage);
+  throw CLI::ConfigError("line " + std::to_string(line) + ": " + what, core::WrongUsage);
 }
 
 bool OpensQuote(char c, char before) {
@@ -113,9 +113,9 @@ std::string FileText(std::istream& input) {
   input.read(&text[0], static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(input.gcount()));
   if (text.size() > MaxConfigBytes)
-    throw CLI::ConfigError("larger than 1 MiB: a configuration file is some lines of text", WrongUsage);
+    throw CLI::ConfigError("larger than 1 MiB: a configuration file is some lines of text", core::WrongUsage);
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
-    throw CLI::ConfigError("saved as UTF-16: save it as UTF-8", WrongUsage);
+    throw CLI::ConfigError("saved as UTF-16: save it as UTF-8", core::WrongUsage);
   // What Notepad puts first in a UTF-8 file says nothing to the reader.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;

@@ -23,25 +23,25 @@ std::string TemperatureText(const std::optional<Temperature>& value, const std::
   return value ? value->decimal + " C" : none;
 }
 
-std::string CsvHeader(const Fields& fields) {
+std::string CsvHeader(const core::Fields& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i].first;
   return line;
 }
 
-std::string RecordText(const Fields& fields, Format format) {
-  if (format == Format::Json) return JsonLine(fields);
+std::string RecordText(const core::Fields& fields, Format format) {
+  if (format == Format::Json) return formats::JsonLine(fields);
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i)
     line += (i ? "," : "") + CsvField(PlainValue(fields[i].second));
   return line;
 }
 
-bool RecordWriter::Write(const Fields& fields, const std::string& text) {
+bool RecordWriter::Write(const core::Fields& fields, const std::string& text) {
   return out_.Write(Line(fields, text));
 }
 
-std::string RecordWriter::Line(const Fields& fields, const std::string& text) {
+std::string RecordWriter::Line(const core::Fields& fields, const std::string& text) {
   std::string line;
   if (format_ == Format::Text || format_ == Format::Influx) {
     line = text;  // InfluxDB line protocol is a text line too, the one its caller made

@@ -25,13 +25,13 @@ class RecordWriter {
       : out_(out), format_(format), headerWritten_(headerWritten) {}
 
   // False when the output refused the line (out says why).
-  bool Write(const Fields& fields, const std::string& text);
+  bool Write(const core::Fields& fields, const std::string& text);
   // The output opened again: a CSV header goes before the next record
   // unless it is there already.
   void Reopened(bool headerWritten) { headerWritten_ = headerWritten; }
   // The record as it is written, without its last line end (with the CSV
   // header before the first record).
-  std::string Line(const Fields& fields, const std::string& text);
+  std::string Line(const core::Fields& fields, const std::string& text);
 
  private:
   LineOutput& out_;
@@ -41,9 +41,9 @@ class RecordWriter {
 
 // A record as one line, without its line end: a JSON object, or CSV fields
 // (quoted where they hold a comma, a quote or a line end). Not for Text.
-std::string RecordText(const Fields& fields, Format format);
+std::string RecordText(const core::Fields& fields, Format format);
 // The CSV header line of such records, without its line end.
-std::string CsvHeader(const Fields& fields);
+std::string CsvHeader(const core::Fields& fields);
 
 // A value as text: strings as they are, null as nothing, numbers as in JSON.
 std::string PlainValue(const nlohmann::ordered_json& value);

@@ -13,21 +13,21 @@ namespace cfg::cli {
 // The port a command works on, open, with the module's line over it.
 struct Session {
   std::string port;
-  std::unique_ptr<LineToModule> line;
+  std::unique_ptr<line::LineToModule> line;
 
-  Exchanges ExchangesOnLine() { return line->ExchangesOnLine(); }
+  line::Exchanges ExchangesOnLine() { return line->ExchangesOnLine(); }
 };
 
 // Every command but program works on one port: --port given more than once
 // is wrong usage.
-Outcome CheckOnePort(const CommonOptions& options);
+core::Outcome CheckOnePort(const CommonOptions& options);
 
 // Opens --port; with auto, the first candidate that answers the link check.
-Outcome OpenSession(const CommonOptions& options, Session& session);
+core::Outcome OpenSession(const CommonOptions& options, Session& session);
 
 // Opens port, or with auto the first candidate of scanFolder (the system's
 // ports when empty) that answers the link check: for one port of several too.
-Outcome OpenLine(const std::string& port, const std::string& scanFolder, const LineTiming& timing,
+core::Outcome OpenLine(const std::string& port, const std::string& scanFolder, const line::LineTiming& timing,
                  Session& session);
 
 }  // namespace cfg::cli

@@ -4,13 +4,13 @@
 
 namespace cfg::cli {
 
-Outcome ConfirmToWork(bool yes) {
+core::Outcome ConfirmToWork(bool yes) {
   if (yes) return {};
   const auto answer = AskOnTerminal(ToWorkQuestion);
   if (!answer)
-    return Outcome::Failure(WrongUsage,
+    return core::Outcome::Failure(core::WrongUsage,
                             "to-work needs --yes when standard input is not a terminal");
-  if (!*answer) return Outcome::Failure(WrongUsage, "not confirmed; nothing sent");
+  if (!*answer) return core::Outcome::Failure(core::WrongUsage, "not confirmed; nothing sent");
   return {};
 }
 

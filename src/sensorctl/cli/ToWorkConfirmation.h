@@ -12,6 +12,6 @@ inline constexpr char ToWorkDoneText[] =
 // The confirmation that the window asks for before its EXIT: given by --yes,
 // or asked on the terminal. No terminal and no --yes is wrong usage; "no"
 // is a failure of its own that sends nothing.
-Outcome ConfirmToWork(bool yes);
+core::Outcome ConfirmToWork(bool yes);
 
 }  // namespace cfg::cli

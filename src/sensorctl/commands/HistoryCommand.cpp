@@ -11,7 +11,7 @@
 #include "sensorctl/core/SensorName.h"  // DefaultSensorName
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::commands {
 
 namespace {
 
@@ -20,7 +20,7 @@ struct HistoryCommandOptions {
   std::string since = "24h";
   std::string until = "now";
   std::string every;
-  std::string name = DefaultSensorName;
+  std::string name = core::DefaultSensorName;
   bool utc = false;
 };
 
@@ -28,69 +28,69 @@ CLI::Validator TimeCheck() {
   return CLI::Validator(
       [](const std::string& text) {
         std::string error;
-        return InstantMs(text, 0, error) ? std::string() : error;
+        return history::InstantMs(text, 0, error) ? std::string() : error;
       },
       "");
 }
 
-void Fail(const std::string& message) { Notice("history", message); }
+void Fail(const std::string& message) { cli::Notice("history", message); }
 
-HistoryFormat FormatOf(Format format) {
+history::HistoryFormat FormatOf(cli::Format format) {
   switch (format) {
-    case Format::Csv: return HistoryFormat::Csv;
-    case Format::Json: return HistoryFormat::Json;
-    case Format::Influx: return HistoryFormat::Influx;
-    case Format::Text: break;
+    case cli::Format::Csv: return history::HistoryFormat::Csv;
+    case cli::Format::Json: return history::HistoryFormat::Json;
+    case cli::Format::Influx: return history::HistoryFormat::Influx;
+    case cli::Format::Text: break;
   }
-  return HistoryFormat::Text;
+  return history::HistoryFormat::Text;
 }
 
-int RunHistory(const CommonOptions& common, const HistoryCommandOptions& options, const std::string& path) {
+int RunHistory(const cli::CommonOptions& common, const HistoryCommandOptions& options, const std::string& path) {
   if (path.empty()) {
     Fail("which history? --history FILE, or --config FILE whose [monitor] names one (history = FILE)");
-    return WrongUsage;
+    return core::WrongUsage;
   }
-  const std::int64_t now = UnixMillis(std::chrono::system_clock::now());
+  const std::int64_t now = formats::UnixMillis(std::chrono::system_clock::now());
   std::string error;
-  const auto since = InstantMs(options.since, now, error);
-  const auto until = InstantMs(options.until, now, error);
+  const auto since = history::InstantMs(options.since, now, error);
+  const auto until = history::InstantMs(options.until, now, error);
   if (!since || !until) {
     Fail(error);
-    return WrongUsage;
+    return core::WrongUsage;
   }
   if (*until <= *since) {
     Fail("--until (" + options.until + ") is not after --since (" + options.since + ")");
-    return WrongUsage;
+    return core::WrongUsage;
   }
-  const std::unique_ptr<HistoryReader> reader = HistoryReader::Open(path, error);
+  const std::unique_ptr<history::HistoryReader> reader = history::HistoryReader::Open(path, error);
   if (!reader) {
     Fail(error);
-    return HistoryUnavailable;
+    return core::HistoryUnavailable;
   }
-  const HistoryRange range{*since, *until};
-  const HistorySeries series =
-      options.every.empty() ? reader->Raw(range) : reader->Buckets(range, *DurationMs(options.every));
-  LineOutput& out = *common.standardOutput;
-  WriteHistoryLines(series, FormatOf(common.format), options.utc, options.name,
+  const history::HistoryRange range{*since, *until};
+  const history::HistorySeries series =
+      options.every.empty() ? reader->Raw(range) : reader->Buckets(range, *history::DurationMs(options.every));
+  cli::LineOutput& out = *common.standardOutput;
+  history::WriteHistoryLines(series, FormatOf(common.format), options.utc, options.name,
                     [&out](const std::string& line) { out.Write(line); });
   if (out.Failed()) {
     Fail(out.Failure());
-    return OutputFailed;
+    return core::OutputFailed;
   }
   if (!series.error.empty()) {
     Fail(series.error);
-    return HistoryUnavailable;
+    return core::HistoryUnavailable;
   }
-  return Done;
+  return core::Done;
 }
 
 }  // namespace
 
-void AddHistoryCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+void AddHistoryCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   CLI::App* history = app.add_subcommand(
       "history", "The readings kept by monitor --history, or each bucket's minimum, mean, maximum and count; "
                  "it reads while a monitor writes");
-  history->footer(ExitCodesHelp);
+  history->footer(core::ExitCodesHelp);
   auto options = std::make_shared<HistoryCommandOptions>();
   history
       ->add_option("--history", options->path,
@@ -112,7 +112,7 @@ void AddHistoryCommand(CLI::App& app, const CommonOptions& common, CommandTable&
       ->type_name("LENGTH")
       ->check(CLI::Validator(
           [](const std::string& text) {
-            return DurationMs(text) ? std::string()
+            return history::DurationMs(text) ? std::string()
                                     : "\"" + text + "\": not a length: a whole number and s, m, h, d or w (10m, 1h)";
           },
           ""));
@@ -129,11 +129,11 @@ void AddHistoryCommand(CLI::App& app, const CommonOptions& common, CommandTable&
       if (const CLI::Option* file = monitor->get_option_no_throw("--history"); file && file->count() > 0)
         path = file->as<std::string>();
       if (const CLI::Option* name = monitor->get_option_no_throw("--name");
-          name && name->count() > 0 && options->name == DefaultSensorName)
+          name && name->count() > 0 && options->name == core::DefaultSensorName)
         options->name = name->as<std::string>();
     }
     return RunHistory(common, *options, path);
   });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::commands

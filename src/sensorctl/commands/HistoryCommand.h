@@ -5,10 +5,10 @@
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/cli/CommonOptions.h"
 
-namespace cfg::cli {
+namespace cfg::commands {
 
 // history: the readings kept by monitor --history, or their buckets, read
 // while a monitor writes them.
-void AddHistoryCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
+void AddHistoryCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands);
 
-}  // namespace cfg::cli
+}  // namespace cfg::commands

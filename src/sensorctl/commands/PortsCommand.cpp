@@ -8,13 +8,13 @@
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::commands {
 
 namespace {
 
-int RunPorts(const CommonOptions& common) {
-  const auto probes = ProbePorts(CandidatePorts(common.scanFolder), common.timing);
-  RecordWriter writer(*common.standardOutput, common.format);
+int RunPorts(const cli::CommonOptions& common) {
+  const auto probes = line::ProbePorts(CandidatePorts(common.scanFolder), common.timing);
+  cli::RecordWriter writer(*common.standardOutput, common.format);
   bool anyAnswers = false;
   for (const auto& p : probes) {
     anyAnswers = anyAnswers || p.answers;
@@ -24,23 +24,23 @@ int RunPorts(const CommonOptions& common) {
                                           : "opens, no module: " + p.detail);
     if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
                       text)) {
-      Notice("ports", common.standardOutput->Failure());
-      return OutputFailed;
+      cli::Notice("ports", common.standardOutput->Failure());
+      return core::OutputFailed;
     }
   }
-  if (anyAnswers) return Done;
-  const NoModule none = WhyNoModule(probes);
-  Notice("ports", none.what);
+  if (anyAnswers) return core::Done;
+  const line::NoModule none = line::WhyNoModule(probes);
+  cli::Notice("ports", none.what);
   return none.code;
 }
 
 }  // namespace
 
-void AddPortsCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+void AddPortsCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   CLI::App* ports = app.add_subcommand(
       "ports", "The candidate ports, which of them open and which answers the link check");
-  ports->footer(ExitCodesHelp);
+  ports->footer(core::ExitCodesHelp);
   commands.Add(ports, [&common] { return RunPorts(common); });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::commands

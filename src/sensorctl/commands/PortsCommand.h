@@ -5,9 +5,9 @@
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/cli/CommonOptions.h"
 
-namespace cfg::cli {
+namespace cfg::commands {
 
 // ports: every candidate port probed, none kept open.
-void AddPortsCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
+void AddPortsCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands);
 
-}  // namespace cfg::cli
+}  // namespace cfg::commands

@@ -11,7 +11,7 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/line/ControlEscapes.h"
 
-namespace cfg::cli {
+namespace cfg::commands {
 
 namespace {
 
@@ -25,13 +25,13 @@ struct Values {
 
 // What the exchanges brought back, for the record.
 struct Progress {
-  SensorData data;     // read
+  line::SensorData data;     // read
   int stepsDone = 0;   // adjust
 };
 
 // How the command went, as its record shows it.
 struct Shown {
-  Fields own;        // the command's own fields, the same whether it succeeded or not
+  core::Fields own;        // the command's own fields, the same whether it succeeded or not
   std::string text;  // the line shown on success
 };
 
@@ -39,8 +39,8 @@ struct ShortCommand {
   const char* name;
   const char* help;
   void (*addOptions)(CLI::App& command, Values& values);     // null: none but the common ones
-  Outcome (*beforeOpening)(const Values& values);            // null: nothing to ask first
-  Outcome (*exchange)(Exchanges& line, const Values& values, Progress& progress);
+  core::Outcome (*beforeOpening)(const Values& values);            // null: nothing to ask first
+  core::Outcome (*exchange)(line::Exchanges& line, const Values& values, Progress& progress);
   Shown (*shown)(const std::string& port, const Values& values, const Progress& progress);
 };
 
@@ -53,34 +53,34 @@ void AddAdjustOptions(CLI::App& command, Values& values) {
       ->capture_default_str();
 }
 
-Outcome AdjustSteps(Exchanges& line, const Values& values, Progress& progress) {
-  Outcome outcome;
+core::Outcome AdjustSteps(line::Exchanges& line, const Values& values, Progress& progress) {
+  core::Outcome outcome;
   for (; progress.stepsDone < values.steps; ++progress.stepsDone)
     if (outcome = line.Adjust(values.direction == "up"); !outcome.Ok()) break;
   return outcome;
 }
 
 Shown ReadShown(const std::string& port, const Values&, const Progress& progress) {
-  const SensorData& data = progress.data;
-  return {{{"channel", WholeNumberOrNull(data.channel)},
-           {"period", WholeNumberOrNull(data.period)},
-           {"temperature", NumberOrNull(data.temperature)},
+  const line::SensorData& data = progress.data;
+  return {{{"channel", formats::WholeNumberOrNull(data.channel)},
+           {"period", formats::WholeNumberOrNull(data.period)},
+           {"temperature", formats::NumberOrNull(data.temperature)},
            {"raw", data.text}},
           port + ": channel " + data.channel + ", period " + data.period + ", temperature " +
-              TemperatureText(data.temperature, "unknown") + " (\"" + EscapeControls(data.text) + "\")"};
+              cli::TemperatureText(data.temperature, "unknown") + " (\"" + line::EscapeControls(data.text) + "\")"};
 }
 
 // Name, help, options, the question first, the exchange and the record.
 const ShortCommand ShortCommandTable[] = {
     {"link", "The link check: does the module answer on the port", nullptr, nullptr,
-     [](Exchanges& line, const Values&, Progress&) { return line.CheckLink(); },
+     [](line::Exchanges& line, const Values&, Progress&) { return line.CheckLink(); },
      [](const std::string& port, const Values&, const Progress&) {
        return Shown{{}, port + ": the module answers the link check"};
      }},
     {"set", "Sends a channel and a sending period to the sensor",
-     [](CLI::App& command, Values& values) { AddParameterOptions(command, values.channel, values.period); },
+     [](CLI::App& command, Values& values) { cli::AddParameterOptions(command, values.channel, values.period); },
      nullptr,
-     [](Exchanges& line, const Values& values, Progress&) { return line.SetParameters(values.channel, values.period); },
+     [](line::Exchanges& line, const Values& values, Progress&) { return line.SetParameters(values.channel, values.period); },
      [](const std::string& port, const Values& values, const Progress&) {
        return Shown{{{"channel", values.channel}, {"period", values.period}},
                     port + ": channel " + std::to_string(values.channel) + ", period " +
@@ -94,47 +94,47 @@ const ShortCommand ShortCommandTable[] = {
                         (done == 1 ? " step" : " steps")};
      }},
     {"store", "Stores the sensor's parameters in its EEPROM", nullptr, nullptr,
-     [](Exchanges& line, const Values&, Progress&) { return line.Store(); },
+     [](line::Exchanges& line, const Values&, Progress&) { return line.Store(); },
      [](const std::string& port, const Values&, const Progress&) {
        return Shown{{}, port + ": stored in the sensor's EEPROM"};
      }},
     {"read", "Reads the sensor's channel, period and temperature", nullptr, nullptr,
-     [](Exchanges& line, const Values&, Progress& progress) { return line.ReadData(progress.data); }, ReadShown},
+     [](line::Exchanges& line, const Values&, Progress& progress) { return line.ReadData(progress.data); }, ReadShown},
     {"to-work", "Takes the sensor out of programming mode into operating mode (asks first)",
      [](CLI::App& command, Values& values) { command.add_flag("--yes,-y", values.yes, "do not ask: for scripts"); },
      // Asked before the port opens: nothing is sent unless the answer is yes.
-     [](const Values& values) { return ConfirmToWork(values.yes); },
-     [](Exchanges& line, const Values&, Progress&) { return line.ReturnToWork(); },
+     [](const Values& values) { return cli::ConfirmToWork(values.yes); },
+     [](line::Exchanges& line, const Values&, Progress&) { return line.ReturnToWork(); },
      [](const std::string& port, const Values&, const Progress&) {
-       return Shown{{}, port + ": " + ToWorkDoneText};
+       return Shown{{}, port + ": " + cli::ToWorkDoneText};
      }},
 };
 
 // One exchange on a session: the port opened, the command's exchange, its
 // record shown, its exit code given.
-int RunOnSession(const CommonOptions& common, const ShortCommand& command, const Values& values) {
+int RunOnSession(const cli::CommonOptions& common, const ShortCommand& command, const Values& values) {
   if (command.beforeOpening) {
-    const Outcome asked = command.beforeOpening(values);
-    if (!asked.Ok()) return ShowResult(common, command.name, common.port, asked, {}, "");
+    const core::Outcome asked = command.beforeOpening(values);
+    if (!asked.Ok()) return cli::ShowResult(common, command.name, common.port, asked, {}, "");
   }
-  Session session;
+  cli::Session session;
   Progress progress;
-  Outcome outcome = OpenSession(common, session);
+  core::Outcome outcome = cli::OpenSession(common, session);
   if (outcome.Ok()) {
-    Exchanges line = session.ExchangesOnLine();
+    line::Exchanges line = session.ExchangesOnLine();
     outcome = command.exchange(line, values, progress);
   }
   const Shown shown = command.shown(session.port, values, progress);
-  return ShowResult(common, command.name, session.port, outcome, shown.own, shown.text);
+  return cli::ShowResult(common, command.name, session.port, outcome, shown.own, shown.text);
 }
 
 }  // namespace
 
-void AddShortCommands(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+void AddShortCommands(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   AddPortsCommand(app, common, commands);
   for (const ShortCommand& row : ShortCommandTable) {
     CLI::App* command = app.add_subcommand(row.name, row.help);
-    command->footer(ExitCodesHelp);
+    command->footer(core::ExitCodesHelp);
     // The values live as long as the run, which the table keeps.
     auto values = std::make_shared<Values>();
     if (row.addOptions) row.addOptions(*command, *values);
@@ -142,4 +142,4 @@ void AddShortCommands(CLI::App& app, const CommonOptions& common, CommandTable& 
   }
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::commands

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // The same on every system; scripts and production lines branch on them.
 enum ExitCode : int {
@@ -35,4 +35,4 @@ inline constexpr char ExitCodesHelp[] =
     "  11 monitor --history, history: the history file cannot be used (not one, damaged,\n"
     "     newer, or written by another monitor), or a full disk kept readings out of it\n";
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

@@ -4,7 +4,7 @@
 
 #include "sensorctl/core/Reading.h"
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // The reason of a PortWaiting for a port that went away and is found back
 // at the first try (replugged while the monitor was stopped, suspended or
@@ -28,4 +28,4 @@ class MonitorObserver {
   virtual void Stopping() {}
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

@@ -4,7 +4,7 @@
 
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // How one step went: Done, or the exit code of its failure and what to tell.
 struct Outcome {
@@ -24,4 +24,4 @@ struct Outcome {
   }
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

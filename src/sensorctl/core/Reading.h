@@ -6,7 +6,7 @@
 
 #include "protocol/TemperatureValue.h"
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // One temperature report as sensorctl passes it on: to standard output, to
 // a file, to MQTT. A report that does not parse keeps its raw text and has
@@ -19,4 +19,4 @@ struct Reading {
   std::string raw;                             // the report's text, converted from Windows-1251 to UTF-8
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

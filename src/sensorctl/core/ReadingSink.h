@@ -2,7 +2,7 @@
 
 #include "sensorctl/core/Reading.h"
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // Somewhere readings go as they arrive (a file, standard output, a broker).
 // Deliver never blocks for long: a sink that talks to a server queues.
@@ -12,4 +12,4 @@ class ReadingSink {
   virtual void Deliver(const Reading& reading) = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // One result or reading as named values, in the order they are shown: what
 // every command's record is, before a format writes it.
 using Fields = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // The sensor's name is the monitor's, not one output's: MQTT's topics and
 // Home Assistant's ids, the metrics' label and the InfluxDB tag all take it.
@@ -22,4 +22,4 @@ inline std::string SensorNameProblem(const std::string& name) {
   return {};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

@@ -1,6 +1,6 @@
 #include "sensorctl/formats/DecimalValue.h"
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 std::optional<std::string> DecimalValue(const std::optional<Temperature>& temperature) {
   if (!temperature || temperature->decimal.empty()) return std::nullopt;
@@ -13,4 +13,4 @@ std::optional<std::string> DecimalValue(const std::optional<Temperature>& temper
   return text;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

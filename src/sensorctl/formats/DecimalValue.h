@@ -5,7 +5,7 @@
 
 #include "protocol/TemperatureValue.h"
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 // The sensor's decimal as data systems take a number: its digits, without
 // the fraction's trailing zeros ("21.50" gives "21.5", "21.00" gives "21",
@@ -13,4 +13,4 @@ namespace cfg::cli {
 // double, which need not hold the decimal exactly.
 std::optional<std::string> DecimalValue(const std::optional<Temperature>& temperature);
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

@@ -3,7 +3,7 @@
 #include "sensorctl/formats/DecimalValue.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string InfluxString(const std::string& text) {
   return out + "\"";
 }
 
-std::string InfluxLine(const Reading& reading, const std::string& sensor) {
+std::string InfluxLine(const core::Reading& reading, const std::string& sensor) {
   std::string line = InfluxMeasurement("temperature") + ",sensor=" + InfluxKey(sensor) + " ";
   if (const auto value = DecimalValue(reading.temperature)) line += "value=" + *value + ",";
   line += "raw=" + InfluxString(reading.raw);
@@ -46,4 +46,4 @@ std::string InfluxLine(const Reading& reading, const std::string& sensor) {
   return line;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

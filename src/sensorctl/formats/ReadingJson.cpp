@@ -8,7 +8,7 @@
 // targets compile theirs into Windows-1251.
 static_assert(sizeof("°") == 3, "the tool's literals must be compiled as UTF-8");
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 nlohmann::ordered_json NumberOrNull(const std::optional<Temperature>& value) {
   if (value && std::isfinite(value->celsius)) return nlohmann::ordered_json(value->celsius);
@@ -23,18 +23,18 @@ nlohmann::ordered_json WholeNumberOrNull(const std::string& text) {
   return nlohmann::ordered_json(value);
 }
 
-Fields ReadingFields(const Reading& reading, bool utc) {
+core::Fields ReadingFields(const core::Reading& reading, bool utc) {
   return {{"time", IsoTimestamp(reading.time, utc)},
           {"temperature", NumberOrNull(reading.temperature)},
           {"raw", reading.raw}};
 }
 
-std::string JsonLine(const Fields& fields) {
+std::string JsonLine(const core::Fields& fields) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const auto& [name, value] : fields) object[name] = value;
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string ReadingJson(const Reading& reading, bool utc) { return JsonLine(ReadingFields(reading, utc)); }
+std::string ReadingJson(const core::Reading& reading, bool utc) { return JsonLine(ReadingFields(reading, utc)); }
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

@@ -6,7 +6,7 @@
 
 #include "port/CalendarTime.h"
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc) {
   return stamp + text;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

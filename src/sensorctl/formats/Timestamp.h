@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::formats {
 
 // ISO 8601 to the millisecond with the local UTC offset
 // ("2026-12-24T09:30:00.125+01:00"), or in UTC with "Z".
@@ -14,4 +14,4 @@ std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc);
 // (rounded down, before 1970 too).
 std::int64_t UnixMillis(std::chrono::system_clock::time_point when);
 
-}  // namespace cfg::cli
+}  // namespace cfg::formats

@@ -1,7 +1,7 @@
 #include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/history/TimeText.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -36,4 +36,4 @@ void AddHistoryOptions(CLI::App& monitor, HistoryOptions& options) {
       ->capture_default_str();
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

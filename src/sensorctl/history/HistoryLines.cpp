@@ -7,17 +7,17 @@
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
 std::string Stamp(std::int64_t ms, bool utc) {
-  return IsoTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)), utc);
+  return formats::IsoTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)), utc);
 }
 
 // The decimal as data systems take a number ("21.50" is 21.5), never through a double's digits.
 std::string Plain(const std::string& decimal) {
-  return DecimalValue(Temperature{0, decimal}).value_or(std::string());
+  return formats::DecimalValue(Temperature{0, decimal}).value_or(std::string());
 }
 
 nlohmann::ordered_json Number(const std::string& decimal) {
@@ -37,7 +37,7 @@ void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat
            const std::string& sensor, const std::function<void(const std::string&)>& line) {
   const std::string time = Stamp(point.timeMs, utc);
   const std::string ns = std::to_string(point.timeMs) + "000000";
-  const std::string measurement = InfluxMeasurement("temperature") + ",sensor=" + InfluxKey(sensor) + " ";
+  const std::string measurement = formats::InfluxMeasurement("temperature") + ",sensor=" + formats::InfluxKey(sensor) + " ";
   if (series.buckets) {
     const std::string count = std::to_string(point.count);
     switch (format) {
@@ -46,7 +46,7 @@ void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat
       case HistoryFormat::Csv:
         return line(time + "," + point.min + "," + point.mean + "," + point.max + "," + count + ",,");
       case HistoryFormat::Json:
-        return line(JsonLine({{"time", time},
+        return line(formats::JsonLine({{"time", time},
                               {"min", Number(point.min)},
                               {"mean", Number(point.mean)},
                               {"max", Number(point.max)},
@@ -62,11 +62,11 @@ void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat
       return line(time + "  " + (number ? point.value + " C" : "no number  \"" + point.raw + "\""));
     case HistoryFormat::Csv: return line(time + "," + Csv(point.value) + "," + Csv(point.raw) + ",,");
     case HistoryFormat::Json:
-      return line(JsonLine({{"time", time},
+      return line(formats::JsonLine({{"time", time},
                             {"temperature", Number(point.value)},
                             {"raw", number ? nlohmann::ordered_json() : nlohmann::ordered_json(point.raw)}}));
     case HistoryFormat::Influx:
-      return line(measurement + (number ? "value=" + Plain(point.value) : "raw=" + InfluxString(point.raw)) + " " + ns);
+      return line(measurement + (number ? "value=" + Plain(point.value) : "raw=" + formats::InfluxString(point.raw)) + " " + ns);
   }
 }
 
@@ -76,7 +76,7 @@ void Gap(const HistorySeries& series, const HistoryGap& gap, HistoryFormat forma
   switch (format) {
     case HistoryFormat::Text: return line(from + "  gap until " + until + " (" + gap.why + ")");
     case HistoryFormat::Csv: return line(from + (series.buckets ? ",,,," : ",,") + "," + gap.why + "," + until);
-    case HistoryFormat::Json: return line(JsonLine({{"time", from}, {"gap", gap.why}, {"until", until}}));
+    case HistoryFormat::Json: return line(formats::JsonLine({{"time", from}, {"gap", gap.why}, {"until", until}}));
     case HistoryFormat::Influx: return;
   }
 }
@@ -96,4 +96,4 @@ void WriteHistoryLines(const HistorySeries& series, HistoryFormat format, bool u
   for (; gap != series.gaps.end(); ++gap) Gap(series, *gap, format, utc, line);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -5,7 +5,7 @@
 
 #include "sensorctl/history/HistoryQuery.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 enum class HistoryFormat { Text, Csv, Json, Influx };
 
@@ -27,4 +27,4 @@ enum class HistoryFormat { Text, Csv, Json, Influx };
 void WriteHistoryLines(const HistorySeries& series, HistoryFormat format, bool utc, const std::string& sensor,
                        const std::function<void(const std::string& line)>& line);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 // monitor --history FILE and how long it keeps what, as the command line
 // and the configuration file give them ("30d", "10y").
@@ -19,4 +19,4 @@ struct HistoryOptions {
 // --history, --history-keep-raw, --history-keep-minutes.
 void AddHistoryOptions(CLI::App& monitor, HistoryOptions& options);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

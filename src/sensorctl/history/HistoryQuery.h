@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 class SqliteDatabase;
 
@@ -99,4 +99,4 @@ class HistoryReader {
   mutable std::mutex turns_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

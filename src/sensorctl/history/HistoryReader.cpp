@@ -9,7 +9,7 @@
 #include "sensorctl/history/Sqlite.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -65,7 +65,7 @@ HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string pat
 
 HistoryReader::~HistoryReader() = default;
 
-std::int64_t HistoryReader::Now() const { return UnixMillis(std::chrono::system_clock::now()); }
+std::int64_t HistoryReader::Now() const { return formats::UnixMillis(std::chrono::system_clock::now()); }
 
 void HistoryReader::Failed(int step, HistorySeries& series) const {
   if (step == SQLITE_DONE || step == SQLITE_ROW || !series.error.empty()) return;
@@ -192,4 +192,4 @@ std::optional<HistoryPoint> HistoryReader::Latest() const {
   return ReadingPoint(query);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -8,7 +8,7 @@
 #include "port/WriterLock.h"
 #include "sensorctl/history/Sqlite.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::st
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 class SqliteDatabase;
 
@@ -26,4 +26,4 @@ bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::
 // page is found by the query that reads it).
 bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -11,7 +11,7 @@
 #include "sensorctl/history/Sqlite.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -60,7 +60,7 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, Histor
   return store;
 }
 
-std::int64_t HistoryStore::NowMs() const { return UnixMillis(now_()); }
+std::int64_t HistoryStore::NowMs() const { return formats::UnixMillis(now_()); }
 
 bool HistoryStore::Begin(std::string& error) {
   // The file looked at before anything may write it: another program's
@@ -253,9 +253,9 @@ void HistoryStore::OpenGap(const char* why, std::int64_t since) { Add(Entry{Entr
 
 void HistoryStore::EndGap(const char* why, std::int64_t until) { Add(Entry{Entry::GapEnds, until, {}, {}, {}, why}); }
 
-void HistoryStore::Deliver(const Reading& reading) {
+void HistoryStore::Deliver(const core::Reading& reading) {
   Entry entry;
-  entry.t = UnixMillis(reading.time);
+  entry.t = formats::UnixMillis(reading.time);
   if (reading.temperature && !reading.temperature->decimal.empty()) {
     const std::string& decimal = reading.temperature->decimal;
     entry.centi = HundredthsOf(decimal);
@@ -312,4 +312,4 @@ void HistoryStore::Stopping() {
          " could not be written before the end");
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -15,7 +15,7 @@ namespace cfg {
 class WriterLock;
 }
 
-namespace cfg::cli {
+namespace cfg::history {
 
 class SqliteDatabase;
 class SqliteStatement;
@@ -37,7 +37,7 @@ struct HistoryRetention {
 // at once and waits in memory, up to MaxWaiting readings and events, to be
 // written in order, once, when there is room; the other outputs go on.
 // One monitor a file: a second is refused at Open.
-class HistoryStore : public ReadingSink, public MonitorObserver {
+class HistoryStore : public core::ReadingSink, public core::MonitorObserver {
  public:
   using Say = std::function<void(const std::string& line)>;
   using Now = std::function<std::chrono::system_clock::time_point()>;
@@ -55,7 +55,7 @@ class HistoryStore : public ReadingSink, public MonitorObserver {
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
-  void Deliver(const Reading& reading) override;
+  void Deliver(const core::Reading& reading) override;
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;
   void LoopAlive() override;
@@ -110,4 +110,4 @@ class HistoryStore : public ReadingSink, public MonitorObserver {
   std::int64_t lastIntervalMs_ = 0;   // between its last two readings
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string MeanText(std::int64_t sum, std::uint64_t count) {
   return HundredthsText(quotient);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 // The history's numbers: degrees in integer hundredths, so that a minimum,
 // a sum and a mean are exact decimal arithmetic, never a double's.
@@ -20,4 +20,4 @@ std::string HundredthsText(std::int64_t hundredths);
 // (half away from zero): sum 6355, count 3 gives "21.18".
 std::string MeanText(std::int64_t sum, std::uint64_t count);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

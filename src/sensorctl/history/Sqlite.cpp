@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) {
   prepared_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement_, nullptr);
@@ -97,4 +97,4 @@ bool SqliteDiskFull(const SqliteDatabase& db) {
          (code == SQLITE_IOERR && (system == ENOSPC || system == WindowsDiskFull || system == WindowsHandleDiskFull));
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

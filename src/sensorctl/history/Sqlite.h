@@ -7,7 +7,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace cfg::cli {
+namespace cfg::history {
 
 // The few calls of SQLite the history makes, with owners for the
 // connection and its statements. Errors come back as SQLite's codes and
@@ -81,4 +81,4 @@ std::string SqliteErrorText(int code);
 // that cannot grow).
 bool SqliteDiskFull(const SqliteDatabase& db);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

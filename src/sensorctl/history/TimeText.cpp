@@ -3,7 +3,7 @@
 #include <cctype>
 #include <ctime>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowM
   return std::nullopt;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

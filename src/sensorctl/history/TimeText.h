@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::history {
 
 // The times `sensorctl history` and the page's API take.
 
@@ -23,4 +23,4 @@ std::optional<std::int64_t> DurationMs(const std::string& text);
 // Nothing, with error saying what the text should be, for anything else.
 std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -13,7 +13,7 @@
 #include "sensorctl/http/PageAssets.h"
 #include "sensorctl/http/PageText.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 namespace {
 
@@ -48,16 +48,16 @@ std::string QueryValue(const HttpRequest& request, const std::string& key, const
 
 // since and until as `sensorctl history` takes them (24h, 7d, an ISO date
 // or time, Unix milliseconds), since before until. Nothing with error set.
-std::optional<HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs, std::string& error) {
+std::optional<history::HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs, std::string& error) {
   const std::string since = QueryValue(request, "since", "24h");
   const std::string until = QueryValue(request, "until", "now");
   std::string problem;
-  const std::optional<std::int64_t> from = InstantMs(since, nowMs, problem);
+  const std::optional<std::int64_t> from = history::InstantMs(since, nowMs, problem);
   if (!from) {
     error = "since=" + since + ": " + problem;
     return std::nullopt;
   }
-  const std::optional<std::int64_t> to = InstantMs(until, nowMs, problem);
+  const std::optional<std::int64_t> to = history::InstantMs(until, nowMs, problem);
   if (!to) {
     error = "until=" + until + ": " + problem;
     return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<HistoryRange> RangeOf(const HttpRequest& request, std::int64_t now
     error = "since=" + since + " is not before until=" + until;
     return std::nullopt;
   }
-  return HistoryRange{*from, *to};
+  return history::HistoryRange{*from, *to};
 }
 
 std::optional<std::size_t> PointsOf(const HttpRequest& request, std::string& error) {
@@ -83,7 +83,7 @@ std::optional<std::size_t> PointsOf(const HttpRequest& request, std::string& err
   return points;
 }
 
-nlohmann::json PointJson(const HistoryPoint& point, bool bucket) {
+nlohmann::json PointJson(const history::HistoryPoint& point, bool bucket) {
   nlohmann::json json{{"t", point.timeMs}};
   if (bucket) {
     json["min"] = point.min;
@@ -222,19 +222,19 @@ HttpAnswer GatewaySite::State() const {
 HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
   if (!history_) return JsonError(404, "no history is kept: start the monitor with --history FILE");
   std::string error;
-  const std::optional<HistoryRange> range = RangeOf(request, nowMs_(), error);
+  const std::optional<history::HistoryRange> range = RangeOf(request, nowMs_(), error);
   const std::optional<std::size_t> points = range ? PointsOf(request, error) : std::nullopt;
   if (!points) return JsonError(400, error);
-  const std::optional<HistorySeries> series = history_->AtMost(*range, *points, error);
+  const std::optional<history::HistorySeries> series = history_->AtMost(*range, *points, error);
   if (!series) return JsonError(503, error);
   nlohmann::json json{{"since", range->sinceMs},
                       {"until", range->untilMs},
                       {"buckets", series->buckets},
                       {"bucketMs", series->bucketMs}};
   nlohmann::json& list = json["points"] = nlohmann::json::array();
-  for (const HistoryPoint& point : series->points) list.push_back(PointJson(point, series->buckets));
+  for (const history::HistoryPoint& point : series->points) list.push_back(PointJson(point, series->buckets));
   nlohmann::json& gaps = json["gaps"] = nlohmann::json::array();
-  for (const HistoryGap& gap : series->gaps)
+  for (const history::HistoryGap& gap : series->gaps)
     gaps.push_back({{"from", gap.fromMs}, {"until", gap.untilMs}, {"why", gap.why}});
   return Made(200, JsonType, JsonText(json) + "\n");
 }
@@ -242,12 +242,12 @@ HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
 HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {
   if (!history_) return Made(404, TextType, "No history is kept: start the monitor with --history FILE\n");
   std::string error;
-  const std::optional<HistoryRange> range = RangeOf(request, nowMs_(), error);
+  const std::optional<history::HistoryRange> range = RangeOf(request, nowMs_(), error);
   if (!range) return Made(400, TextType, error + "\n");
-  std::optional<HistorySeries> series;
+  std::optional<history::HistorySeries> series;
   const auto every = request.query.find("every");
   if (every != request.query.end()) {
-    const std::optional<std::int64_t> bucketMs = DurationMs(every->second);
+    const std::optional<std::int64_t> bucketMs = history::DurationMs(every->second);
     if (!bucketMs) return Made(400, TextType, "every=" + every->second + ": a length such as 10m, 1h or 1d\n");
     series = history_->Buckets(*range, *bucketMs, error);
   } else {
@@ -256,7 +256,7 @@ HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {
   if (!series) return Made(503, TextType, error + "\n");
   const MetricsSnapshot now = state_.Snapshot();
   std::string body;
-  WriteHistoryLines(*series, HistoryFormat::Csv, false, now.sensor, [&body](const std::string& line) {
+  history::WriteHistoryLines(*series, history::HistoryFormat::Csv, false, now.sensor, [&body](const std::string& line) {
     body += line;
     body += "\r\n";  // as RFC 4180 ends its records
   });
@@ -266,4 +266,4 @@ HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {
   return answer;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

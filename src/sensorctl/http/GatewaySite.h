@@ -8,7 +8,7 @@
 #include "sensorctl/http/HttpServer.h"
 #include "sensorctl/http/LiveState.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // What the gateway's HTTP server answers, every path read-only:
 //   /                  the page: the temperature, the state, the plot
@@ -56,4 +56,4 @@ class GatewaySite {
   bool loopbackNamesOnly_ = false;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

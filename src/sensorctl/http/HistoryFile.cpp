@@ -2,14 +2,14 @@
 
 #include <utility>
 
-namespace cfg::cli {
+namespace cfg::http {
 
 HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
 
 HistoryFile::~HistoryFile() = default;
 
-const HistoryReader* HistoryFile::Reader(std::string& error) const {
-  if (!reader_) reader_ = HistoryReader::Open(path_, error);
+const history::HistoryReader* HistoryFile::Reader(std::string& error) const {
+  if (!reader_) reader_ = history::HistoryReader::Open(path_, error);
   return reader_.get();
 }
 
@@ -17,7 +17,7 @@ namespace {
 
 // A series read only in part is no answer: the page would draw a hole
 // that is no gap.
-std::optional<HistorySeries> Whole(HistorySeries series, std::string& error) {
+std::optional<history::HistorySeries> Whole(history::HistorySeries series, std::string& error) {
   if (series.error.empty()) return series;
   error = series.error;
   return std::nullopt;
@@ -25,17 +25,17 @@ std::optional<HistorySeries> Whole(HistorySeries series, std::string& error) {
 
 }  // namespace
 
-std::optional<HistorySeries> HistoryFile::AtMost(HistoryRange range, std::size_t points, std::string& error) const {
-  const HistoryReader* reader = Reader(error);
+std::optional<history::HistorySeries> HistoryFile::AtMost(history::HistoryRange range, std::size_t points, std::string& error) const {
+  const history::HistoryReader* reader = Reader(error);
   if (!reader) return std::nullopt;
   return Whole(reader->AtMost(range, points), error);
 }
 
-std::optional<HistorySeries> HistoryFile::Buckets(HistoryRange range, std::int64_t bucketMs,
+std::optional<history::HistorySeries> HistoryFile::Buckets(history::HistoryRange range, std::int64_t bucketMs,
                                                   std::string& error) const {
-  const HistoryReader* reader = Reader(error);
+  const history::HistoryReader* reader = Reader(error);
   if (!reader) return std::nullopt;
   return Whole(reader->Buckets(range, bucketMs), error);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -5,7 +5,7 @@
 
 #include "sensorctl/http/HistorySource.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // The history file that monitor --history writes, read for the page with a
 // reader of its own, opened at the first request (and again after one that
@@ -15,14 +15,14 @@ class HistoryFile : public HistorySource {
   explicit HistoryFile(std::string path);
   ~HistoryFile() override;
 
-  std::optional<HistorySeries> AtMost(HistoryRange range, std::size_t points, std::string& error) const override;
-  std::optional<HistorySeries> Buckets(HistoryRange range, std::int64_t bucketMs, std::string& error) const override;
+  std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points, std::string& error) const override;
+  std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs, std::string& error) const override;
 
  private:
-  const HistoryReader* Reader(std::string& error) const;
+  const history::HistoryReader* Reader(std::string& error) const;
 
   std::string path_;
-  mutable std::unique_ptr<HistoryReader> reader_;
+  mutable std::unique_ptr<history::HistoryReader> reader_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -7,7 +7,7 @@
 
 #include "sensorctl/history/HistoryQuery.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // The kept readings as the page asks for them, on the server's thread.
 class HistorySource {
@@ -16,10 +16,10 @@ class HistorySource {
   // The readings in the range, or buckets when they are more than `points`
   // (HistoryReader::AtMost). Nothing, with error set, when the store cannot
   // be read.
-  virtual std::optional<HistorySeries> AtMost(HistoryRange range, std::size_t points, std::string& error) const = 0;
+  virtual std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points, std::string& error) const = 0;
   // Buckets of bucketMs (HistoryReader::Buckets).
-  virtual std::optional<HistorySeries> Buckets(HistoryRange range, std::int64_t bucketMs,
+  virtual std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs,
                                                std::string& error) const = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -3,7 +3,7 @@
 #include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/http/MetricsAddress.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string ServedAddress(const std::string& http, const std::string& metrics, s
   return {};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -6,7 +6,7 @@ namespace CLI {
 class App;
 }
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // Adds --http HOST:PORT and --metrics HOST:PORT to `monitor`: two names of
 // one server, which serves the page, its API and /metrics. An address that
@@ -18,4 +18,4 @@ void AddHttpOptions(CLI::App& monitor, std::string& http, std::string& metrics);
 std::string ServedAddress(const std::string& http, const std::string& metrics, std::string& option,
                           std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -7,7 +7,7 @@
 #include "sensorctl/formats/Timestamp.h"
 #include "version/ProjectVersion.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 namespace {
 
@@ -29,7 +29,7 @@ MetricsState::MetricsState(std::string sensor, bool mqtt, std::int64_t silenceAf
   snapshot_.silenceAfterMs = silenceAfterMs;
 }
 
-void MetricsState::BrokerOpened(const BrokerSink* broker) {
+void MetricsState::BrokerOpened(const mqtt::BrokerSink* broker) {
   std::lock_guard<std::mutex> lock(mutex_);
   broker_ = broker;
 }
@@ -54,10 +54,10 @@ void MetricsState::Stopping() {
   snapshot_.waitingFor = "stopping";
 }
 
-void MetricsState::ReadingReceived(const Reading& reading) {
+void MetricsState::ReadingReceived(const core::Reading& reading) {
   // The texts are made before the lock: a scrape never waits on them.
-  auto temperature = DecimalValue(reading.temperature);
-  const std::int64_t millis = UnixMillis(reading.time);
+  auto temperature = formats::DecimalValue(reading.temperature);
+  const std::int64_t millis = formats::UnixMillis(reading.time);
   std::string seconds = SecondsText(millis);
   std::string raw = reading.raw;
   std::string decimal = reading.temperature ? reading.temperature->decimal : std::string();
@@ -76,14 +76,14 @@ void MetricsState::ReadingReceived(const Reading& reading) {
 
 MetricsSnapshot MetricsState::Snapshot() const {
   MetricsSnapshot copy;
-  const BrokerSink* broker = nullptr;
+  const mqtt::BrokerSink* broker = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     copy = snapshot_;
     broker = broker_;
   }
   if (broker) {  // until it is opened: not connected, nothing dropped
-    const BrokerStatus status = broker->Status();
+    const mqtt::BrokerStatus status = broker->Status();
     copy.brokerConnected = status.connected;
     copy.brokerDropped = status.dropped;
   }
@@ -101,4 +101,4 @@ std::unique_ptr<HttpEndpoint> HttpEndpoint::Start(const MetricsAddress& address,
   return endpoint;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

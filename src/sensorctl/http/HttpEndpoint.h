@@ -14,12 +14,12 @@
 #include "sensorctl/http/MetricsSnapshot.h"
 #include "sensorctl/mqtt/MqttSink.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // monitor --http or --metrics: what the monitor loop tells it, kept for the
 // scrapes and the page. The loop only takes a short lock to count; the
 // server's thread renders.
-class MetricsState : public MonitorObserver, public LiveState {
+class MetricsState : public core::MonitorObserver, public LiveState {
  public:
   // mqtt: --mqtt given, so the broker's state is shown (not connected
   // until BrokerOpened). silenceAfterMs: how long without a reading is
@@ -28,18 +28,18 @@ class MetricsState : public MonitorObserver, public LiveState {
 
   // The --mqtt sink, asked for its state at each scrape from now on. It
   // must outlive this state.
-  void BrokerOpened(const BrokerSink* broker);
+  void BrokerOpened(const mqtt::BrokerSink* broker);
 
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;
-  void ReadingReceived(const Reading& reading) override;
+  void ReadingReceived(const core::Reading& reading) override;
   void Stopping() override;
 
   MetricsSnapshot Snapshot() const override;
 
  private:
   mutable std::mutex mutex_;
-  const BrokerSink* broker_ = nullptr;
+  const mqtt::BrokerSink* broker_ = nullptr;
   MetricsSnapshot snapshot_;  // all but the broker's part
 };
 
@@ -70,4 +70,4 @@ class HttpEndpoint : public MetricsState {
   std::unique_ptr<HttpServer> server_;  // first to go: no request outlives the state or the site
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -9,7 +9,7 @@
 
 #include "sensorctl/http/MetricsAddress.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // A request as the gateway's site reads it: nothing in it can change the
 // gateway, and only GET and HEAD reach a page.
@@ -45,4 +45,4 @@ std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const
                                             std::function<HttpAnswer(const HttpRequest&)> answer,
                                             std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

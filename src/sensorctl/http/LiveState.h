@@ -2,7 +2,7 @@
 
 #include "sensorctl/http/MetricsSnapshot.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // The monitor's state as the site asks for it at each request, from the
 // server's thread.
@@ -12,4 +12,4 @@ class LiveState {
   virtual MetricsSnapshot Snapshot() const = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

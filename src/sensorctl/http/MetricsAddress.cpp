@@ -2,14 +2,14 @@
 
 #include "sensorctl/net/HostPort.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error) {
   const std::string example = " (HOST:PORT, [IPv6]:PORT or PORT, e.g. 127.0.0.1:8424)";
   // A port alone: this machine only.
   const bool portAlone = text.find_first_of(":[") == std::string::npos;
   std::string problem;
-  const std::optional<HostPort> split = SplitHostPort(portAlone ? ":" + text : text, 0, problem);
+  const std::optional<net::HostPort> split = net::SplitHostPort(portAlone ? ":" + text : text, 0, problem);
   if (!split) {
     error = text + ": " + problem + example;
     return std::nullopt;
@@ -39,4 +39,4 @@ std::string PageUrl(const MetricsAddress& address) {
   return "http://" + Authority(local) + "/";
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

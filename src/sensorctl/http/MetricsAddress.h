@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // Where --metrics serves: HOST:PORT, [IPv6]:PORT, or a PORT alone on
 // 127.0.0.1. Every interface only when asked for (0.0.0.0:PORT, [::]:PORT);
@@ -24,4 +24,4 @@ std::string Authority(const MetricsAddress& address);
 // http://HOST:PORT/, with every interface (0.0.0.0, ::) as the loopback.
 std::string PageUrl(const MetricsAddress& address);
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // What the metrics and the page say at one moment, its numbers as text where
 // they came from the sensor (the decimal it wrote, never a double's digits).
@@ -37,4 +37,4 @@ std::string PrometheusLabelValue(const std::string& text);
 // The Content-Type of that format.
 inline constexpr char PrometheusContentType[] = "text/plain; version=0.0.4; charset=utf-8";
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -12,7 +12,7 @@
 
 // libmicrohttpd does the HTTP; this file opens the listening socket itself
 // (to say why an address cannot be had) and hands each request to the site.
-namespace cfg::cli {
+namespace cfg::http {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const
   return server;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

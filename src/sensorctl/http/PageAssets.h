@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // A file of the page, built into the program (the page's folder and the
 // chart library, embedded by CMake into PageAssets.cpp): the gateway serves
@@ -18,4 +18,4 @@ struct PageAsset {
 // The one at `path`, or null.
 const PageAsset* FindPageAsset(const std::string& path);
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -1,6 +1,6 @@
 #include "sensorctl/http/PageText.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 std::string HtmlEscaped(const std::string& text) {
   std::string out;
@@ -41,4 +41,4 @@ std::string ScriptJson(const nlohmann::json& value) {
   return out;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

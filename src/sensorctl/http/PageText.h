@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace cfg::cli {
+namespace cfg::http {
 
 // Text put into the page's HTML, between tags or in an attribute's quotes:
 // & < > " ' as character references.
@@ -19,4 +19,4 @@ std::string JsonText(const nlohmann::json& value);
 // text in it ends the script element or is read as markup.
 std::string ScriptJson(const nlohmann::json& value);
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

@@ -2,7 +2,7 @@
 
 #include "sensorctl/http/MetricsSnapshot.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string PrometheusExposition(const MetricsSnapshot& s) {
   return out;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::http

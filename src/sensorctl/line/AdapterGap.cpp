@@ -4,7 +4,7 @@
 
 #include "port/AdapterLatency.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 LineTiming TimingForLatency(const LineTiming& timing, std::optional<int> latencyMs) {
   LineTiming onPort = timing;
@@ -19,4 +19,4 @@ LineTiming TimingOnPort(const LineTiming& timing, const std::string& port) {
   return TimingForLatency(timing, AdapterLatencyMs(port));
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

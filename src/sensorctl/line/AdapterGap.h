@@ -5,7 +5,7 @@
 
 #include "sensorctl/line/ModuleLine.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 // An adapter hands what it receives to the host each time its latency timer
 // runs out (FTDI's: 16 ms unless set otherwise), so a report can arrive in
@@ -24,4 +24,4 @@ LineTiming TimingForLatency(const LineTiming& timing, std::optional<int> latency
 // The same with the latency timer of the adapter behind the port of that name.
 LineTiming TimingOnPort(const LineTiming& timing, const std::string& port);
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

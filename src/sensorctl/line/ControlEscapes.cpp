@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace cfg::cli {
+namespace cfg::line {
 
 std::string EscapeControls(const std::string& utf8) {
   std::string shown;
@@ -32,4 +32,4 @@ std::string EscapeControls(const std::string& utf8) {
   return shown;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

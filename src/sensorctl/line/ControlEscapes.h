@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::line {
 
 // Text from the radio as the text format shows it: a terminal must never
 // get a report's control bytes raw (a CR or LF would break the one line, an
@@ -12,4 +12,4 @@ namespace cfg::cli {
 // Everything else, UTF-8 included, stays as it is.
 std::string EscapeControls(const std::string& utf8);
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

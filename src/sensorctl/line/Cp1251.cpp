@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace cfg::cli {
+namespace cfg::line {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::string Utf8FromCp1251(const std::string& text) {
   return out;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -8,12 +8,12 @@
 #include "sensorctl/line/ControlEscapes.h"
 #include "sensorctl/line/Cp1251.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
-Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+core::Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
                             const std::string& what, ReceivedResponse& answer) {
   if (!line_.Send(CommandBytes(command, arguments)))
-    return Outcome::Failure(PortUnavailable, port_ + ": went away (the write failed)",
+    return core::Outcome::Failure(core::PortUnavailable, port_ + ": went away (the write failed)",
                             "went away (the write failed)");
   const ExpectedAnswer expected = AnswerTo(command);
   std::string answers(1, expected.done);
@@ -21,42 +21,42 @@ Outcome Exchanges::Exchange(const char* command, std::initializer_list<std::int3
   const std::string within = " within " + std::to_string(line_.Timing().answerTimeoutMs) + " ms";
   switch (line_.Await(answers, answer)) {
     case Awaited::Gone:
-      return Outcome::Failure(PortUnavailable, port_ + ": went away", "went away");
+      return core::Outcome::Failure(core::PortUnavailable, port_ + ": went away", "went away");
     case Awaited::NoAnswer:
-      return Outcome::Failure(NoAnswer, "no answer to " + what + within, "no answer" + within);
+      return core::Outcome::Failure(core::NoAnswer, "no answer to " + what + within, "no answer" + within);
     case Awaited::Answer:
       break;
   }
   if (answer.letter == expected.refused)
-    return Outcome::Failure(SensorRefused, "the sensor answered \"N\" to " + what,
+    return core::Outcome::Failure(core::SensorRefused, "the sensor answered \"N\" to " + what,
                             "the sensor answered \"N\"");
   return {};
 }
 
-Outcome Exchanges::CheckLink() {
+core::Outcome Exchanges::CheckLink() {
   ReceivedResponse answer;
   return Exchange(LinkCheck, {}, "the link check", answer);
 }
 
-Outcome Exchanges::SetParameters(int channel, int period) {
+core::Outcome Exchanges::SetParameters(int channel, int period) {
   ReceivedResponse answer;
   return Exchange(cfg::SetParameters, {channel, period}, "set", answer);
 }
 
-Outcome Exchanges::Adjust(bool up) {
+core::Outcome Exchanges::Adjust(bool up) {
   ReceivedResponse answer;
   return Exchange(AdjustCorrection, {up ? CorrectionUp : CorrectionDown},
                   up ? "adjust up" : "adjust down", answer);
 }
 
-Outcome Exchanges::Store() {
+core::Outcome Exchanges::Store() {
   ReceivedResponse answer;
   return Exchange(StoreEeprom, {}, "store", answer);
 }
 
-Outcome Exchanges::ReadData(SensorData& data) {
+core::Outcome Exchanges::ReadData(SensorData& data) {
   ReceivedResponse answer;
-  Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
+  core::Outcome outcome = Exchange(cfg::ReadData, {}, "read", answer);
   if (!outcome.Ok()) return outcome;
   // The fields are where the module's single-byte characters put them;
   // what the tool keeps of them is UTF-8.
@@ -64,7 +64,7 @@ Outcome Exchanges::ReadData(SensorData& data) {
   // A cut report's fields would be read from the wrong places ("D3 1" is
   // no period 1): only a whole one counts.
   if (answer.text.size() < DataReportWholeLength)
-    return Outcome::Failure(NoAnswer, "the sensor's answer was cut: \"" + std::string(DataReport) +
+    return core::Outcome::Failure(core::NoAnswer, "the sensor's answer was cut: \"" + std::string(DataReport) +
                                           EscapeControls(data.text) + "\" holds " +
                                           std::to_string(answer.text.size()) + " of a data report's " +
                                           std::to_string(DataReportWholeLength) + " characters");
@@ -75,9 +75,9 @@ Outcome Exchanges::ReadData(SensorData& data) {
   return outcome;
 }
 
-Outcome Exchanges::ReturnToWork() {
+core::Outcome Exchanges::ReturnToWork() {
   ReceivedResponse answer;
   return Exchange(cfg::ReturnToWork, {}, "to-work", answer);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

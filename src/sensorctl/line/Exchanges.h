@@ -9,7 +9,7 @@
 #include "sensorctl/line/ModuleLine.h"
 #include "sensorctl/core/Outcome.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 // What a DataReport says: its fields as the window reads them, in UTF-8
 // like every text in the tool (the module's Windows-1251 goes no further
@@ -27,20 +27,20 @@ class Exchanges {
  public:
   Exchanges(ModuleLine& line, std::string port) : line_(line), port_(std::move(port)) {}
 
-  Outcome CheckLink();
-  Outcome SetParameters(int channel, int period);
-  Outcome Adjust(bool up);
-  Outcome Store();
-  Outcome ReadData(SensorData& data);
-  Outcome ReturnToWork();
+  core::Outcome CheckLink();
+  core::Outcome SetParameters(int channel, int period);
+  core::Outcome Adjust(bool up);
+  core::Outcome Store();
+  core::Outcome ReadData(SensorData& data);
+  core::Outcome ReturnToWork();
 
  private:
   // The command and its arguments in one write, then its answer awaited.
-  Outcome Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
+  core::Outcome Exchange(const char* command, std::initializer_list<std::int32_t> arguments,
                    const std::string& what, ReceivedResponse& answer);
 
   ModuleLine& line_;
   std::string port_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -3,7 +3,7 @@
 #include "port/PortAccess.h"
 #include "sensorctl/line/AdapterGap.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 std::unique_ptr<LineToModule> LineToModule::Open(const std::string& port, const LineTiming& timing,
                                                  std::string& error) {
@@ -22,4 +22,4 @@ std::unique_ptr<WaitableChannel> LineToModule::Release(std::unique_ptr<LineToMod
   return line ? std::move(line->owned_) : nullptr;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

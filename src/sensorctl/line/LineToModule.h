@@ -7,7 +7,7 @@
 #include "sensorctl/line/Exchanges.h"
 #include "sensorctl/line/ModuleLine.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 // A line to the module on one port: the port open, the timing set for the
 // adapter behind it (AdapterGap), and the module's line over it. Made here
@@ -37,4 +37,4 @@ class LineToModule {
   ModuleLine line_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

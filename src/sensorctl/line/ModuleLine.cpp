@@ -6,7 +6,7 @@
 #include "protocol/Letters.h"
 #include "protocol/ReportFields.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool ModuleLine::Listen(std::chrono::steady_clock::duration length,
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -10,7 +10,7 @@
 #include "protocol/Response.h"
 #include "protocol/SerialChannel.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 struct LineTiming {
   int answerTimeoutMs;  // from the end of a command to its answer letter
@@ -82,4 +82,4 @@ class ModuleLine {
   bool gone_ = false;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

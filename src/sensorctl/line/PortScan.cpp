@@ -1,6 +1,6 @@
 #include "sensorctl/line/PortScan.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const LineTiming& timing,
                                   std::unique_ptr<LineToModule>* keep) {
@@ -11,7 +11,7 @@ std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const L
     auto line = LineToModule::Open(port, timing, probe.detail);
     probe.opens = line != nullptr;
     if (line) {
-      const Outcome outcome = line->ExchangesOnLine().CheckLink();
+      const core::Outcome outcome = line->ExchangesOnLine().CheckLink();
       probe.answers = outcome.Ok();
       probe.detail = outcome.message;
     }
@@ -30,9 +30,9 @@ NoModule WhyNoModule(const std::vector<PortProbe>& probes) {
     std::string& names = p.opens ? opened : closed;
     names += (names.empty() ? "" : ", ") + p.port;
   }
-  if (probes.empty()) return {PortUnavailable, "no serial port found", ""};
-  if (opened.empty()) return {PortUnavailable, "none of the ports opens", closed};
-  return {NoAnswer, "no module answers the link check", opened};
+  if (probes.empty()) return {core::PortUnavailable, "no serial port found", ""};
+  if (opened.empty()) return {core::PortUnavailable, "none of the ports opens", closed};
+  return {core::NoAnswer, "no module answers the link check", opened};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -8,7 +8,7 @@
 #include "sensorctl/line/LineToModule.h"
 #include "sensorctl/line/ModuleLine.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 struct PortProbe {
   std::string port;
@@ -27,10 +27,10 @@ std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const L
 // no answer. ports names those it is about ("COM3, COM4"): the ones that
 // do not open, or those that opened.
 struct NoModule {
-  ExitCode code = PortUnavailable;
+  core::ExitCode code = core::PortUnavailable;
   std::string what;   // "no serial port found", "none of the ports opens", "no module answers the link check"
   std::string ports;
 };
 NoModule WhyNoModule(const std::vector<PortProbe>& probes);
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

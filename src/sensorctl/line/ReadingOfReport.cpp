@@ -3,10 +3,10 @@
 #include "protocol/TemperatureValue.h"
 #include "sensorctl/line/Cp1251.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
-Reading ReadingOfReport(const ReceivedResponse& report) {
-  return Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text)};
+core::Reading ReadingOfReport(const ReceivedResponse& report) {
+  return core::Reading{report.arrived, TemperatureReportValue(report.text), Utf8FromCp1251(report.text)};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -3,10 +3,10 @@
 #include "sensorctl/line/ModuleLine.h"
 #include "sensorctl/core/Reading.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 
 // A TemperatureReport as a reading: stamped with its arrival, the number
 // when its readout parses, the text in UTF-8.
-Reading ReadingOfReport(const ReceivedResponse& report);
+core::Reading ReadingOfReport(const ReceivedResponse& report);
 
-}  // namespace cfg::cli
+}  // namespace cfg::line

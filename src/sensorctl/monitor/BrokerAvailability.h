@@ -3,18 +3,18 @@
 #include "sensorctl/mqtt/MqttSink.h"
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // The availability topic follows the port: "offline" while the monitor
 // waits for it, "online" once it is open.
-class BrokerAvailability : public MonitorObserver {
+class BrokerAvailability : public core::MonitorObserver {
  public:
-  explicit BrokerAvailability(BrokerSink& broker) : broker_(broker) {}
+  explicit BrokerAvailability(mqtt::BrokerSink& broker) : broker_(broker) {}
   void PortOpened(const std::string&) override { broker_.SetPortAvailable(true); }
   void PortWaiting(const std::string&, const std::string&) override { broker_.SetPortAvailable(false); }
 
  private:
-  BrokerSink& broker_;
+  mqtt::BrokerSink& broker_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

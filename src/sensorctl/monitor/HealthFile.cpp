@@ -5,7 +5,7 @@
 
 #include "port/ReportFiles.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 namespace {
 
@@ -66,7 +66,7 @@ void HealthFile::PortWaiting(const std::string& port, const std::string& reason)
   Update(true);
 }
 
-void HealthFile::ReadingReceived(const Reading&) {
+void HealthFile::ReadingReceived(const core::Reading&) {
   quietSince_ = now_();
   Update(false);
 }
@@ -127,4 +127,4 @@ HealthVerdict JudgeHealthFile(const std::string& contents, HealthFile::WallClock
   return {verdict == "healthy", verdict + ": " + what};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

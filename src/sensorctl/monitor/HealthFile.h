@@ -8,7 +8,7 @@
 
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // monitor --health-file: a small file saying whether the monitor is
 // healthy, for `sensorctl health` (a container's HEALTHCHECK). Unhealthy
@@ -22,7 +22,7 @@ namespace cfg::cli {
 //   healthy                          (or unhealthy)
 //   port /dev/ttyUSB0 open           (what the verdict is about)
 //   written 1767471234               (Unix seconds)
-class HealthFile : public MonitorObserver {
+class HealthFile : public core::MonitorObserver {
  public:
   using Clock = std::chrono::steady_clock;
   using WallClock = std::chrono::system_clock;
@@ -49,7 +49,7 @@ class HealthFile : public MonitorObserver {
 
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;
-  void ReadingReceived(const Reading& reading) override;
+  void ReadingReceived(const core::Reading& reading) override;
   void LoopAlive() override;
 
  private:
@@ -82,4 +82,4 @@ struct HealthVerdict {
 inline constexpr int StaleSeconds = 3 * HealthFile::HeartbeatSeconds;
 HealthVerdict JudgeHealthFile(const std::string& contents, HealthFile::WallClock::time_point now);
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

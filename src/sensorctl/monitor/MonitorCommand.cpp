@@ -13,13 +13,13 @@
 #include "sensorctl/cli/SensorNameOption.h"
 #include "sensorctl/core/SensorName.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 
-void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+void AddMonitorCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   CLI::App* monitor = app.add_subcommand(
       "monitor", "Every temperature report with a time stamp, until --duration or Ctrl+C");
-  monitor->footer(ExitCodesHelp);
+  monitor->footer(core::ExitCodesHelp);
   auto options = std::make_shared<MonitorOptions>();  // lives as long as the callback
   monitor->add_option("--duration", options->durationSeconds, "S: stop after this long (0: never)")
       // Up to some 30 years: the clock holds that. NaN is no length at all
@@ -43,15 +43,15 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable&
   monitor->add_option("--expect-period", options->expectPeriodSeconds,
                       "S: the sensor's sending period; say on standard error when no reading has "
                       "come for three periods, and set Home Assistant's expire_after to that")
-      ->check(PeriodCheck());
-  AddSensorNameOption(*monitor, options->name);
-  AddMqttOptions(*monitor, options->mqtt);
-  AddHttpOptions(*monitor, options->http, options->metrics);
+      ->check(cli::PeriodCheck());
+  cli::AddSensorNameOption(*monitor, options->name);
+  mqtt::AddMqttOptions(*monitor, options->mqtt);
+  http::AddHttpOptions(*monitor, options->http, options->metrics);
   AddHealthFileOption(*monitor, options->healthFile,
                       "FILE: keep this file saying whether the monitor is healthy, for sensorctl health (a "
                       "container's health check); unhealthy when the port has been away for 30 s or, with "
                       "--expect-period, no reading has come for three periods");
-  AddHistoryOptions(*monitor, options->history);
+  history::AddHistoryOptions(*monitor, options->history);
   const CLI::Option* name = monitor->get_option("--name");
   commands.Add(monitor, [&common, options, name] {
     options->nameGiven = name->count() > 0;
@@ -60,4 +60,4 @@ void AddMonitorCommand(CLI::App& app, const CommonOptions& common, CommandTable&
   });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

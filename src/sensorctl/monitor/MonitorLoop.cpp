@@ -7,15 +7,15 @@
 #include "sensorctl/line/ReadingOfReport.h"
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
-MonitorLoop::MonitorLoop(PortKeeper& keeper, LineTiming timing, std::vector<ReadingSink*> sinks,
-                         MonitorObserver& observer)
+MonitorLoop::MonitorLoop(PortKeeper& keeper, line::LineTiming timing, std::vector<core::ReadingSink*> sinks,
+                         core::MonitorObserver& observer)
     : keeper_(keeper), timing_(timing), sinks_(std::move(sinks)), observer_(observer) {}
 
-void MonitorLoop::Deliver(const ReceivedResponse& report) {
+void MonitorLoop::Deliver(const line::ReceivedResponse& report) {
   if (report.letter != TemperatureReport[0]) return;  // a DataReport nobody asked for
-  const Reading reading = ReadingOfReport(report);
+  const core::Reading reading = line::ReadingOfReport(report);
   for (auto* sink : sinks_) sink->Deliver(reading);
   observer_.ReadingReceived(reading);
 }
@@ -24,14 +24,14 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
                      const std::function<bool()>& stop, std::string& error) {
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + length;
-  int result = Done;
+  int result = core::Done;
   while (!stop()) {
     WaitableChannel* channel = keeper_.Open(end);
     if (!channel) break;  // stopped, or the time is up, while waiting
     // Looked at on each opening: a replug may bring another adapter.
-    LineToModule opened(*channel, keeper_.Port(), timing_);
-    ModuleLine& line = opened.Line();
-    line.OnReport([this](const ReceivedResponse& report) { Deliver(report); });
+    line::LineToModule opened(*channel, keeper_.Port(), timing_);
+    line::ModuleLine& line = opened.Line();
+    line.OnReport([this](const line::ReceivedResponse& report) { Deliver(report); });
     line.OnReportInPieces([this, gap = line.Timing().reportGapMs](int apartMs) {
       observer_.ReportInPieces(keeper_.Port(), apartMs, gap);
     });
@@ -51,7 +51,7 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
     keeper_.Lost();
     if (!reconnect) {
       error = keeper_.Port() + ": went away";
-      result = PortUnavailable;
+      result = core::PortUnavailable;
       break;
     }
   }
@@ -59,4 +59,4 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
   return result;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -10,7 +10,7 @@
 #include "sensorctl/core/MonitorObserver.h"
 #include "sensorctl/core/ReadingSink.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // monitor's loop: every TemperatureReport on the kept port to the sinks and
 // the observer, until the time is up or a stop is asked. A device that goes
@@ -20,8 +20,8 @@ class MonitorLoop {
   // Between two looks at the stop request and two LoopAlive calls.
   static constexpr int SliceMs = 200;
 
-  MonitorLoop(PortKeeper& keeper, LineTiming timing, std::vector<ReadingSink*> sinks,
-              MonitorObserver& observer);
+  MonitorLoop(PortKeeper& keeper, line::LineTiming timing, std::vector<core::ReadingSink*> sinks,
+              core::MonitorObserver& observer);
 
   // Done, or PortUnavailable with `error` when the port went away and
   // reconnect is off.
@@ -29,12 +29,12 @@ class MonitorLoop {
           const std::function<bool()>& stop, std::string& error);
 
  private:
-  void Deliver(const ReceivedResponse& report);
+  void Deliver(const line::ReceivedResponse& report);
 
   PortKeeper& keeper_;
-  const LineTiming timing_;
-  const std::vector<ReadingSink*> sinks_;
-  MonitorObserver& observer_;
+  const line::LineTiming timing_;
+  const std::vector<core::ReadingSink*> sinks_;
+  core::MonitorObserver& observer_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -4,12 +4,12 @@
 
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // Several observers as one, each told in the order they were added.
-class MonitorObservers : public MonitorObserver {
+class MonitorObservers : public core::MonitorObserver {
  public:
-  void Add(MonitorObserver& observer) { observers_.push_back(&observer); }
+  void Add(core::MonitorObserver& observer) { observers_.push_back(&observer); }
 
   void PortOpened(const std::string& port) override {
     for (auto* o : observers_) o->PortOpened(port);
@@ -17,7 +17,7 @@ class MonitorObservers : public MonitorObserver {
   void PortWaiting(const std::string& port, const std::string& reason) override {
     for (auto* o : observers_) o->PortWaiting(port, reason);
   }
-  void ReadingReceived(const Reading& reading) override {
+  void ReadingReceived(const core::Reading& reading) override {
     for (auto* o : observers_) o->ReadingReceived(reading);
   }
   void LoopAlive() override {
@@ -31,7 +31,7 @@ class MonitorObservers : public MonitorObserver {
   }
 
  private:
-  std::vector<MonitorObserver*> observers_;
+  std::vector<core::MonitorObserver*> observers_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

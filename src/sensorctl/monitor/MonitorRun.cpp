@@ -27,22 +27,22 @@
 #include "sensorctl/monitor/StreamSink.h"
 #include "sensorctl/core/SensorName.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 namespace {
 
 constexpr int WatchedRetryMs = 1000;
 
-void Say(const std::string& line) { Notice("monitor", line); }
+void Say(const std::string& line) { cli::Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {
-  std::unique_ptr<HistoryStore> history;
+  std::unique_ptr<history::HistoryStore> history;
   std::unique_ptr<StreamSink> lines;
-  std::unique_ptr<BrokerSink> broker;
+  std::unique_ptr<mqtt::BrokerSink> broker;
   std::unique_ptr<HealthFile> health;  // how the monitor goes, rather than its readings
-  std::unique_ptr<HistoryFile> historyRead;  // the same file, read for the page
-  std::unique_ptr<HttpEndpoint> metrics;  // --http or --metrics: the page and /metrics
+  std::unique_ptr<http::HistoryFile> historyRead;  // the same file, read for the page
+  std::unique_ptr<http::HttpEndpoint> metrics;  // --http or --metrics: the page and /metrics
 };
 
 // Those told how the monitor goes, and the list that tells them all.
@@ -64,24 +64,24 @@ struct FirstPort {
 
 }  // namespace
 
-Outcome CheckMonitorSettings(const CommonOptions& common, const MonitorOptions& options) {
+core::Outcome CheckMonitorSettings(const cli::CommonOptions& common, const MonitorOptions& options) {
   // A port named "" would be waited for as long as the monitor runs.
-  if (common.port.empty()) return Outcome::Failure(WrongUsage, "--port is empty: name the module's device, or auto");
+  if (common.port.empty()) return core::Outcome::Failure(core::WrongUsage, "--port is empty: name the module's device, or auto");
   // With --reconnect no session is opened to say so, so it is said here for
   // every monitor.
-  if (Outcome one = CheckOnePort(common); !one.Ok()) return one;
+  if (core::Outcome one = cli::CheckOnePort(common); !one.Ok()) return one;
   std::string option, error;
-  const bool served = !ServedAddress(options.http, options.metrics, option, error).empty();
-  if (!error.empty()) return Outcome::Failure(WrongUsage, error);
+  const bool served = !http::ServedAddress(options.http, options.metrics, option, error).empty();
+  if (!error.empty()) return core::Outcome::Failure(core::WrongUsage, error);
   // Given where nothing carries it, a forgotten --mqtt or --http would go unnoticed.
-  if (options.nameGiven && options.mqtt.url.empty() && !served && common.format != Format::Influx)
-    return Outcome::Failure(WrongUsage, "--name requires --mqtt, --http, --metrics or --format influx");
+  if (options.nameGiven && options.mqtt.url.empty() && !served && common.format != cli::Format::Influx)
+    return core::Outcome::Failure(core::WrongUsage, "--name requires --mqtt, --http, --metrics or --format influx");
   const std::string& name = options.name;
-  if ((common.format == Format::Influx || served) && !SensorNameProblem(name).empty())
-    return Outcome::Failure(WrongUsage, SensorNameProblem(name));
-  if (!options.mqtt.url.empty() && !CheckMqttOptions(options.mqtt, error))
-    return Outcome::Failure(BrokerUnavailable, error);
-  if (!options.metrics.empty() && !ParseMetricsAddress(options.metrics, error)) return Outcome::Failure(WrongUsage, error);
+  if ((common.format == cli::Format::Influx || served) && !core::SensorNameProblem(name).empty())
+    return core::Outcome::Failure(core::WrongUsage, core::SensorNameProblem(name));
+  if (!options.mqtt.url.empty() && !mqtt::CheckMqttOptions(options.mqtt, error))
+    return core::Outcome::Failure(core::BrokerUnavailable, error);
+  if (!options.metrics.empty() && !http::ParseMetricsAddress(options.metrics, error)) return core::Outcome::Failure(core::WrongUsage, error);
   return {};
 }
 
@@ -92,7 +92,7 @@ std::chrono::steady_clock::duration RunLength(const MonitorOptions& options);
 // --output as a FIFO that no one reads yet: waited for, as long as the run
 // may last and until a stop, never in an open that nothing ends. Stopped
 // meanwhile, the monitor ends as a stop ends it (stopped set).
-Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs,
+core::Outcome OpenFileOutput(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs,
                        bool& stopped) {
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + RunLength(options);
@@ -105,16 +105,16 @@ Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& option
       if (said) Say("--output " + options.output + ": a reader came, the readings go there");
       return {};
     }
-    if (!noReader) return Outcome::Failure(WrongUsage, error);
+    if (!noReader) return core::Outcome::Failure(core::WrongUsage, error);
     if (!said) Say("--output " + options.output + ": waiting for a reader of the FIFO; nothing is read meanwhile");
     said = true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0)
-      return Outcome::Failure(OutputFailed, "--output " + options.output +
+      return core::Outcome::Failure(core::OutputFailed, "--output " + options.output +
                                                 ": no reader of the FIFO came within --duration; nothing was read");
     if (WaitForStop(static_cast<int>(std::min<long long>(left, 100)))) {
       stopped = true;
-      return Outcome::Failure(Done, "--output " + options.output +
+      return core::Outcome::Failure(core::Done, "--output " + options.output +
                                         ": stopped while waiting for a reader of the FIFO; nothing was read");
     }
   }
@@ -122,42 +122,42 @@ Outcome OpenFileOutput(const CommonOptions& common, const MonitorOptions& option
 
 // The lines, and the metrics endpoint before the port is opened: a scrape
 // says the port is not open, and so it does while --reconnect waits.
-Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
+core::Outcome OpenOutputs(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
   std::string error;
   // The history first: a file refused leaves nothing written anywhere.
   if (!options.history.path.empty()) {
-    HistoryRetention retention;
-    retention.rawMs = DurationMs(options.history.keepRaw).value_or(retention.rawMs);
-    retention.minutesMs = DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
+    history::HistoryRetention retention;
+    retention.rawMs = history::DurationMs(options.history.keepRaw).value_or(retention.rawMs);
+    retention.minutesMs = history::DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
     outputs.history =
-        HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say, error);
-    if (!outputs.history) return Outcome::Failure(HistoryUnavailable, error);
+        history::HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say, error);
+    if (!outputs.history) return core::Outcome::Failure(core::HistoryUnavailable, error);
   }
   const std::string& name = options.name;
   if (options.output.empty() || options.output == "-") {
     outputs.lines = StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc);
-  } else if (const Outcome opened = OpenFileOutput(common, options, outputs, stopped); !outputs.lines) {
+  } else if (const core::Outcome opened = OpenFileOutput(common, options, outputs, stopped); !outputs.lines) {
     return opened;
   }
   if (!options.healthFile.empty()) {
     outputs.health = HealthFile::Create(options.healthFile, options.expectPeriodSeconds, Say, error);
-    if (!outputs.health) return Outcome::Failure(WrongUsage, error);
+    if (!outputs.health) return core::Outcome::Failure(core::WrongUsage, error);
   }
   std::string option;
-  const std::string served = ServedAddress(options.http, options.metrics, option, error);
+  const std::string served = http::ServedAddress(options.http, options.metrics, option, error);
   if (served.empty()) return {};
-  EndpointSettings settings;
+  http::EndpointSettings settings;
   settings.sensor = name;
   settings.mqtt = !options.mqtt.url.empty();
   if (options.expectPeriodSeconds > 0)
     settings.silenceAfterMs = 1000LL * SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
   if (outputs.history) {
-    outputs.historyRead = std::make_unique<HistoryFile>(options.history.path);
+    outputs.historyRead = std::make_unique<http::HistoryFile>(options.history.path);
     settings.history = outputs.historyRead.get();
   }
-  const std::optional<MetricsAddress> address = ParseMetricsAddress(served, error);
-  if (address) outputs.metrics = HttpEndpoint::Start(*address, option, settings, error);
-  if (!outputs.metrics) return Outcome::Failure(MetricsUnavailable, error);
+  const std::optional<http::MetricsAddress> address = http::ParseMetricsAddress(served, error);
+  if (address) outputs.metrics = http::HttpEndpoint::Start(*address, option, settings, error);
+  if (!outputs.metrics) return core::Outcome::Failure(core::MetricsUnavailable, error);
   // The one the user gave first, the other beside it.
   const std::string page = "page at " + outputs.metrics->Url() + "/";
   const std::string metrics = "metrics at " + outputs.metrics->Url() + "/metrics";
@@ -168,35 +168,35 @@ Outcome OpenOutputs(const CommonOptions& common, const MonitorOptions& options, 
 
 // With --reconnect a named port need not be there at start; auto needs a
 // module that answers, and keeps the port it found.
-Outcome FindPort(const CommonOptions& common, const MonitorOptions& options, FirstPort& first) {
+core::Outcome FindPort(const cli::CommonOptions& common, const MonitorOptions& options, FirstPort& first) {
   first.name = common.port;
   if (options.reconnect && common.port != "auto") return {};
-  Session session;
-  const Outcome opened = OpenSession(common, session);
+  cli::Session session;
+  const core::Outcome opened = cli::OpenSession(common, session);
   if (!opened.Ok()) return opened;
   first.name = session.port;
-  first.channel = LineToModule::Release(std::move(session.line));
+  first.channel = line::LineToModule::Release(std::move(session.line));
   return {};
 }
 
 // After the port: a monitor that cannot run leaves nothing at the broker
 // (no discovery config of a sensor that never reports).
-Outcome ConnectBroker(const CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
+core::Outcome ConnectBroker(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
   if (options.mqtt.url.empty()) return {};
-  MqttOptions mqtt = options.mqtt;
+  mqtt::MqttOptions mqtt = options.mqtt;
   if (options.expectPeriodSeconds > 0)
     mqtt.expireAfterSeconds = SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
   // A named port that is waited for may not be there: "online" once it is open.
   mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
   mqtt.utc = options.utc;
   std::string error;
-  outputs.broker = OpenMqttSink(mqtt, error);
-  if (!outputs.broker) return Outcome::Failure(BrokerUnavailable, error);
+  outputs.broker = mqtt::OpenMqttSink(mqtt, error);
+  if (!outputs.broker) return core::Outcome::Failure(core::BrokerUnavailable, error);
   if (outputs.metrics) outputs.metrics->BrokerOpened(outputs.broker.get());
   return {};
 }
 
-void AssembleObservers(const CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
+void AssembleObservers(const cli::CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
                        Observers& observers) {
   observers.all.Add(observers.notices);
   if (outputs.history) observers.all.Add(*outputs.history);
@@ -229,7 +229,7 @@ std::chrono::steady_clock::duration RunLength(const MonitorOptions& options) {
 }
 
 // Keeps the port and hands each reading on until the run ends.
-int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, FirstPort& first,
+int KeepPortAndRun(const cli::CommonOptions& common, const MonitorOptions& options, FirstPort& first,
                    Outputs& outputs, Observers& observers) {
   // Between attempts the monitor sleeps until something changes where the
   // port appears, or a second at most (a change no watch sees: a group
@@ -245,7 +245,7 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
   if (first.channel) keeper.Adopt(std::move(first.channel));
 
   // The history before every other output: a reading another has is in the file.
-  std::vector<ReadingSink*> sinks;
+  std::vector<core::ReadingSink*> sinks;
   if (outputs.history) sinks.push_back(outputs.history.get());
   sinks.push_back(outputs.lines.get());
   if (outputs.broker) sinks.push_back(outputs.broker.get());
@@ -264,24 +264,24 @@ int KeepPortAndRun(const CommonOptions& common, const MonitorOptions& options, F
                             error);
   if (lines.Failed()) {
     Say(lines.Failure());
-    return OutputFailed;
+    return core::OutputFailed;
   }
-  if (code != Done) Say(error);
+  if (code != core::Done) Say(error);
   // Readings the history could not write by the end (a disk still full) are
   // not all kept: the run did not do all it was asked (the history said how many).
-  if (code == Done && outputs.history && outputs.history->Waiting() > 0) return HistoryUnavailable;
+  if (code == core::Done && outputs.history && outputs.history->Waiting() > 0) return core::HistoryUnavailable;
   return code;
 }
 
 }  // namespace
 
-int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
+int RunMonitor(const cli::CommonOptions& common, const MonitorOptions& options) {
   // Settings first, then the port, then the broker: a broker that cannot be
   // used sends nothing to the module. The endpoint goes before the broker,
   // so that no scrape asks a broker that is gone.
   Outputs outputs;
   FirstPort first;
-  Outcome step = CheckMonitorSettings(common, options);
+  core::Outcome step = CheckMonitorSettings(common, options);
   if (common.settingsOnly) {
     *common.settingsOnly = step.message;
     return step.code;
@@ -301,4 +301,4 @@ int RunMonitor(const CommonOptions& common, const MonitorOptions& options) {
   return KeepPortAndRun(common, options, first, outputs, observers);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

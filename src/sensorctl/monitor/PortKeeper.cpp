@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
-PortKeeper::PortKeeper(std::string port, Opener open, Waiter wait, MonitorObserver& observer,
+PortKeeper::PortKeeper(std::string port, Opener open, Waiter wait, core::MonitorObserver& observer,
                        int retryMs)
     : port_(std::move(port)),
       open_(std::move(open)),
@@ -25,7 +25,7 @@ WaitableChannel* PortKeeper::Open(Clock::time_point end) {
     if (auto opened = open_(port_, error)) {
       // Lost and back at the first try: the absence is told all the same,
       // so that each replug is said and shown as one.
-      if (lost_ && reason_.empty()) observer_.PortWaiting(port_, PortWentAway);
+      if (lost_ && reason_.empty()) observer_.PortWaiting(port_, core::PortWentAway);
       lost_ = false;
       Adopt(std::move(opened));
       return channel_.get();
@@ -69,4 +69,4 @@ std::string PortKeeper::ReasonOf(const std::string& error) const {
   return error.empty() ? "cannot be opened" : error;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

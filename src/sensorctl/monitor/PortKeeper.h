@@ -8,7 +8,7 @@
 #include "protocol/SerialChannel.h"
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // Keeps one port open for a monitor that outlives the device: opens it by
 // its name (the path resolved anew at every open, so that a udev link such
@@ -31,7 +31,7 @@ class PortKeeper {
   // open and a wake-up, some tens of microseconds.
   static constexpr int DefaultRetryMs = 100;
 
-  PortKeeper(std::string port, Opener open, Waiter wait, MonitorObserver& observer,
+  PortKeeper(std::string port, Opener open, Waiter wait, core::MonitorObserver& observer,
              int retryMs = DefaultRetryMs);
 
   // A port opened by someone else (auto's scan at start): kept from now on.
@@ -53,11 +53,11 @@ class PortKeeper {
   const std::string port_;
   Opener open_;
   Waiter wait_;
-  MonitorObserver& observer_;
+  core::MonitorObserver& observer_;
   const int retryMs_;
   std::unique_ptr<WaitableChannel> channel_;
   std::string reason_;  // the reason last said; empty once open
   bool lost_ = false;   // Lost, and not open since
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -3,9 +3,9 @@
 
 #include <utility>
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
-ServiceNotifier::ServiceNotifier(ServiceManager& manager, const BrokerSink* broker, std::string brokerName,
+ServiceNotifier::ServiceNotifier(ServiceManager& manager, const mqtt::BrokerSink* broker, std::string brokerName,
                                  bool utc, Clock clock)
     : manager_(manager),
       broker_(broker),
@@ -31,9 +31,9 @@ void ServiceNotifier::PortChanged(std::string port, std::string state) {
   SendStatus(std::move(lines));
 }
 
-void ServiceNotifier::ReadingReceived(const Reading& reading) {
+void ServiceNotifier::ReadingReceived(const core::Reading& reading) {
   ++readings_;
-  lastReadingTime_ = IsoTimestamp(reading.time, utc_);
+  lastReadingTime_ = formats::IsoTimestamp(reading.time, utc_);
 }
 
 void ServiceNotifier::LoopAlive() {
@@ -50,7 +50,7 @@ void ServiceNotifier::Stopping() { manager_.Notify("STOPPING=1\nSTATUS=stopping;
 std::string ServiceNotifier::StatusText() const {
   std::string text = "port " + (port_.empty() ? std::string("-") : port_) + " " + portState_;
   if (broker_ != nullptr) {
-    const BrokerStatus status = broker_->Status();
+    const mqtt::BrokerStatus status = broker_->Status();
     text += "; broker " + brokerName_ + (status.connected ? " connected" : " not connected");
     if (status.dropped > 0) text += ", " + std::to_string(status.dropped) + " readings dropped";
   }
@@ -65,4 +65,4 @@ void ServiceNotifier::SendStatus(std::string firstLines) {
   manager_.Notify(firstLines + "STATUS=" + statusSent_);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

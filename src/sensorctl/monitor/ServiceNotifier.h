@@ -10,7 +10,7 @@
 #include "sensorctl/mqtt/MqttSink.h"
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // The monitor as a systemd service (Type=notify): READY=1 once the port is
 // open or waited for (the broker, if any, answered before the loop began),
@@ -18,7 +18,7 @@ namespace cfg::cli {
 // reads the port, and STOPPING=1 at the end. Pings go out only from
 // LoopAlive, the loop's own heartbeat: a loop that is stuck sends none, and
 // the manager restarts it; one that waits for its port keeps pinging.
-class ServiceNotifier : public MonitorObserver {
+class ServiceNotifier : public core::MonitorObserver {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // Status lines change at most this often (readings can come 1,000 a second).
@@ -26,12 +26,12 @@ class ServiceNotifier : public MonitorObserver {
 
   // broker: the MQTT sink, or null without --mqtt; brokerName says which (the
   // URL); utc: the last reading's time in UTC rather than local time.
-  ServiceNotifier(ServiceManager& manager, const BrokerSink* broker, std::string brokerName, bool utc,
+  ServiceNotifier(ServiceManager& manager, const mqtt::BrokerSink* broker, std::string brokerName, bool utc,
                   Clock clock = std::chrono::steady_clock::now);
 
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;
-  void ReadingReceived(const Reading& reading) override;
+  void ReadingReceived(const core::Reading& reading) override;
   void LoopAlive() override;
   void Stopping() override;
 
@@ -43,7 +43,7 @@ class ServiceNotifier : public MonitorObserver {
   void SendStatus(std::string firstLines);
 
   ServiceManager& manager_;
-  const BrokerSink* broker_;
+  const mqtt::BrokerSink* broker_;
   const std::string brokerName_;
   const bool utc_;
   const Clock clock_;
@@ -59,4 +59,4 @@ class ServiceNotifier : public MonitorObserver {
   std::string statusSent_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 SilenceWatch::SilenceWatch(int periodSeconds, Say say, Now now)
     : periodSeconds_(periodSeconds), say_(std::move(say)), now_(std::move(now)) {}
@@ -17,7 +17,7 @@ void SilenceWatch::PortOpened(const std::string& port) {
 
 void SilenceWatch::PortWaiting(const std::string&, const std::string&) { open_ = false; }
 
-void SilenceWatch::ReadingReceived(const Reading&) {
+void SilenceWatch::ReadingReceived(const core::Reading&) {
   const auto now = now_();
   if (silent_) {
     const double seconds = std::chrono::duration<double>(now - quietFrom_).count();
@@ -39,4 +39,4 @@ void SilenceWatch::LoopAlive() {
        " s (--expect-period): is the sensor sending?");
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -6,13 +6,13 @@
 
 #include "sensorctl/core/MonitorObserver.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
 // monitor --expect-period: says when no reading has come from an open port
 // for three sending periods, and again at the next reading. The time counts
 // from the last reading, or from the port's opening when that came later; a
 // port that is away has its own notices.
-class SilenceWatch : public MonitorObserver {
+class SilenceWatch : public core::MonitorObserver {
  public:
   using Clock = std::chrono::steady_clock;
   using Now = std::function<Clock::time_point()>;
@@ -23,7 +23,7 @@ class SilenceWatch : public MonitorObserver {
 
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;
-  void ReadingReceived(const Reading& reading) override;
+  void ReadingReceived(const core::Reading& reading) override;
   void LoopAlive() override;
 
  private:
@@ -38,4 +38,4 @@ class SilenceWatch : public MonitorObserver {
   bool watching_ = false;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

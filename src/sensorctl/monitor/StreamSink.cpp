@@ -6,34 +6,34 @@
 #include "sensorctl/formats/InfluxLine.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 
-std::string ReadingText(const Reading& reading, bool utc) {
-  const std::string number = TemperatureText(reading.temperature, "-");
-  return IsoTimestamp(reading.time, utc) + "  " + number + "  " + EscapeControls(reading.raw);
+std::string ReadingText(const core::Reading& reading, bool utc) {
+  const std::string number = cli::TemperatureText(reading.temperature, "-");
+  return formats::IsoTimestamp(reading.time, utc) + "  " + number + "  " + line::EscapeControls(reading.raw);
 }
 
-StreamSink::StreamSink(LineOutput& out, Format format, std::string sensor, bool utc, bool headerWritten)
+StreamSink::StreamSink(cli::LineOutput& out, cli::Format format, std::string sensor, bool utc, bool headerWritten)
     : out_(out), format_(format), sensor_(std::move(sensor)), utc_(utc), writer_(out, format, headerWritten) {}
 
-StreamSink::StreamSink(std::unique_ptr<LineOutput> owned, Format format, std::string sensor, bool utc,
+StreamSink::StreamSink(std::unique_ptr<cli::LineOutput> owned, cli::Format format, std::string sensor, bool utc,
                        bool headerWritten)
     : owned_(std::move(owned)), out_(*owned_), format_(format), sensor_(std::move(sensor)), utc_(utc),
       writer_(out_, format, headerWritten) {}
 
-void StreamSink::Deliver(const Reading& reading) {
-  const std::string text = format_ == Format::Influx ? InfluxLine(reading, sensor_) : ReadingText(reading, utc_);
-  writer_.Write(ReadingFields(reading, utc_), text);
+void StreamSink::Deliver(const core::Reading& reading) {
+  const std::string text = format_ == cli::Format::Influx ? formats::InfluxLine(reading, sensor_) : ReadingText(reading, utc_);
+  writer_.Write(formats::ReadingFields(reading, utc_), text);
 }
 
-std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(LineOutput& out, Format format, const std::string& sensor,
+std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(cli::LineOutput& out, cli::Format format, const std::string& sensor,
                                                          bool utc) {
   return std::make_unique<StreamSink>(out, format, sensor, utc, false);
 }
 
-std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, Format format, const std::string& sensor,
+std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, cli::Format format, const std::string& sensor,
                                                bool utc, std::string& error, bool* noReader) {
-  auto file = LineOutput::AppendTo(path, error, noReader);
+  auto file = cli::LineOutput::AppendTo(path, error, noReader);
   if (!file) return nullptr;
   const bool headerWritten = !file->StartedEmpty();
   auto sink = std::make_unique<StreamSink>(std::move(file), format, sensor, utc, headerWritten);
@@ -44,7 +44,7 @@ std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, Format f
 std::string StreamSink::Reopen() {
   if (path_.empty() || !owned_->RegularFile() || Failed()) return {};
   std::string error;
-  auto file = LineOutput::AppendTo(path_, error);
+  auto file = cli::LineOutput::AppendTo(path_, error);
   if (!file)
     return "--output " + error + " (opened again after SIGHUP): the readings go on into the file as it was";
   const bool headerWritten = !file->StartedEmpty();
@@ -53,4 +53,4 @@ std::string StreamSink::Reopen() {
   return "--output " + path_ + ": opened again (SIGHUP)";
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

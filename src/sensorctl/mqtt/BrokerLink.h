@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // What the MQTT session asks of the client library, and no more: the
 // session's logic (MqttSession.h) runs against this, the library's adapter
@@ -30,4 +30,4 @@ class BrokerLink {
   virtual int Subscribe(const std::string& topic, int qos) = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

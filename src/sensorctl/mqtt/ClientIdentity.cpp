@@ -4,7 +4,7 @@
 
 #include "port/SmallFile.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 constexpr std::size_t MaxPemBytes = 1 << 20;  // a certificate chain is a few kilobytes
@@ -77,4 +77,4 @@ bool CheckClientIdentity(MqttOptions& options, bool tls, std::string& error) {
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -4,7 +4,7 @@
 
 #include "sensorctl/mqtt/MqttOptions.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The client certificate and key of --mqtt-cert and --mqtt-key, checked
 // before any connection: both or neither, for mqtts:// only, each a
@@ -13,4 +13,4 @@ namespace cfg::cli {
 // goes into options.keyfile. False with `error` naming what is wrong.
 bool CheckClientIdentity(MqttOptions& options, bool tls, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

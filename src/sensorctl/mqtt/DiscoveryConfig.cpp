@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using nlohmann::ordered_json;
@@ -85,4 +85,4 @@ std::string DeviceConfigJson(const MqttOptions& options, const MqttTopics& topic
   return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -5,7 +5,7 @@
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // Home Assistant's device-based discovery config of the sensor, for
 // topics.discovery: the device (`dev`), what publishes it (`o`), its
@@ -21,4 +21,4 @@ std::string DeviceConfigJson(const MqttOptions& options, const MqttTopics& topic
 // device config, and cleared after it.
 inline constexpr const char* MigrateDiscoveryPayload = "{\"migrate_discovery\":true}";
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

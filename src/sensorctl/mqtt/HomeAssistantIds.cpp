@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 bool IsPlain(char c) {
@@ -101,4 +101,4 @@ std::string EntityObjectId(const std::string& name) {
   return WithHash(entity, name);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The ids a sensor's --name gives in MQTT topics and in Home Assistant, so
 // that two names never share one (the second sensor would replace the
@@ -19,4 +19,4 @@ std::string NameId(const std::string& name);
 // Assistant requires; an id that had to change for it gets the hash too.
 std::string EntityObjectId(const std::string& name);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

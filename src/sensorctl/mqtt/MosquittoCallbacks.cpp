@@ -7,7 +7,7 @@
 #include "port/TlsVerifyResult.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
   auto& sink = *static_cast<MosquittoSink*>(self);
@@ -70,4 +70,4 @@ int MosquittoSink::OnPassphrase(char*, int, int, void* client) {
   return 0;  // none: the key is refused, and the log says so
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -10,7 +10,7 @@
 #include "port/ErrorText.h"
 #include "port/SystemTrust.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 constexpr int PublishQos = 1;
@@ -97,4 +97,4 @@ MosquittoHandle MakeMosquittoClient(const MqttOptions& options, const MqttEndpoi
   return client;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

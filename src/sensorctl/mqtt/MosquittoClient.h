@@ -10,7 +10,7 @@
 
 struct mosquitto;
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 struct MosquittoDeleter {
   void operator()(mosquitto* client) const;
@@ -32,4 +32,4 @@ MosquittoHandle MakeMosquittoClient(const MqttOptions& options, const MqttEndpoi
                                     unsigned maxInFlight, void* owner, PassphraseCallback passphrase,
                                     std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -6,7 +6,7 @@
 
 #include "port/ErrorText.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -137,4 +137,4 @@ std::string MosquittoReports::TlsWords(TlsProblem problem) const {
   return {};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -4,7 +4,7 @@
 
 #include "sensorctl/mqtt/SessionEvents.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The session's reports and failures in words, with the client library's
 // texts for its codes. `where` is the broker as mqtt[s]://host:port.
@@ -34,4 +34,4 @@ class MosquittoReports {
   std::string keyfile_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

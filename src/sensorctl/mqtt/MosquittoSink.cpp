@@ -11,7 +11,7 @@
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/mqtt/DiscoveryConfig.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 constexpr int LoopTimeoutMs = 100;  // how soon the loop thread sees a request to stop
@@ -98,8 +98,8 @@ bool MosquittoSink::WaitForFirstConnection(std::string& error) {
   return false;
 }
 
-void MosquittoSink::Deliver(const Reading& reading) {
-  std::string payload = ReadingJson(reading, options_.utc);
+void MosquittoSink::Deliver(const core::Reading& reading) {
+  std::string payload = formats::ReadingJson(reading, options_.utc);
   SessionReports reports;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -142,9 +142,9 @@ BrokerLink::Sent MosquittoSink::Publish(const std::string& topic, const std::str
   sent.code = mosquitto_publish_v5(client_.get(), &sent.mid, topic.c_str(), static_cast<int>(payload.size()),
                                    payload.data(), 1, retain, properties);
   mosquitto_property_free_all(&properties);
-  sent.outcome = sent.code == MOSQ_ERR_SUCCESS   ? Outcome::Sent
-                 : sent.code == MOSQ_ERR_NO_CONN ? Outcome::NoConnection
-                                                 : Outcome::Failed;
+  sent.outcome = sent.code == MOSQ_ERR_SUCCESS   ? BrokerLink::Outcome::Sent
+                 : sent.code == MOSQ_ERR_NO_CONN ? BrokerLink::Outcome::NoConnection
+                                                 : BrokerLink::Outcome::Failed;
   return sent;
 }
 
@@ -259,4 +259,4 @@ void MosquittoSink::Report(const SessionReports& reports) const {
   }
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

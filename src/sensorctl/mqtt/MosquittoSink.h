@@ -20,7 +20,7 @@
 struct mosquitto;
 struct mosquitto_message;
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // Publishes readings through libmosquitto, QoS 1, retained (under MQTT
 // 3.1.1 not with expire_after, as Home Assistant advises: a retained
@@ -51,7 +51,7 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   // Connects for the first time; false with `error` when that fails.
   bool Start(const std::optional<std::string>& password, std::string& error);
 
-  void Deliver(const Reading& reading) override;
+  void Deliver(const core::Reading& reading) override;
   BrokerStatus Status() const override;
   // Retained on the availability topic, and again after every reconnection.
   void SetPortAvailable(bool available) override;
@@ -97,4 +97,4 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   bool stop_ = false;  // the loop thread is to end
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -3,14 +3,14 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 [[noreturn]] void RefusePasswordOnCommandLine(const std::string& where, const MqttOptions& options) {
   throw CLI::ParseError(where + ": sensorctl never takes a password from the command line (other users "
                         "can read it there); put it in a file for --mqtt-password-file, or in the "
                         "environment variable " + options.passwordEnv,
-                        WrongUsage);  // like every other bad command line
+                        core::WrongUsage);  // like every other bad command line
 }
 
 // mqtt://user:password@host puts the password on the command line as well.
@@ -115,4 +115,4 @@ void AddMqttOptions(CLI::App& monitor, MqttOptions& options) {
   AddRefusedPasswordOptions(monitor, options);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -12,7 +12,7 @@ namespace CLI {
 class App;
 }
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 enum class MqttProtocol { V311, V5 };
 
@@ -26,7 +26,7 @@ struct MqttOptions {
   std::string keyfile;         // --mqtt-key: its private key (PEM, no passphrase)
   MqttProtocol protocolVersion = MqttProtocol::V311;  // --mqtt-version
   std::string topic;           // --topic: empty means sensorctl/<name>/temperature
-  std::string name = DefaultSensorName;  // the monitor's --name: in the default topics and the Home Assistant ids
+  std::string name = core::DefaultSensorName;  // the monitor's --name: in the default topics and the Home Assistant ids
   bool utc = false;            // the monitor's --utc: the readings' time stamps in UTC, not local time
   std::string user;            // --mqtt-user
   std::string passwordFile;    // --mqtt-password-file: its first line is the password
@@ -75,4 +75,4 @@ std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string
 // publishes nothing.
 bool CheckMqttOptions(const MqttOptions& options, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

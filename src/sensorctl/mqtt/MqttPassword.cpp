@@ -3,7 +3,7 @@
 #include "port/Environment.h"
 #include "port/SmallFile.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

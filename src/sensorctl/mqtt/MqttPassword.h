@@ -5,7 +5,7 @@
 
 #include "sensorctl/mqtt/MqttOptions.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The broker password: the first line of --mqtt-password-file, else of the
 // systemd credential mqtt-password ($CREDENTIALS_DIRECTORY/mqtt-password;
@@ -16,4 +16,4 @@ namespace cfg::cli {
 bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
                       std::optional<std::string>& password, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

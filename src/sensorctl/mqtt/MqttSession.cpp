@@ -6,7 +6,7 @@
 #include "sensorctl/mqtt/DiscoveryConfig.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 MqttSession::MqttSession(SessionSettings settings, BrokerLink& link)
     : settings_(std::move(settings)),
@@ -209,4 +209,4 @@ bool MqttSession::SayOffline() {
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -9,7 +9,7 @@
 #include "sensorctl/mqtt/PublishQueue.h"
 #include "sensorctl/mqtt/SessionEvents.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // What a session publishes, where, and how; all of it fixed at the start.
 struct SessionSettings {
@@ -130,4 +130,4 @@ class MqttSession {
   Clock::time_point attemptSince_{};
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -4,7 +4,7 @@
 
 #include "sensorctl/mqtt/HomeAssistantIds.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 bool HasControlCharacter(const std::string& text) {
@@ -93,4 +93,4 @@ std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string
   return topics;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -5,7 +5,7 @@
 
 #include "sensorctl/mqtt/MqttOptions.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The topics one sensor publishes to, all built from --name unless --topic
 // says otherwise for the readings.
@@ -29,4 +29,4 @@ inline constexpr const char* OfflinePayload = "offline";
 // character; a name with '/'; a discovery prefix likewise).
 std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

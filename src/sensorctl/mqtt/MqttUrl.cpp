@@ -2,7 +2,7 @@
 
 #include "sensorctl/net/HostPort.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error) {
   const std::string expected = "expected mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
@@ -29,7 +29,7 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
     rest = rest.substr(at + 1);
   }
   std::string problem;
-  const std::optional<HostPort> split = SplitHostPort(rest, 1, problem);
+  const std::optional<net::HostPort> split = net::SplitHostPort(rest, 1, problem);
   if (!split) {
     error = "--mqtt " + url + ": " + problem;
     return std::nullopt;
@@ -43,4 +43,4 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
   return endpoint;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

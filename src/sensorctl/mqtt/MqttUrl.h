@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // Where --mqtt points: mqtt://host[:port] or mqtts://host[:port], with an
 // optional user (mqtt://user@host) and nothing after the authority but "/".
@@ -17,4 +17,4 @@ struct MqttEndpoint {
 // The endpoint, or nothing with `error` saying what is wrong.
 std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error);
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -10,7 +10,7 @@
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string
   return sink;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

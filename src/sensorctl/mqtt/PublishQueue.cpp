@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 PublishQueue::PublishQueue(std::size_t bound, std::size_t window)
     : bound_(std::max<std::size_t>(bound, 1)), window_(std::clamp<std::size_t>(window, 1, bound_)) {}
@@ -28,4 +28,4 @@ void PublishQueue::DropFront() { waiting_.pop_front(); }
 
 bool PublishQueue::Acknowledged(int mid) { return inFlight_.erase(mid) > 0; }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // The readings held for the broker: those waiting to be handed to the
 // client library, and those handed to it (sent, or kept by it to resend
@@ -42,4 +42,4 @@ class PublishQueue {
   std::unordered_set<int> inFlight_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

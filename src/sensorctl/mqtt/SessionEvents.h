@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // Why a TLS connection failed, as far as the client library's log lines and
 // OpenSSL's verdict on the broker's certificate tell it: the library itself
@@ -71,4 +71,4 @@ struct StartFailure {
   int timeoutMs = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

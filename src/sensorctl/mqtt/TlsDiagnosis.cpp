@@ -2,7 +2,7 @@
 
 #include "port/TlsVerifyResult.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 bool Has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
@@ -57,4 +57,4 @@ void TlsDiagnosis::Clear() {
   passphraseAsked_ = false;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

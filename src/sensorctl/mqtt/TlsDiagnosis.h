@@ -5,7 +5,7 @@
 
 #include "sensorctl/mqtt/SessionEvents.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 
 // Fed from the library's threads while a connection is made (its own lock;
 // never the session's); read when the connection has failed.
@@ -24,4 +24,4 @@ class TlsDiagnosis {
   bool passphraseAsked_ = false;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace cfg::cli {
+namespace cfg::net {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<HostPort> SplitHostPort(const std::string& text, int lowestPort, s
   return split;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::net

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::net {
 
 // Where an output reaches the network (the broker, the metrics endpoint):
 // HOST, HOST:PORT, [IPv6] or [IPv6]:PORT, as a URL's authority writes it.
@@ -20,4 +20,4 @@ struct HostPort {
 // 65535 (an empty one after ':' included).
 std::optional<HostPort> SplitHostPort(const std::string& text, int lowestPort, std::string& problem);
 
-}  // namespace cfg::cli
+}  // namespace cfg::net

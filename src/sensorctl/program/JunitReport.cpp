@@ -6,7 +6,7 @@
 
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -97,7 +97,7 @@ std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettin
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   xml += "<testsuites name=\"sensorctl program\" " + counts + " time=\"" + time + "\">\n";
   xml += "  <testsuite name=\"sensorctl program\" " + counts + " skipped=\"0\" time=\"" + time +
-         "\" timestamp=\"" + IsoTimestamp(runStarted, false) + "\">\n";
+         "\" timestamp=\"" + formats::IsoTimestamp(runStarted, false) + "\">\n";
   xml += "    <properties>\n" + Property("channel", std::to_string(settings.channel)) +
          Property("period", std::to_string(settings.period)) +
          Property("store", settings.store ? "true" : "false") +
@@ -118,4 +118,4 @@ std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettin
   return xml;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -6,7 +6,7 @@
 
 #include "sensorctl/program/PassRecord.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // program --junit FILE: the run as a JUnit XML report, the form CI systems
 // and factory dashboards read. One test suite for the run, one test case
@@ -16,4 +16,4 @@ namespace cfg::cli {
 std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettings& settings,
                      std::chrono::system_clock::time_point runStarted);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -4,7 +4,7 @@
 
 #include "sensorctl/program/PortLabels.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -92,4 +92,4 @@ int LiveBoard::Finish(const std::vector<PassRecord>& records) {
   return RunExitCode(records);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

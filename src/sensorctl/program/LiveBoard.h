@@ -7,7 +7,7 @@
 #include "port/LiveTerminal.h"
 #include "sensorctl/program/PassView.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // On a terminal: one line per port (its name, or what tells it apart from
 // the others where the names are too long for the terminal), redrawn in place with ANSI cursor
@@ -47,4 +47,4 @@ class LiveBoard : public PassView {
   std::vector<Row> rows_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -2,7 +2,7 @@
 
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 void PassLines::Ended(std::size_t, const PassRecord& record) {
   writer_.Write(PassRecordFields(record, settings_), PassLine(record, settings_));
@@ -11,16 +11,16 @@ void PassLines::Ended(std::size_t, const PassRecord& record) {
 int PassLines::Finish(const std::vector<PassRecord>& records) {
   const std::string summary = SummaryLine(records);
   // A summary that standard output refused is still told (the run's code says 8).
-  if (format_ != Format::Text || !out_.Write(summary)) {
+  if (format_ != cli::Format::Text || !out_.Write(summary)) {
     std::fprintf(notes_, "%s\n", summary.c_str());
     std::fflush(notes_);
   }
   int code = RunExitCode(records);
   if (out_.Failed()) {
     std::fprintf(notes_, "sensorctl program: %s\n", out_.Failure().c_str());
-    if (code == Done) code = OutputFailed;
+    if (code == core::Done) code = core::OutputFailed;
   }
   return code;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

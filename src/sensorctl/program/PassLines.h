@@ -6,7 +6,7 @@
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/program/PassView.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // Not on a terminal (a pipe, a file, a CI log): one line per port as it
 // ends, then the summary. In text the line of PassLine and the summary on
@@ -15,7 +15,7 @@ namespace cfg::cli {
 // holds records alone.
 class PassLines : public PassView {
  public:
-  PassLines(LineOutput& out, std::FILE* notes, Format format, const ProgramSettings& settings)
+  PassLines(cli::LineOutput& out, std::FILE* notes, cli::Format format, const ProgramSettings& settings)
       : out_(out), notes_(notes), format_(format), settings_(settings), writer_(out, format) {}
 
   void StepStarted(std::size_t, const std::string&) override {}
@@ -23,11 +23,11 @@ class PassLines : public PassView {
   int Finish(const std::vector<PassRecord>& records) override;
 
  private:
-  LineOutput& out_;
+  cli::LineOutput& out_;
   std::FILE* notes_;
-  Format format_;
+  cli::Format format_;
   ProgramSettings settings_;
-  RecordWriter writer_;
+  cli::RecordWriter writer_;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

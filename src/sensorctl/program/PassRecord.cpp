@@ -3,7 +3,7 @@
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -16,17 +16,17 @@ std::string WithoutPort(const std::string& port, const std::string& message) {
 
 }  // namespace
 
-Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings) {
+core::Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings) {
   const ProgramPass& pass = record.pass;
-  return {{"started", IsoTimestamp(record.started, false)},
-          {"ended", IsoTimestamp(record.ended, false)},
+  return {{"started", formats::IsoTimestamp(record.started, false)},
+          {"ended", formats::IsoTimestamp(record.ended, false)},
           {"port", record.port},
           {"channel", settings.channel},
           {"period", settings.period},
           {"stored", pass.stored},
-          {"read_channel", WholeNumberOrNull(pass.readBack.channel)},
-          {"read_period", WholeNumberOrNull(pass.readBack.period)},
-          {"temperature", NumberOrNull(pass.readBack.temperature)},
+          {"read_channel", formats::WholeNumberOrNull(pass.readBack.channel)},
+          {"read_period", formats::WholeNumberOrNull(pass.readBack.period)},
+          {"temperature", formats::NumberOrNull(pass.readBack.temperature)},
           {"to_work", pass.toWork},
           {"result", record.Passed() ? "passed" : "failed"},
           {"failed_step", pass.failedStep},
@@ -61,7 +61,7 @@ std::string SummaryLine(const std::vector<PassRecord>& records) {
       ++passed;
       continue;
     }
-    const Outcome& outcome = record.outcome;
+    const core::Outcome& outcome = record.outcome;
     const std::string& reason = outcome.reason.empty() ? outcome.message : outcome.reason;
     failures += (failures.empty() ? "" : "; ") + record.port + " " +
                 AtStep(record.pass.failedStep, WithoutPort(record.port, reason));
@@ -74,7 +74,7 @@ std::string SummaryLine(const std::vector<PassRecord>& records) {
 int RunExitCode(const std::vector<PassRecord>& records) {
   for (const PassRecord& record : records)
     if (!record.Passed()) return record.outcome.code;
-  return Done;
+  return core::Done;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

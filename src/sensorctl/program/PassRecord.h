@@ -8,7 +8,7 @@
 #include "sensorctl/core/Outcome.h"
 #include "sensorctl/program/ProgramPass.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // One sensor's pass on one port, from its start to its end.
 struct PassRecord {
@@ -16,7 +16,7 @@ struct PassRecord {
   std::chrono::system_clock::time_point started;
   std::chrono::system_clock::time_point ended;
   ProgramPass pass;
-  Outcome outcome;  // its message says nothing of the step: failedStep does
+  core::Outcome outcome;  // its message says nothing of the step: failedStep does
 
   bool Passed() const { return outcome.Ok(); }
   double Seconds() const { return std::chrono::duration<double>(ended - started).count(); }
@@ -27,7 +27,7 @@ struct PassRecord {
 // channel, period, stored, read_channel, read_period, temperature, to_work,
 // result, failed_step, message, exit_code. The one record of a pass: in the
 // report and on standard output (--format json|csv) alike.
-Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
+core::Fields PassRecordFields(const PassRecord& record, const ProgramSettings& settings);
 
 
 // How a failed step is told everywhere: "at STEP: message", and "failed at
@@ -50,4 +50,4 @@ std::string SummaryLine(const std::vector<PassRecord>& records);
 // 0 when every pass passed, otherwise the first failure's code in port order.
 int RunExitCode(const std::vector<PassRecord>& records);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -4,7 +4,7 @@
 #include <cctype>
 #include "port/SmallFile.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -18,12 +18,12 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
-bool FormatOf(const std::string& path, Format given, Format& format) {
+bool FormatOf(const std::string& path, cli::Format given, cli::Format& format) {
   const std::string extension = LowerExtension(path);
-  if (extension == "csv") return format = Format::Csv, true;
+  if (extension == "csv") return format = cli::Format::Csv, true;
   if (extension == "json" || extension == "jsonl" || extension == "ndjson")
-    return format = Format::Json, true;
-  if (given == Format::Text) return false;
+    return format = cli::Format::Json, true;
+  if (given == cli::Format::Text) return false;
   return format = given, true;
 }
 
@@ -37,11 +37,11 @@ bool StartsWithHeader(const std::string& path) {
 
 }  // namespace
 
-std::string PassReportHeader() { return CsvHeader(PassRecordFields(PassRecord{}, ProgramSettings{})); }
+std::string PassReportHeader() { return cli::CsvHeader(PassRecordFields(PassRecord{}, ProgramSettings{})); }
 
-std::unique_ptr<PassReport> PassReport::Open(const std::string& path, Format given,
+std::unique_ptr<PassReport> PassReport::Open(const std::string& path, cli::Format given,
                                              std::string& error) {
-  Format format = Format::Csv;
+  cli::Format format = cli::Format::Csv;
   if (!FormatOf(path, given, format)) {
     error = path + ": the report's format is not known: name the file .csv or .jsonl, or give "
                    "--format csv or --format json";
@@ -49,13 +49,13 @@ std::unique_ptr<PassReport> PassReport::Open(const std::string& path, Format giv
   }
   auto file = RecordAppender::Open(path, AppendPolicy::Durable, error);
   if (!file) return nullptr;
-  if (format == Format::Csv && !file->StartedEmpty() && !StartsWithHeader(path)) {
+  if (format == cli::Format::Csv && !file->StartedEmpty() && !StartsWithHeader(path)) {
     error = path + ": its first line is not this report's header (" + PassReportHeader() +
             "): records of another kind are not appended to";
     return nullptr;
   }
   std::unique_ptr<PassReport> report(new PassReport(path, format, std::move(file)));
-  report->headerWritten_ = format != Format::Csv || !report->file_->StartedEmpty();
+  report->headerWritten_ = format != cli::Format::Csv || !report->file_->StartedEmpty();
   return report;
 }
 
@@ -74,10 +74,10 @@ bool PassReport::Append(const PassRecord& record, const ProgramSettings& setting
   // never holds a header without the record it came with, nor a record
   // without its header.
   if (!headerWritten_) line = PassReportHeader() + "\n";
-  line += RecordText(PassRecordFields(record, settings), format_) + "\n";
+  line += cli::RecordText(PassRecordFields(record, settings), format_) + "\n";
   if (!file_->Append(line)) return false;
   headerWritten_ = true;
   return true;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -7,7 +7,7 @@
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/program/PassRecord.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // program --report FILE: one record per port and run appended, in CSV (a
 // header line when the file is new) or JSON lines. Each record reaches the
@@ -20,7 +20,7 @@ class PassReport {
   // else from --format (csv or json). Null with error set when neither
   // says one, when the file cannot be written, or when it is a CSV file
   // whose first line is not this report's header.
-  static std::unique_ptr<PassReport> Open(const std::string& path, Format given,
+  static std::unique_ptr<PassReport> Open(const std::string& path, cli::Format given,
                                           std::string& error);
 
   // False when the record could not be written whole; Failure() then says why.
@@ -35,11 +35,11 @@ class PassReport {
   const std::string& Path() const { return path_; }
 
  private:
-  PassReport(std::string path, Format format, std::unique_ptr<RecordAppender> file)
+  PassReport(std::string path, cli::Format format, std::unique_ptr<RecordAppender> file)
       : path_(std::move(path)), format_(format), file_(std::move(file)) {}
 
   std::string path_;
-  Format format_;
+  cli::Format format_;
   std::unique_ptr<RecordAppender> file_;
   bool headerWritten_ = false;
 };
@@ -47,4 +47,4 @@ class PassReport {
 // The report's CSV header; the same for every run and every option.
 std::string PassReportHeader();
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -6,7 +6,7 @@
 
 #include "sensorctl/program/PassRecord.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // What the operator sees of a run on one port or several. Each port's thread
 // tells its progress; the run calls one method at a time.
@@ -22,4 +22,4 @@ class PassView {
   virtual int Finish(const std::vector<PassRecord>& records) = 0;
 };
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

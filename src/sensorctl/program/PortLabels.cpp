@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::
   return labels;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // Characters of UTF-8 text (a continuation byte is no character of its own).
 std::size_t Utf8Characters(const std::string& text);
@@ -16,4 +16,4 @@ std::size_t Utf8Characters(const std::string& text);
 // keeps its end, after "~".
 std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::size_t width);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

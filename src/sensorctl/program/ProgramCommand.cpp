@@ -23,7 +23,7 @@
 #include "sensorctl/program/ProgramRun.h"
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -39,8 +39,8 @@ using SystemClock = std::chrono::system_clock;
 using RecordKept = std::function<void(const PassRecord&)>;
 
 int UsageError(const std::string& message) {
-  Notice("program", message);
-  return WrongUsage;
+  cli::Notice("program", message);
+  return core::WrongUsage;
 }
 
 // Wrong usage of several ports, told before anything is opened.
@@ -69,11 +69,11 @@ std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
 // One port: its one record at the end, as program has always shown it.
 // Several: each port's progress on a terminal that fits them, or a line per
 // port as it ends.
-std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOptions& options,
+std::unique_ptr<PassView> ViewOfRun(const cli::CommonOptions& common, const ProgramOptions& options,
                                     std::size_t ports) {
   if (ports == 1) return std::make_unique<OnePortSummary>(common, options.settings);
   TerminalSize size;
-  if (common.format == Format::Text && LiveTerminalOnStandardOutput(size) &&
+  if (common.format == cli::Format::Text && LiveTerminalOnStandardOutput(size) &&
       LiveBoard::Fits(common.ports.size(), size))
     return std::make_unique<LiveBoard>(stdout, common.ports, options.settings, size);
   return std::make_unique<PassLines>(*common.standardOutput, stderr, common.format, options.settings);
@@ -81,7 +81,7 @@ std::unique_ptr<PassView> ViewOfRun(const CommonOptions& common, const ProgramOp
 
 // The files, checked before anything is asked or sent: the report opened
 // (its header checked), the JUnit file's folder writable.
-std::string CheckFiles(const CommonOptions& common, const ProgramOptions& options,
+std::string CheckFiles(const cli::CommonOptions& common, const ProgramOptions& options,
                        std::unique_ptr<PassReport>& report) {
   std::string error;
   if (!options.reportPath.empty()) {
@@ -93,7 +93,7 @@ std::string CheckFiles(const CommonOptions& common, const ProgramOptions& option
 }
 
 // Each port's pass, its record kept as it ends; the exit code of the run.
-int RunPasses(const CommonOptions& common, const ProgramOptions& options,
+int RunPasses(const cli::CommonOptions& common, const ProgramOptions& options,
               const std::vector<std::string>& ports, const RecordKept& keep,
               std::vector<PassRecord>& records) {
   const auto view = ViewOfRun(common, options, ports.size());
@@ -107,11 +107,11 @@ bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& 
   if (options.junitPath.empty()) return true;
   std::string error;
   if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
-  Notice("program", error);
+  cli::Notice("program", error);
   return false;
 }
 
-int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
+int RunProgram(const cli::CommonOptions& common, const ProgramOptions& options) {
   const std::vector<std::string> ports =
       common.ports.empty() ? std::vector<std::string>{common.port} : common.ports;
   if (const std::string problem = PortsProblem(ports, options.expect); !problem.empty())
@@ -121,7 +121,7 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
     return UsageError(problem);
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
   if (options.settings.toWork) {
-    const Outcome consent = ConfirmToWork(options.yes);
+    const core::Outcome consent = cli::ConfirmToWork(options.yes);
     if (!consent.Ok() && ports.size() > 1) return UsageError(FailedAt("confirm", consent.message));
     if (!consent.Ok()) {
       // One port: told as program has always told it, with its record in JSON or CSV.
@@ -146,25 +146,25 @@ int RunProgram(const CommonOptions& common, const ProgramOptions& options) {
   int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
-    Notice("program", report->Failure() + " (a record is missing)");
-    if (exitCode == Done) exitCode = OutputFailed;
+    cli::Notice("program", report->Failure() + " (a record is missing)");
+    if (exitCode == core::Done) exitCode = core::OutputFailed;
   }
-  if (!JunitWritten(options, records, runStarted) && exitCode == Done) exitCode = OutputFailed;
+  if (!JunitWritten(options, records, runStarted) && exitCode == core::Done) exitCode = core::OutputFailed;
   return exitCode;
 }
 
 }  // namespace
 
-void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands) {
+void AddProgramCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   CLI::App* program = app.add_subcommand(
       "program",
       "The production-line pass: link, set, [store,] read back and compare, [to work]; "
       "on several ports at once with --port given for each");
-  program->footer(std::string(ExitCodesHelp) +
+  program->footer(std::string(core::ExitCodesHelp) +
                   "With several ports: 0 when every port passed, otherwise the code of the first "
                   "failed port in the order given.\n");
   auto options = std::make_shared<ProgramOptions>();  // lives as long as the callback
-  AddParameterOptions(*program, options->settings.channel, options->settings.period);
+  cli::AddParameterOptions(*program, options->settings.channel, options->settings.period);
   program->add_flag("--store", options->settings.store, "store the parameters in the sensor's EEPROM");
   program->add_flag("--to-work", options->settings.toWork,
                     "at the end, take the sensor to operating mode");
@@ -183,4 +183,4 @@ void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable&
   commands.Add(program, [&common, options] { return RunProgram(common, *options); });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

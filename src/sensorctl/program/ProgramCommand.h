@@ -5,9 +5,9 @@
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/cli/CommonOptions.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // program: the production bench's pass on one port or many; its run gives the exit code.
-void AddProgramCommand(CLI::App& app, const CommonOptions& common, CommandTable& commands);
+void AddProgramCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -2,16 +2,16 @@
 
 #include "sensorctl/cli/OutputFormat.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
-Outcome CompareReadBack(const ProgramSettings& settings, const SensorData& readBack) {
+core::Outcome CompareReadBack(const ProgramSettings& settings, const line::SensorData& readBack) {
   const std::string channel = std::to_string(settings.channel);
   const std::string period = std::to_string(settings.period);
   const bool channelDiffers = readBack.channel != channel;
   const bool periodDiffers = readBack.period != period;
   if (!channelDiffers && !periodDiffers) return {};
   if (channelDiffers && periodDiffers)
-    return Outcome::Failure(ReadBackDiffers, "read-back differs: set channel " + channel +
+    return core::Outcome::Failure(core::ReadBackDiffers, "read-back differs: set channel " + channel +
                                                  ", period " + period +
                                                  "; the sensor holds channel \"" +
                                                  readBack.channel + "\", period \"" +
@@ -21,20 +21,20 @@ Outcome CompareReadBack(const ProgramSettings& settings, const SensorData& readB
   const std::string set = channelDiffers ? channel : period;
   const std::string held = channelDiffers ? readBack.channel : readBack.period;
   const std::string other = channelDiffers ? "period " + period : "channel " + channel;
-  return Outcome::Failure(ReadBackDiffers, "read-back differs in the " + what + " only: set " +
+  return core::Outcome::Failure(core::ReadBackDiffers, "read-back differs in the " + what + " only: set " +
                                                what + " " + set + ", the sensor holds " + what +
                                                " \"" + held + "\" (" + other + " as set)");
 }
 
-Outcome RunProgramSteps(Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
+core::Outcome RunProgramSteps(line::Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
                         const StepStarted& started) {
-  auto step = [&](const char* name, const std::function<Outcome()>& run) {
+  auto step = [&](const char* name, const std::function<core::Outcome()>& run) {
     if (started) started(name);
-    Outcome outcome = run();
+    core::Outcome outcome = run();
     if (!outcome.Ok()) pass.failedStep = name;
     return outcome;
   };
-  Outcome outcome = step("link", [&] { return exchanges.CheckLink(); });
+  core::Outcome outcome = step("link", [&] { return exchanges.CheckLink(); });
   if (!outcome.Ok()) return outcome;
   outcome = step("set", [&] { return exchanges.SetParameters(settings.channel, settings.period); });
   if (!outcome.Ok()) return outcome;
@@ -43,7 +43,7 @@ Outcome RunProgramSteps(Exchanges& exchanges, const ProgramSettings& settings, P
     pass.stored = true;
   }
   outcome = step("read-back", [&] {
-    const Outcome read = exchanges.ReadData(pass.readBack);
+    const core::Outcome read = exchanges.ReadData(pass.readBack);
     return read.Ok() ? CompareReadBack(settings, pass.readBack) : read;
   });
   if (!outcome.Ok()) return outcome;
@@ -62,8 +62,8 @@ std::string ProgrammedText(const std::string& port, const ProgramSettings& setti
 std::string ProgrammedDetail(const ProgramSettings& settings, const ProgramPass& pass) {
   return "programmed: channel " + std::to_string(settings.channel) + ", period " +
          std::to_string(settings.period) + (pass.stored ? ", stored" : "") + ", read back" +
-         (pass.readBack.temperature ? " (" + TemperatureText(pass.readBack.temperature, "") + ")" : "") +
+         (pass.readBack.temperature ? " (" + cli::TemperatureText(pass.readBack.temperature, "") + ")" : "") +
          (pass.toWork ? ", in operating mode" : "");
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

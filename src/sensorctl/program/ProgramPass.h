@@ -6,7 +6,7 @@
 #include "sensorctl/line/Exchanges.h"
 #include "sensorctl/core/Outcome.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // What program sets on every sensor it is given.
 struct ProgramSettings {
@@ -22,7 +22,7 @@ struct ProgramPass {
   std::string failedStep;
   bool stored = false;
   bool toWork = false;
-  SensorData readBack;
+  line::SensorData readBack;
 };
 
 // Told the name of each step as it begins ("link", "set", ...).
@@ -31,11 +31,11 @@ using StepStarted = std::function<void(const std::string& step)>;
 // The pass on an open port: link, set, [store,] read back and compare,
 // [to work]. A failed step names itself in pass.failedStep and ends the
 // pass with its own exit code.
-Outcome RunProgramSteps(Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
+core::Outcome RunProgramSteps(line::Exchanges& exchanges, const ProgramSettings& settings, ProgramPass& pass,
                         const StepStarted& started = {});
 
 // Whether the read-back holds what was set; a difference names what differs.
-Outcome CompareReadBack(const ProgramSettings& settings, const SensorData& readBack);
+core::Outcome CompareReadBack(const ProgramSettings& settings, const line::SensorData& readBack);
 
 // A passed sensor's line: "PORT: programmed: channel 3, period 2, stored, read back (21.0 C)".
 std::string ProgrammedText(const std::string& port, const ProgramSettings& settings,
@@ -43,4 +43,4 @@ std::string ProgrammedText(const std::string& port, const ProgramSettings& setti
 // That line without its port: "programmed: channel 3, ...".
 std::string ProgrammedDetail(const ProgramSettings& settings, const ProgramPass& pass);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

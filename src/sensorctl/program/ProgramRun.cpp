@@ -6,7 +6,7 @@
 
 #include "sensorctl/cli/Session.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 namespace {
 
@@ -67,18 +67,18 @@ void RunPort(std::size_t index, const PortsToProgram& ports, const ProgramSettin
              OpenGate& gate, SharedView& view, PassRecord& record) {
   record.started = SystemClock::now();
   view.StepStarted(index, "open");
-  Session session;
-  const Outcome opened = OpenLine(record.port, ports.scanFolder, ports.timing, session);
+  cli::Session session;
+  const core::Outcome opened = cli::OpenLine(record.port, ports.scanFolder, ports.timing, session);
   const bool goOn = gate.Tried(opened.Ok());
   if (!opened.Ok()) {
     record.pass.failedStep = "open";
     record.outcome = opened;
   } else if (!goOn) {
     record.pass.failedStep = "expect";
-    record.outcome = Outcome::Failure(PortUnavailable, gate.Shortfall());
+    record.outcome = core::Outcome::Failure(core::PortUnavailable, gate.Shortfall());
   } else {
     record.port = session.port;  // the one auto found
-    Exchanges exchanges = session.ExchangesOnLine();
+    line::Exchanges exchanges = session.ExchangesOnLine();
     record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
@@ -113,4 +113,4 @@ std::vector<PassRecord> ProgramPorts(const PortsToProgram& given, const ProgramS
   return records;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -8,14 +8,14 @@
 #include "sensorctl/program/PassRecord.h"
 #include "sensorctl/program/PassView.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 
 // The ports of a run: named, or one "auto" found among the candidates of
 // scanFolder (the system's when empty); the timing of their lines.
 struct PortsToProgram {
   std::vector<std::string> ports;
   std::string scanFolder;
-  LineTiming timing;
+  line::LineTiming timing;
 };
 
 // Programs the sensors behind the given ports (one or several) at the same
@@ -28,4 +28,4 @@ struct PortsToProgram {
 std::vector<PassRecord> ProgramPorts(const PortsToProgram& ports, const ProgramSettings& settings, int expect,
                                      PassView& view, const std::function<void(const PassRecord&)>& ended);
 
-}  // namespace cfg::cli
+}  // namespace cfg::program

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace cfg::cli {
+namespace cfg::service {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string WithFolder(const std::string& path, const std::string& folder) {
   return path + (path.back() == ';' ? "" : ";") + folder;
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::service {
 
 // A PATH as Windows keeps it, entries separated by ';', with one folder
 // taken out or put in. Every other entry, and the separators and empty
@@ -17,4 +17,4 @@ std::string WithoutFolder(const std::string& path, const std::string& folder);
 // The folder appended, unless an entry names it already.
 std::string WithFolder(const std::string& path, const std::string& folder);
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

@@ -10,7 +10,7 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 
 namespace {
 
@@ -23,10 +23,10 @@ struct ServiceOptions {
 };
 
 int Told(const ServiceSetupResult& result) {
-  if (result.exitCode == Done)
+  if (result.exitCode == core::Done)
     std::printf("%s\n", result.message.c_str());
   else
-    Notice("service", result.message);
+    cli::Notice("service", result.message);
   return result.exitCode;
 }
 
@@ -35,42 +35,42 @@ int Prepare(std::unique_ptr<ServiceControl>& control, std::string& folder, bool 
   ServiceError problem;
   control = OpenServiceControl(problem);
   if (!control)
-    return Told({problem.problem == ServiceProblem::NotOnThisSystem ? WrongUsage : ServiceRefused, problem.message});
+    return Told({problem.problem == ServiceProblem::NotOnThisSystem ? core::WrongUsage : core::ServiceRefused, problem.message});
   std::string error;
-  if (!MakeServiceConfigFolder(folder, error) && makeFolder) return Told({OutputFailed, error});
-  return Done;
+  if (!MakeServiceConfigFolder(folder, error) && makeFolder) return Told({core::OutputFailed, error});
+  return core::Done;
 }
 
 int Install(const ServiceOptions& options) {
   std::unique_ptr<ServiceControl> control;
   std::string folder;
-  if (const int code = Prepare(control, folder, true); code != Done) return code;
+  if (const int code = Prepare(control, folder, true); code != core::Done) return code;
   return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check,
                                     options.pageOf));
 }
 
 int Uninstall(const ServiceOptions& options) {
   if (options.all == !options.name.empty())
-    return Told({WrongUsage, "uninstall: give the service's NAME, or --all"});
+    return Told({core::WrongUsage, "uninstall: give the service's NAME, or --all"});
   std::unique_ptr<ServiceControl> control;
   std::string folder;
-  if (const int code = Prepare(control, folder, false); code != Done) return code;
+  if (const int code = Prepare(control, folder, false); code != core::Done) return code;
   if (!options.all) return Told(UninstallMonitorService(*control, folder, options.name));
-  int code = Done;
+  int code = core::Done;
   for (const std::string& service : control->Named(ServicePrefix)) {
     const int each = Told(UninstallMonitorService(*control, folder, service.substr(sizeof ServicePrefix - 1)));
-    if (code == Done) code = each;
+    if (code == core::Done) code = each;
   }
   return code;
 }
 
 }  // namespace
 
-void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck check, PageOfConfiguration pageOf) {
+void AddServiceCommand(CLI::App& app, cli::CommandTable& commands, ConfigurationCheck check, PageOfConfiguration pageOf) {
   CLI::App* service = app.add_subcommand(
       "service", "The monitor as a Windows service: install or uninstall sensorctl-NAME (administrator rights)");
   service->require_subcommand(1, 1);
-  service->footer(ExitCodesHelp);
+  service->footer(core::ExitCodesHelp);
   auto options = std::make_shared<ServiceOptions>();  // lives as long as the callbacks
   options->check = std::move(check);
   options->pageOf = std::move(pageOf);
@@ -94,4 +94,4 @@ void AddServiceCommand(CLI::App& app, CommandTable& commands, ConfigurationCheck
   commands.Add(uninstall, [options] { return Uninstall(*options); });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

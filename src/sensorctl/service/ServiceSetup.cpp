@@ -6,7 +6,7 @@
 #include "port/SmallFile.h"
 #include "sensorctl/core/ExitCode.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::optional<std::string> Contents(const std::string& path) {
 }
 
 int CodeOf(ServiceProblem problem) {
-  return problem == ServiceProblem::NotOnThisSystem ? WrongUsage : ServiceRefused;
+  return problem == ServiceProblem::NotOnThisSystem ? core::WrongUsage : core::ServiceRefused;
 }
 
 // FILE kept as `target`. created: a copy was made here (and is removed
@@ -32,17 +32,17 @@ ServiceSetupResult KeepConfiguration(const std::string& config, const std::strin
   const std::optional<std::string> kept = Contents(target);
   if (config.empty()) {
     if (kept) return {};
-    return {WrongUsage, "no configuration " + target + ": give one with --config FILE (it is copied there)"};
+    return {core::WrongUsage, "no configuration " + target + ": give one with --config FILE (it is copied there)"};
   }
   const std::optional<std::string> given = Contents(config);
-  if (!given) return {WrongUsage, "--config " + config + ": cannot be read"};
+  if (!given) return {core::WrongUsage, "--config " + config + ": cannot be read"};
   if (kept) {
     if (*kept == *given) return {};  // the same file, or a copy made before
-    return {WrongUsage, target + " exists already with other settings: change it there and install without "
+    return {core::WrongUsage, target + " exists already with other settings: change it there and install without "
                         "--config, or remove it first"};
   }
   std::string error;
-  if (!ReplaceWholeFile(target, *given, error)) return {OutputFailed, error};
+  if (!ReplaceWholeFile(target, *given, error)) return {core::OutputFailed, error};
   created = true;
   return {};
 }
@@ -87,18 +87,18 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
                                          const std::string& folder, const std::string& name,
                                          const std::string& config, const ConfigurationCheck& check,
                                          const PageOfConfiguration& pageOf) {
-  if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
+  if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {core::WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
-    return {ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
+    return {core::ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
                                 " removes it)"};
   const std::string target = folder + name + ".conf";
   // The file the service will read: refused now rather than at its start.
   const std::string read = config.empty() ? target : config;
   if (Contents(read))
-    if (const std::string problem = check(read); !problem.empty()) return {WrongUsage, problem};
+    if (const std::string problem = check(read); !problem.empty()) return {core::WrongUsage, problem};
   bool created = false;
-  if (ServiceSetupResult kept = KeepConfiguration(config, target, created); kept.exitCode != Done) return kept;
+  if (ServiceSetupResult kept = KeepConfiguration(config, target, created); kept.exitCode != core::Done) return kept;
 
   ServiceDefinition definition;
   definition.name = service;
@@ -114,16 +114,16 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
                         definition.commandLine + "; start it now with: net start " + service;
   if (const std::string page = pageOf ? pageOf(target) : std::string(); !page.empty())
     message += "\nits page, once it runs: " + page;
-  return {Done, message};
+  return {core::Done, message};
 }
 
 ServiceSetupResult UninstallMonitorService(ServiceControl& control, const std::string& folder,
                                            const std::string& name) {
-  if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {WrongUsage, problem};
+  if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {core::WrongUsage, problem};
   const std::string service = ServicePrefix + name;
   if (const ServiceError error = control.Uninstall(service, StopWait); error.problem != ServiceProblem::None)
     return {CodeOf(error.problem), error.message};
-  return {Done, "service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf"};
+  return {core::Done, "service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf"};
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

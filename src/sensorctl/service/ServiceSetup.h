@@ -5,7 +5,7 @@
 
 #include "port/ServiceControl.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 
 // The prefix of every service sensorctl registers: sensorctl-NAME.
 inline constexpr char ServicePrefix[] = "sensorctl-";
@@ -49,4 +49,4 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
 ServiceSetupResult UninstallMonitorService(ServiceControl& control, const std::string& folder,
                                            const std::string& name);
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

@@ -9,7 +9,7 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/PathEntries.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 
 namespace {
 
@@ -19,10 +19,10 @@ struct SetupPathOptions {
 };
 
 int Told(int code, const std::string& message) {
-  if (code == Done)
+  if (code == core::Done)
     std::printf("%s\n", message.c_str());
   else
-    Notice("setup-path", message);
+    cli::Notice("setup-path", message);
   return code;
 }
 
@@ -42,19 +42,19 @@ bool Place(PathScope scope, const std::string& folder, bool wanted, std::string&
 int Run(const SetupPathOptions& options) {
   const std::string& folder = options.folder;
   if (folder.empty() || folder.find(';') != std::string::npos || folder.find('"') != std::string::npos)
-    return Told(WrongUsage, "--folder \"" + folder + "\": one folder, without ';' or quotes");
+    return Told(core::WrongUsage, "--folder \"" + folder + "\": one folder, without ';' or quotes");
   const bool machine = options.scope == "all", user = options.scope == "user";
   std::string error;
   // Out of the PATH not chosen first: a failure leaves it on one PATH at most.
   if (!Place(machine ? PathScope::User : PathScope::Machine, folder, false, error) ||
       !Place(machine ? PathScope::Machine : PathScope::User, folder, machine || user, error))
-    return Told(ServiceRefused, error);
-  return Told(Done, folder + (machine ? ": on every user's PATH" : user ? ": on this user's PATH" : ": on no PATH"));
+    return Told(core::ServiceRefused, error);
+  return Told(core::Done, folder + (machine ? ": on every user's PATH" : user ? ": on this user's PATH" : ": on no PATH"));
 }
 
 }  // namespace
 
-void AddSetupPathCommand(CLI::App& app, CommandTable& commands) {
+void AddSetupPathCommand(CLI::App& app, cli::CommandTable& commands) {
   auto options = std::make_shared<SetupPathOptions>();
   CLI::App* command = app.add_subcommand("setup-path", "The setup program's: sensorctl's folder on PATH");
   command->group("");  // not in the help: users choose it in the setup program
@@ -65,4 +65,4 @@ void AddSetupPathCommand(CLI::App& app, CommandTable& commands) {
   commands.Add(command, [options] { return Run(*options); });
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::service

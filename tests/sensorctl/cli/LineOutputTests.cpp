@@ -26,7 +26,7 @@ class LineOutputTest : public test::ScratchFileTest {
   LineOutputTest() : ScratchFileTest("readings.csv") {}
 };
 
-const Reading SomeReading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1798099200000)),
+const core::Reading SomeReading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1798099200000)),
                           Temperature{21.5, "21.50"}, "+21.50 C"};
 const std::string SomeRow = "2026-12-24T08:00:00.000Z,21.5,+21.50 C\n";
 
@@ -46,7 +46,7 @@ TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOn
     SCOPED_TRACE(c.what);
     Put(c.before);
     std::string error;
-    auto sink = StreamSink::ToFile(path_, Format::Csv, "sensor", true, error);
+    auto sink = monitor::StreamSink::ToFile(path_, Format::Csv, "sensor", true, error);
     ASSERT_TRUE(sink) << error;
     sink->Deliver(SomeReading);
     if (c.before.size() > 0 && c.before.back() != '\n') sink->Deliver(SomeReading);  // one new line only

@@ -16,7 +16,7 @@
 #include "sensorctl/formats/InfluxLine.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::formats {
 namespace {
 
 struct Point {
@@ -139,7 +139,7 @@ TEST(InfluxLine, EveryReportIsOneLineThatReadsBackToWhatTheSensorWrote) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      const Reading reading = ReadingOfReport(ReceivedResponse{{'T', c.text}, At(millis)});
+      const core::Reading reading = line::ReadingOfReport(line::ReceivedResponse{{'T', c.text}, At(millis)});
       const std::string line = InfluxLine(reading, "lab");
       const auto point = LineParser(line).Parse();
       ASSERT_TRUE(point) << line;
@@ -160,7 +160,7 @@ TEST(InfluxLine, TheSensorsNameIsOneTagWhateverItHolds) {
   const std::string names[] = {"lab", "lab 2", "a,b", "x=y", "a, =b", "\"quoted\"", "back\\slash",
                                "\xD0\xBB\xD0\xB0\xD0\xB1"};
   for (const auto& name : names) {
-    const Reading reading{At(1798104600125), Temperature{21.5, "21.50"}, "+21.50 C"};
+    const core::Reading reading{At(1798104600125), Temperature{21.5, "21.50"}, "+21.50 C"};
     const std::string line = InfluxLine(reading, name);
     const auto point = LineParser(line).Parse();
     ASSERT_TRUE(point) << line;
@@ -234,4 +234,4 @@ TEST(Timestamp, LocalStampsCarryTheOffsetOfTheirInstant) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::formats

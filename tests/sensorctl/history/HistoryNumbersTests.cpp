@@ -8,7 +8,7 @@
 #include "sensorctl/history/Hundredths.h"
 #include "sensorctl/history/TimeText.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 namespace {
 
 TEST(Hundredths, OfTheSensorsDecimalsExactly) {
@@ -105,4 +105,4 @@ TEST_F(TimeTextInAZone, InstantsInEveryFormTheyAreGiven) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::history

@@ -13,7 +13,7 @@
 #include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/HistoryStore.h"
 
-namespace cfg::cli {
+namespace cfg::history {
 namespace {
 
 using Clock = std::chrono::system_clock;
@@ -46,7 +46,7 @@ class HistoryStoreTest : public test::ScratchFileTest {
   // A reading at the clock's time, the clock then moved on.
   void Read(HistoryStore& store, const std::optional<std::string>& decimal, const std::string& raw = "",
             std::int64_t stepMs = 1000) {
-    Reading reading;
+    core::Reading reading;
     reading.time = Clock::time_point(std::chrono::milliseconds(nowMs_));
     if (decimal) reading.temperature = Temperature{0, *decimal};
     reading.raw = raw;
@@ -298,4 +298,4 @@ TEST_F(HistoryStoreTest, FilesThatAreNoHistoryOfThisVersionAreRefusedAndLeftAlon
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::history

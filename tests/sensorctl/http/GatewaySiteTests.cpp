@@ -13,7 +13,7 @@
 #include "sensorctl/http/GatewaySite.h"
 #include "sensorctl/http/PageText.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 namespace {
 
 constexpr std::int64_t Now = 1798185600000;  // 2026-12-25T00:00:00Z
@@ -28,25 +28,25 @@ class FixedState : public LiveState {
 // Answers with `series` (or fails with `error`) and keeps what it was asked.
 class RecordedHistory : public HistorySource {
  public:
-  HistorySeries series;
+  history::HistorySeries series;
   std::string error;  // non-empty: every query fails with it
-  mutable std::vector<HistoryRange> ranges;
+  mutable std::vector<history::HistoryRange> ranges;
   mutable std::vector<std::size_t> points;
   mutable std::vector<std::int64_t> bucketMs;
 
-  std::optional<HistorySeries> AtMost(HistoryRange range, std::size_t most, std::string& e) const override {
+  std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t most, std::string& e) const override {
     ranges.push_back(range);
     points.push_back(most);
     return Answer(e);
   }
-  std::optional<HistorySeries> Buckets(HistoryRange range, std::int64_t ms, std::string& e) const override {
+  std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t ms, std::string& e) const override {
     ranges.push_back(range);
     bucketMs.push_back(ms);
     return Answer(e);
   }
 
  private:
-  std::optional<HistorySeries> Answer(std::string& e) const {
+  std::optional<history::HistorySeries> Answer(std::string& e) const {
     if (!error.empty()) {
       e = error;
       return std::nullopt;
@@ -288,4 +288,4 @@ TEST_F(Site, CsvIsTheHistoryCommandsCsvAsADownloadNamedForTheSensor) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::http

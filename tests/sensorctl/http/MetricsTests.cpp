@@ -12,7 +12,7 @@
 #include "sensorctl/line/ReadingOfReport.h"
 #include "version/ProjectVersion.h"
 
-namespace cfg::cli {
+namespace cfg::http {
 namespace {
 
 TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
@@ -68,9 +68,9 @@ TEST(MetricsAddress, ThePagesUrlOpensOnThisMachine) {
   }
 }
 
-Reading ReportAt(const std::string& text, long long unixMillis) {
-  return ReadingOfReport(
-      ReceivedResponse{{'T', text}, std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis))});
+core::Reading ReportAt(const std::string& text, long long unixMillis) {
+  return line::ReadingOfReport(
+      line::ReceivedResponse{{'T', text}, std::chrono::system_clock::time_point(std::chrono::milliseconds(unixMillis))});
 }
 
 // The value of the sample of `name`, or nothing when the exposition has none.
@@ -125,14 +125,14 @@ TEST(MetricsState, CountsWhatTheLoopSaysAndKeepsTheLastNumber) {
 
 TEST(MetricsState, TheBrokersStateIsAskedAtEachScrape) {
   test::FakeBrokerSink broker;
-  broker.status = BrokerStatus{true, 7};
+  broker.status = mqtt::BrokerStatus{true, 7};
   MetricsState state("lab", true);
   // Before the broker is opened (after the port): not connected, nothing dropped.
   EXPECT_EQ(Sample(PrometheusExposition(state.Snapshot()), "sensorctl_mqtt_connected"), "0");
   EXPECT_EQ(Sample(PrometheusExposition(state.Snapshot()), "sensorctl_mqtt_dropped_readings_total"), "0");
   state.BrokerOpened(&broker);
   EXPECT_EQ(Sample(PrometheusExposition(state.Snapshot()), "sensorctl_mqtt_dropped_readings_total"), "7");
-  broker.status = BrokerStatus{true, 12345678901};
+  broker.status = mqtt::BrokerStatus{true, 12345678901};
   const std::string text = PrometheusExposition(state.Snapshot());
   EXPECT_EQ(Sample(text, "sensorctl_mqtt_connected"), "1");
   EXPECT_EQ(Sample(text, "sensorctl_mqtt_dropped_readings_total"), "12345678901");
@@ -207,4 +207,4 @@ TEST(PrometheusExposition, LabelValuesEscapeBackslashQuoteAndLineFeed) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::http

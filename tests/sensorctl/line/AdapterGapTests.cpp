@@ -7,7 +7,7 @@
 #include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/cli/CommonOptions.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 namespace {
 
 TEST(AdapterGap, TheDefaultGapKeepsItsMarginOverTheAdaptersTimer) {
@@ -18,11 +18,11 @@ TEST(AdapterGap, TheDefaultGapKeepsItsMarginOverTheAdaptersTimer) {
     std::optional<int> latency;
     int onPort;
   } cases[] = {
-      {DefaultReportGapMs, false, std::nullopt, DefaultReportGapMs},
-      {DefaultReportGapMs, false, 1, DefaultReportGapMs},
-      {DefaultReportGapMs, false, DefaultLatencyTimerMs, DefaultReportGapMs},
-      {DefaultReportGapMs, false, 24, 24 + LatencyMarginMs},
-      {DefaultReportGapMs, false, 255, 255 + LatencyMarginMs},
+      {cli::DefaultReportGapMs, false, std::nullopt, cli::DefaultReportGapMs},
+      {cli::DefaultReportGapMs, false, 1, cli::DefaultReportGapMs},
+      {cli::DefaultReportGapMs, false, DefaultLatencyTimerMs, cli::DefaultReportGapMs},
+      {cli::DefaultReportGapMs, false, 24, 24 + LatencyMarginMs},
+      {cli::DefaultReportGapMs, false, 255, 255 + LatencyMarginMs},
       {5, true, 24, 5},
       {100, true, 255, 100},
       {2, true, std::nullopt, 2},
@@ -30,13 +30,13 @@ TEST(AdapterGap, TheDefaultGapKeepsItsMarginOverTheAdaptersTimer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "gap " << c.gap << (c.given ? " given" : "") << ", timer "
                                       << c.latency.value_or(-1));
-    const LineTiming timing{DefaultAnswerTimeoutMs, c.gap, c.given};
+    const LineTiming timing{cli::DefaultAnswerTimeoutMs, c.gap, c.given};
     const LineTiming onPort = TimingForLatency(timing, c.latency);
     EXPECT_EQ(onPort.reportGapMs, c.onPort);
-    EXPECT_EQ(onPort.answerTimeoutMs, DefaultAnswerTimeoutMs);
+    EXPECT_EQ(onPort.answerTimeoutMs, cli::DefaultAnswerTimeoutMs);
     EXPECT_EQ(onPort.gapGiven, c.given);
   }
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -6,7 +6,7 @@
 
 #include "sensorctl/line/ControlEscapes.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 namespace {
 
 TEST(ControlEscapes, ControlBytesAreEscapedAndEverythingElseStays) {
@@ -26,4 +26,4 @@ TEST(ControlEscapes, ControlBytesAreEscapedAndEverythingElseStays) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::line

@@ -11,7 +11,7 @@
 
 #include "sensorctl/line/ModuleLine.h"
 
-namespace cfg::cli {
+namespace cfg::line {
 namespace {
 
 // What the device does at each wait: bytes arrive, the line stays quiet, or
@@ -157,4 +157,4 @@ TEST_F(Line, SilenceEndsAtTheTimeout) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::line

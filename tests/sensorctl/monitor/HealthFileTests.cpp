@@ -9,7 +9,7 @@
 
 #include "sensorctl/monitor/HealthFile.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 namespace {
 
 using namespace std::chrono_literals;
@@ -158,4 +158,4 @@ TEST(HealthFile, TheJudgementOfAFileByItsWordsAndItsAge) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -12,7 +12,7 @@
 #include "sensorctl/monitor/PortKeeper.h"
 #include "sensorctl/monitor/PortNotices.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 namespace {
 
 class IdleChannel : public WaitableChannel {
@@ -24,7 +24,7 @@ class IdleChannel : public WaitableChannel {
 };
 
 // What the observer heard, one word a call.
-class Heard : public MonitorObserver {
+class Heard : public core::MonitorObserver {
  public:
   void PortOpened(const std::string& port) override { calls.push_back("opened " + port); }
   void PortWaiting(const std::string& port, const std::string& reason) override {
@@ -175,4 +175,4 @@ TEST(PortKeeper, APortAdoptedFromTheStartIsOpenAndReported) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -15,7 +15,7 @@
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/formats/Timestamp.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 namespace {
 
 // hundredths as the sensor writes them ("%+6.2f C", in the 8-character field)
@@ -42,14 +42,14 @@ std::string JsonNumber(int hundredths) {
 }
 
 TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
-  LineOutput nowhere(-1, "nowhere");  // only its lines are looked at
-  RecordWriter json(nowhere, Format::Json), csv(nowhere, Format::Csv, true);
+  cli::LineOutput nowhere(-1, "nowhere");  // only its lines are looked at
+  cli::RecordWriter json(nowhere, cli::Format::Json), csv(nowhere, cli::Format::Csv, true);
   int wrong = 0;
   for (int hundredths = -4000; hundredths <= 8500; ++hundredths) {
     const std::string readout = Readout(hundredths);
-    const ReceivedResponse report{{TemperatureReport[0], readout}, {}};
-    const Reading reading = ReadingOfReport(report);
-    const std::string time = IsoTimestamp(reading.time, true), number = JsonNumber(hundredths);
+    const line::ReceivedResponse report{{TemperatureReport[0], readout}, {}};
+    const core::Reading reading = line::ReadingOfReport(report);
+    const std::string time = formats::IsoTimestamp(reading.time, true), number = JsonNumber(hundredths);
     const std::string expected[] = {
         time + "  " + Decimal(hundredths) + " C  " + readout,
         "{\"time\":\"" + time + "\",\"temperature\":" + number + ",\"raw\":\"" + readout + "\"}",
@@ -58,9 +58,9 @@ TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
     };
     const std::string shown[] = {
         ReadingText(reading, true),
-        json.Line(ReadingFields(reading, true), ReadingText(reading, true)),
-        csv.Line(ReadingFields(reading, true), ReadingText(reading, true)),
-        ReadingJson(reading, true),
+        json.Line(formats::ReadingFields(reading, true), ReadingText(reading, true)),
+        csv.Line(formats::ReadingFields(reading, true), ReadingText(reading, true)),
+        formats::ReadingJson(reading, true),
     };
     for (int output = 0; output < 4; ++output) {
       if (shown[output] == expected[output]) continue;
@@ -71,4 +71,4 @@ TEST(ReadingOutput, EveryTwoDecimalTemperatureIsShownAsTheSensorWroteIt) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

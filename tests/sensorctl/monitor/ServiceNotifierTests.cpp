@@ -19,7 +19,7 @@
 #include "sensorctl/monitor/PortKeeper.h"
 #include "sensorctl/monitor/ServiceNotifier.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,8 +61,8 @@ struct FakeClock {
 };
 
 // Only its time matters here: 2026-12-25T01:00:00.000Z and `seconds` after.
-Reading At(int seconds) {
-  Reading reading;
+core::Reading At(int seconds) {
+  core::Reading reading;
   reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798160400000 + seconds * 1000LL));
   reading.raw = "+21.50 C";
   return reading;
@@ -121,7 +121,7 @@ TEST(ServiceNotifier, ReadyOnceAndStatusOfPortBrokerAndReadings) {
   struct Step {
     std::chrono::milliseconds after;
     int readings;
-    BrokerStatus broker;
+    mqtt::BrokerStatus broker;
     const char* status;  // the line sent at the heartbeat; null: none sent
   };
   const Step steps[] = {
@@ -224,7 +224,7 @@ TEST(ServiceNotifier, TheMonitorsLoopStopsPingingWhileItsPortHangs) {
       "/dev/ttyUSB0",
       [&owned](const std::string&, std::string&) -> std::unique_ptr<WaitableChannel> { return std::move(owned); },
       [](int) { return false; }, notifier);
-  MonitorLoop monitor(keeper, LineTiming{100, 20}, {}, notifier);
+  MonitorLoop monitor(keeper, line::LineTiming{100, 20}, {}, notifier);
   std::atomic<bool> stop{false};
   std::thread loop([&] {
     std::string error;
@@ -247,4 +247,4 @@ TEST(ServiceNotifier, TheMonitorsLoopStopsPingingWhileItsPortHangs) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

@@ -9,7 +9,7 @@
 
 #include "sensorctl/monitor/SilenceWatch.h"
 
-namespace cfg::cli {
+namespace cfg::monitor {
 namespace {
 
 using namespace std::chrono_literals;
@@ -117,4 +117,4 @@ TEST(SilenceWatch, AfterAReopeningTheWaitStartsAgainAndTheQuietTimeCountsFromThe
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::monitor

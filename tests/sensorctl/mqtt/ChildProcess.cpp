@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -124,4 +124,4 @@ int RunToEnd(const std::vector<std::string>& argv) {
   return ExitCode(status);
 }
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 
 // A program the tests start, with a pipe to its standard input and its
 // output in files of a directory the caller owns. The destructor kills and
@@ -42,4 +42,4 @@ class ChildProcess {
 // Runs a program to its end; its exit code.
 int RunToEnd(const std::vector<std::string>& argv);
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

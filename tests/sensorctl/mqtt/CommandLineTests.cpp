@@ -8,7 +8,7 @@
 #include "sensorctl/core/SensorName.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using testing::ChildProcess;
@@ -17,7 +17,7 @@ using testing::TempDir;
 // Parses `args` after "monitor" into fresh options; the CLI11 error if any.
 std::optional<CLI::ParseError> Parse(std::vector<std::string> args, MqttOptions& options) {
   CLI::App monitor{"monitor"};
-  AddSensorNameOption(monitor, options.name);
+  cli::AddSensorNameOption(monitor, options.name);
   AddMqttOptions(monitor, options);
   args.insert(args.begin(), "monitor");
   std::vector<char*> argv;
@@ -146,4 +146,4 @@ TEST(MqttUrl, SchemesHostsPortsAndUsers) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -13,7 +13,7 @@
 #include "sensorctl/mqtt/DiscoveryConfig.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 struct Ids {
@@ -145,4 +145,4 @@ TEST(HomeAssistantIds, TopicsTheBrokerOwnsAreRefusedAndAPrefixLosesItsTrailingSl
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   CLI::App app{"drives the MQTT sink as sensorctl monitor does"};
   auto* monitor = app.add_subcommand("monitor", "publish readings from standard input");
   app.require_subcommand(1);
-  cfg::cli::MqttOptions options;
+  cfg::mqtt::MqttOptions options;
   cfg::cli::AddSensorNameOption(*monitor, options.name);
-  cfg::cli::AddMqttOptions(*monitor, options);
+  cfg::mqtt::AddMqttOptions(*monitor, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -27,15 +27,15 @@ int main(int argc, char** argv) {
   }
   options.utc = true;  // the tests read time stamps in UTC
   std::string error;
-  auto sink = cfg::cli::OpenMqttSink(options, error);
+  auto sink = cfg::mqtt::OpenMqttSink(options, error);
   if (!sink) {
     std::cerr << "sensorctl: " << error << "\n";
-    return cfg::cli::BrokerUnavailable;
+    return cfg::core::BrokerUnavailable;
   }
   std::cout << "ready" << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
-    cfg::cli::Reading reading;
+    cfg::core::Reading reading;
     const auto first = line.find('\t');
     const auto second = line.find('\t', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;

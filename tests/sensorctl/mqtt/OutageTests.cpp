@@ -7,7 +7,7 @@
 
 #include "SinkTestSupport.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using namespace testing;
@@ -247,9 +247,9 @@ TEST_F(Outage, AStreamThroughAStopAndRestartLosesNothingAndRepeatsOnlyWhatWasInF
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 // Over TLS the library took a refused connect for a handshake under way
@@ -282,4 +282,4 @@ TEST(TlsOutage, ABrokerBackAfter4sIsReconnectedOnTheSameScheduleAsPlain) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

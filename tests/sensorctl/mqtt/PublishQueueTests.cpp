@@ -2,7 +2,7 @@
 
 #include "sensorctl/mqtt/PublishQueue.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 // Hands over what the window allows, numbering the messages from `mid`.
@@ -64,4 +64,4 @@ TEST(PublishQueue, TheWindowIsNeverWiderThanTheBound) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

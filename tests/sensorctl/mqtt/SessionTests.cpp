@@ -9,7 +9,7 @@
 
 #include "sensorctl/mqtt/MqttSession.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using Kind = SessionReport::Kind;
@@ -309,9 +309,9 @@ TEST(SessionStart, ARefusalIsKeptForTheRetryReport) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 // An attempt that a peer takes and never answers is overdue at its limit;
@@ -336,4 +336,4 @@ TEST(SessionAttempt, IsOverdueOnlyWhileNoAnswerHasCome) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -16,7 +16,7 @@
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 
 // What the sink said, kept instead of printed.
 class Reports {
@@ -58,8 +58,8 @@ inline std::unique_ptr<MosquittoSink> OpenForTest(const MqttOptions& options) {
   return std::unique_ptr<MosquittoSink>(static_cast<MosquittoSink*>(sink.release()));
 }
 
-inline Reading NumberedReading(int n) {
-  Reading reading;
+inline core::Reading NumberedReading(int n) {
+  core::Reading reading;
   reading.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798088400000));
   reading.temperature = Temperature{n / 10.0, std::to_string(n / 10) + "." + std::to_string(n % 10)};
   reading.raw = "r" + std::to_string(n);
@@ -76,4 +76,4 @@ bool Eventually(Predicate predicate, std::chrono::milliseconds timeout = std::ch
   return true;
 }
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

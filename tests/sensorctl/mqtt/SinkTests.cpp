@@ -9,7 +9,7 @@
 #include "ChildProcess.h"
 #include "SinkTestSupport.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using nlohmann::json;
@@ -17,7 +17,7 @@ using namespace testing;
 
 struct JsonCase {
   const char* what;
-  Reading reading;
+  core::Reading reading;
   json temperature;      // what the JSON must carry
   std::string raw;       // ...and as raw text
 };
@@ -415,4 +415,4 @@ TEST(Sink, MqttsTrustsTheGivenCaAndNoOther) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 namespace {
 
 int FreePort() {
@@ -138,4 +138,4 @@ void TestBroker::Start() {
   if (!Launch()) throw std::runtime_error("the broker did not start again:\n" + Log());
 }
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

@@ -5,7 +5,7 @@
 
 #include "ChildProcess.h"
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 
 // A Mosquitto broker of the test's own on 127.0.0.1 and a free port, in a
 // directory of its own that goes with it. It keeps its sessions across a
@@ -65,4 +65,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 
 TestSubscriber::TestSubscriber(int port, const std::string& filter, const std::string& session) : filter_(filter) {
   session_ = !session.empty();
@@ -93,4 +93,4 @@ bool TestSubscriber::WaitForCount(const std::string& topic, std::size_t count, s
       timeout);
 }
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

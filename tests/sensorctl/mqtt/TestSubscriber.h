@@ -10,7 +10,7 @@
 struct mosquitto;
 struct mosquitto_message;
 
-namespace cfg::cli::testing {
+namespace cfg::mqtt::testing {
 
 struct Message {
   std::string topic;
@@ -51,4 +51,4 @@ class TestSubscriber {
   std::vector<Message> messages_;
 };
 
-}  // namespace cfg::cli::testing
+}  // namespace cfg::mqtt::testing

@@ -10,7 +10,7 @@
 #include "SinkTestSupport.h"
 #include "sensorctl/mqtt/TlsDiagnosis.h"
 
-namespace cfg::cli {
+namespace cfg::mqtt {
 namespace {
 
 using namespace testing;
@@ -161,4 +161,4 @@ TEST(BrokerCertificate, AnExpiredOneIsSaidToHaveExpired) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::mqtt

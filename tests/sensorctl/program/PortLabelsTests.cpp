@@ -7,7 +7,7 @@
 
 #include "sensorctl/program/PortLabels.h"
 
-namespace cfg::cli {
+namespace cfg::program {
 namespace {
 
 TEST(PortLabels, KeepWhatTellsThePortsApartWithinTheWidth) {
@@ -37,4 +37,4 @@ TEST(PortLabels, KeepWhatTellsThePortsApartWithinTheWidth) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::program

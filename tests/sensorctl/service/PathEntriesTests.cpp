@@ -6,7 +6,7 @@
 
 #include "sensorctl/service/PathEntries.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 namespace {
 
 const std::string Folder = "C:\\Program Files\\Configurator24L01\\bin";
@@ -51,4 +51,4 @@ TEST(PathEntries, APathOfThousandsOfCharactersLosesNothingButTheFolder) {
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::service

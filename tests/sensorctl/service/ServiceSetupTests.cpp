@@ -12,7 +12,7 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
-namespace cfg::cli {
+namespace cfg::service {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ class ServiceSetupTest : public ::testing::Test {
 
 TEST_F(ServiceSetupTest, InstallKeepsTheConfigurationAndRegistersTheMonitorOnIt) {
   const ServiceSetupResult result = Install("gateway", source);
-  ASSERT_EQ(result.exitCode, Done) << result.message;
+  ASSERT_EQ(result.exitCode, core::Done) << result.message;
   EXPECT_EQ(Read(folder + "gateway.conf"), Read(source));
   ASSERT_EQ(control.services.count("sensorctl-gateway"), 1u);
   const ServiceDefinition& service = control.services["sensorctl-gateway"];
@@ -95,7 +95,7 @@ TEST_F(ServiceSetupTest, InstallKeepsTheConfigurationAndRegistersTheMonitorOnIt)
 TEST_F(ServiceSetupTest, InstallNamesThePageOfTheKeptConfiguration) {
   Write(source, "port = \"COM5\"\n[monitor]\nhttp = \"127.0.0.1:8424\"\n");
   const ServiceSetupResult result = Install("gateway", source);
-  ASSERT_EQ(result.exitCode, Done) << result.message;
+  ASSERT_EQ(result.exitCode, core::Done) << result.message;
   EXPECT_EQ(pagesAsked, std::vector<std::string>{folder + "gateway.conf"});
   EXPECT_NE(result.message.find("\nits page, once it runs: http://127.0.0.1:8424/"), std::string::npos)
       << result.message;
@@ -104,7 +104,7 @@ TEST_F(ServiceSetupTest, InstallNamesThePageOfTheKeptConfiguration) {
 TEST_F(ServiceSetupTest, AConfigurationTheMonitorWouldRefuseIsNeitherKeptNorInstalled) {
   Write(source, "port = \"COM5\"\nbogus = 1\n");
   ServiceSetupResult result = Install("gateway", source);
-  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(result.exitCode, core::WrongUsage);
   EXPECT_EQ(result.message, "--config " + source + ": unknown key bogus");
   EXPECT_FALSE(fs::exists(folder + "gateway.conf"));
   EXPECT_TRUE(control.services.empty());
@@ -113,7 +113,7 @@ TEST_F(ServiceSetupTest, AConfigurationTheMonitorWouldRefuseIsNeitherKeptNorInst
   Write(folder + "lab.conf", "bogus = 2\n");
   checked.clear();
   result = Install("lab", "");
-  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(result.exitCode, core::WrongUsage);
   EXPECT_EQ(checked, std::vector<std::string>{folder + "lab.conf"});
   EXPECT_TRUE(control.services.empty());
 }
@@ -121,7 +121,7 @@ TEST_F(ServiceSetupTest, AConfigurationTheMonitorWouldRefuseIsNeitherKeptNorInst
 TEST_F(ServiceSetupTest, ANameTakenLeavesTheServiceAndTheFolderAsTheyWere) {
   control.services["sensorctl-gateway"].name = "sensorctl-gateway";
   const ServiceSetupResult result = Install("gateway", source);
-  EXPECT_EQ(result.exitCode, ServiceRefused);
+  EXPECT_EQ(result.exitCode, core::ServiceRefused);
   EXPECT_NE(result.message.find("registered already"), std::string::npos) << result.message;
   EXPECT_FALSE(fs::exists(folder + "gateway.conf"));
   EXPECT_TRUE(control.services["sensorctl-gateway"].commandLine.empty());
@@ -131,7 +131,7 @@ TEST_F(ServiceSetupTest, ARefusedRegistrationTakesItsCopyBackButNeverAFileThatWa
   control.refusal = {ServiceProblem::NeedsAdministrator,
                      "the service control manager: administrator rights are needed"};
   ServiceSetupResult result = Install("gateway", source);
-  EXPECT_EQ(result.exitCode, ServiceRefused);
+  EXPECT_EQ(result.exitCode, core::ServiceRefused);
   EXPECT_EQ(result.message, control.refusal.message);
   EXPECT_FALSE(fs::exists(folder + "gateway.conf"));
   EXPECT_TRUE(control.services.empty());
@@ -139,31 +139,31 @@ TEST_F(ServiceSetupTest, ARefusedRegistrationTakesItsCopyBackButNeverAFileThatWa
   // The user's own NAME.conf, installed without --config: it stays.
   Write(folder + "lab.conf", "port = \"COM7\"\n");
   result = Install("lab", "");
-  EXPECT_EQ(result.exitCode, ServiceRefused);
+  EXPECT_EQ(result.exitCode, core::ServiceRefused);
   EXPECT_EQ(Read(folder + "lab.conf"), "port = \"COM7\"\n");
 }
 
 TEST_F(ServiceSetupTest, AConfigurationWithOtherSettingsIsNeverOverwritten) {
   Write(folder + "gateway.conf", "port = \"COM9\"\n");
   const ServiceSetupResult result = Install("gateway", source);
-  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(result.exitCode, core::WrongUsage);
   EXPECT_NE(result.message.find("exists already with other settings"), std::string::npos) << result.message;
   EXPECT_EQ(Read(folder + "gateway.conf"), "port = \"COM9\"\n");
   EXPECT_TRUE(control.services.empty());
 }
 
 TEST_F(ServiceSetupTest, TheSameConfigurationAgainOrNoneGivenUsesTheOneKept) {
-  ASSERT_EQ(Install("gateway", source).exitCode, Done);
+  ASSERT_EQ(Install("gateway", source).exitCode, core::Done);
   control.services.clear();  // as after an uninstall, which keeps the file
-  EXPECT_EQ(Install("gateway", source).exitCode, Done);
+  EXPECT_EQ(Install("gateway", source).exitCode, core::Done);
   control.services.clear();
-  EXPECT_EQ(Install("gateway", "").exitCode, Done);
+  EXPECT_EQ(Install("gateway", "").exitCode, core::Done);
   EXPECT_EQ(Read(folder + "gateway.conf"), Read(source));
 }
 
 TEST_F(ServiceSetupTest, NoConfigurationAnywhereIsWrongUsage) {
   const ServiceSetupResult result = Install("gateway", "");
-  EXPECT_EQ(result.exitCode, WrongUsage);
+  EXPECT_EQ(result.exitCode, core::WrongUsage);
   EXPECT_NE(result.message.find("--config FILE"), std::string::npos) << result.message;
   EXPECT_TRUE(control.services.empty());
 }
@@ -172,8 +172,8 @@ TEST_F(ServiceSetupTest, NamesThatCannotNameAFileAreRefusedBeforeAnythingIsDone)
   const std::vector<std::string> refused = {"",          "a b",           "..\\evil",          "x/y",
                                             "gate\"way", "caf\xc3\xa9", std::string(65, 'a')};
   for (const std::string& name : refused) {
-    EXPECT_EQ(Install(name, source).exitCode, WrongUsage) << name;
-    EXPECT_EQ(UninstallMonitorService(control, folder, name).exitCode, WrongUsage) << name;
+    EXPECT_EQ(Install(name, source).exitCode, core::WrongUsage) << name;
+    EXPECT_EQ(UninstallMonitorService(control, folder, name).exitCode, core::WrongUsage) << name;
   }
   EXPECT_TRUE(control.services.empty());
   EXPECT_TRUE(fs::is_empty(folder));
@@ -184,7 +184,7 @@ TEST_F(ServiceSetupTest, NamesThatCannotNameAFileAreRefusedBeforeAnythingIsDone)
 TEST_F(ServiceSetupTest, WindowsDeviceNamesAreRefusedAsWrongUsageInAnyCase) {
   for (const char* name : {"AUX", "aux", "Con", "NUL", "prn", "COM1", "com9", "COM0", "Lpt1", "LPT9"}) {
     const ServiceSetupResult result = Install(name, source);
-    EXPECT_EQ(result.exitCode, WrongUsage) << name;
+    EXPECT_EQ(result.exitCode, core::WrongUsage) << name;
     EXPECT_NE(result.message.find("a Windows device name"), std::string::npos) << result.message;
     // A service an earlier version registered under one can still be removed.
     EXPECT_EQ(ServiceNameProblem(name), "") << name;
@@ -197,17 +197,17 @@ TEST_F(ServiceSetupTest, WindowsDeviceNamesAreRefusedAsWrongUsageInAnyCase) {
 }
 
 TEST_F(ServiceSetupTest, UninstallRemovesTheServiceAndKeepsItsConfiguration) {
-  ASSERT_EQ(Install("gateway", source).exitCode, Done);
+  ASSERT_EQ(Install("gateway", source).exitCode, core::Done);
   ServiceSetupResult result = UninstallMonitorService(control, folder, "gateway");
-  EXPECT_EQ(result.exitCode, Done) << result.message;
+  EXPECT_EQ(result.exitCode, core::Done) << result.message;
   EXPECT_TRUE(control.services.empty());
   EXPECT_TRUE(fs::exists(folder + "gateway.conf"));
   EXPECT_NE(result.message.find(folder + "gateway.conf"), std::string::npos) << result.message;
 
   result = UninstallMonitorService(control, folder, "gateway");
-  EXPECT_EQ(result.exitCode, ServiceRefused);
+  EXPECT_EQ(result.exitCode, core::ServiceRefused);
   EXPECT_NE(result.message.find("not registered"), std::string::npos) << result.message;
 }
 
 }  // namespace
-}  // namespace cfg::cli
+}  // namespace cfg::service
