@@ -18,7 +18,7 @@
 #include "sensorctl/cli/CommandHelp.h"
 #include "sensorctl/cli/ConfigFile.h"
 #include "sensorctl/cli/LineOutput.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/cli/CommandTable.h"
 #include "sensorctl/commands/HistoryCommand.h"
 #include "sensorctl/commands/ShortCommands.h"
@@ -38,7 +38,7 @@ namespace {
 int HelpWritten() {
   std::cout.flush();
   if (std::cout) return cfg::core::Done;
-  cfg::cli::Notice("", "standard output: cannot be written");
+  cfg::core::Notice("", "standard output: cannot be written");
   return cfg::core::OutputFailed;
 }
 
@@ -157,7 +157,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       return cfg::core::WrongUsage;
     }
     if (const std::string inFile = cfg::cli::ConfigFileError(app, error); !inFile.empty()) {
-      cfg::cli::Notice("", inFile);
+      cfg::core::Notice("", inFile);
       return cfg::core::WrongUsage;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage,

@@ -1,6 +1,6 @@
 #include "sensorctl/cli/CommandResult.h"
 
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 
 namespace cfg::cli {
 
@@ -33,13 +33,13 @@ int ShowRecord(const CommonOptions& options, const std::string& command, const c
   } else if (failure == FailureShown::InTheSummary) {
     written = writer.Write(fields, failureLine);
     // The summary is lost: the failure is still told.
-    if (!written) Notice(command, outcome.message);
+    if (!written) core::Notice(command, outcome.message);
   } else {
-    Notice(command, outcome.message);
+    core::Notice(command, outcome.message);
     if (options.format != Format::Text) written = writer.Write(fields, text);
   }
   if (written) return outcome.code;
-  Notice(command, out.Failure());
+  core::Notice(command, out.Failure());
   // A command that failed for its own reason keeps that reason's code.
   return outcome.Ok() ? core::OutputFailed : outcome.code;
 }

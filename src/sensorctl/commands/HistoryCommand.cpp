@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/commands/HistoryCommand.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/history/HistoryLines.h"
@@ -33,7 +33,7 @@ CLI::Validator TimeCheck() {
       "");
 }
 
-void Fail(const std::string& message) { cli::Notice("history", message); }
+void Fail(const std::string& message) { core::Notice("history", message); }
 
 history::HistoryFormat FormatOf(cli::Format format) {
   switch (format) {

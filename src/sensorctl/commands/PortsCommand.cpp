@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "port/PortAccess.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/cli/OutputFormat.h"
 #include "sensorctl/line/PortScan.h"
 #include "sensorctl/core/ExitCode.h"
@@ -24,13 +24,13 @@ int RunPorts(const cli::CommonOptions& common) {
                                           : "opens, no module: " + p.detail);
     if (!writer.Write({{"port", p.port}, {"opens", p.opens}, {"answers", p.answers}, {"detail", p.detail}},
                       text)) {
-      cli::Notice("ports", common.standardOutput->Failure());
+      core::Notice("ports", common.standardOutput->Failure());
       return core::OutputFailed;
     }
   }
   if (anyAnswers) return core::Done;
   const line::NoModule none = line::WhyNoModule(probes);
-  cli::Notice("ports", none.what);
+  core::Notice("ports", none.what);
   return none.code;
 }
 

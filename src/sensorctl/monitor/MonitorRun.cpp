@@ -8,7 +8,7 @@
 #include "port/StopSignal.h"
 #include "port/PortAccess.h"
 #include "port/PortWatch.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/cli/Session.h"
 #include "sensorctl/history/HistoryStore.h"
 #include "sensorctl/history/TimeText.h"
@@ -33,7 +33,7 @@ namespace {
 
 constexpr int WatchedRetryMs = 1000;
 
-void Say(const std::string& line) { cli::Notice("monitor", line); }
+void Say(const std::string& line) { core::Notice("monitor", line); }
 
 // Where the readings go: the lines always, the broker and the endpoint when asked.
 struct Outputs {

@@ -10,7 +10,7 @@
 #include "port/ReportFiles.h"
 #include "port/StopSignal.h"
 #include "sensorctl/cli/CommandResult.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/cli/ToWorkConfirmation.h"
 #include "sensorctl/program/JunitReport.h"
@@ -39,7 +39,7 @@ using SystemClock = std::chrono::system_clock;
 using RecordKept = std::function<void(const PassRecord&)>;
 
 int UsageError(const std::string& message) {
-  cli::Notice("program", message);
+  core::Notice("program", message);
   return core::WrongUsage;
 }
 
@@ -107,7 +107,7 @@ bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& 
   if (options.junitPath.empty()) return true;
   std::string error;
   if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
-  cli::Notice("program", error);
+  core::Notice("program", error);
   return false;
 }
 
@@ -146,7 +146,7 @@ int RunProgram(const cli::CommonOptions& common, const ProgramOptions& options) 
   int exitCode = RunPasses(common, options, ports, keep, records);
   // A quality record that is lost fails a run that would otherwise pass.
   if (!recordsWhole) {
-    cli::Notice("program", report->Failure() + " (a record is missing)");
+    core::Notice("program", report->Failure() + " (a record is missing)");
     if (exitCode == core::Done) exitCode = core::OutputFailed;
   }
   if (!JunitWritten(options, records, runStarted) && exitCode == core::Done) exitCode = core::OutputFailed;

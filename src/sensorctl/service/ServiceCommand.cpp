@@ -6,7 +6,7 @@
 
 #include "port/ServiceControl.h"
 #include "port/SmallFile.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
@@ -26,7 +26,7 @@ int Told(const ServiceSetupResult& result) {
   if (result.exitCode == core::Done)
     std::printf("%s\n", result.message.c_str());
   else
-    cli::Notice("service", result.message);
+    core::Notice("service", result.message);
   return result.exitCode;
 }
 

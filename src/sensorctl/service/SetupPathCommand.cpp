@@ -5,7 +5,7 @@
 #include <string>
 
 #include "port/StoredPath.h"
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/PathEntries.h"
 
@@ -22,7 +22,7 @@ int Told(int code, const std::string& message) {
   if (code == core::Done)
     std::printf("%s\n", message.c_str());
   else
-    cli::Notice("setup-path", message);
+    core::Notice("setup-path", message);
   return code;
 }
 

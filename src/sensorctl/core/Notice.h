@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace cfg::cli {
+namespace cfg::core {
 
 // The tool's one writer of a line on standard error: "sensorctl COMMAND:
 // TEXT", or "sensorctl: TEXT" where no command is in question. Every
@@ -10,4 +10,4 @@ namespace cfg::cli {
 // each names what said it.
 void Notice(const std::string& command, const std::string& text);
 
-}  // namespace cfg::cli
+}  // namespace cfg::core

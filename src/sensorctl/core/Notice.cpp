@@ -1,8 +1,8 @@
-#include "sensorctl/cli/Notice.h"
+#include "sensorctl/core/Notice.h"
 
 #include <cstdio>
 
-namespace cfg::cli {
+namespace cfg::core {
 
 void Notice(const std::string& command, const std::string& text) {
   const std::string line = "sensorctl" + (command.empty() ? "" : " " + command) + ": " + text + "\n";
@@ -10,4 +10,4 @@ void Notice(const std::string& command, const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace cfg::cli
+}  // namespace cfg::core
