@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: history_query_bench FILE K POINTS\n");
     return 2;
   }
-  std::string error;
-  auto reader = cfg::history::HistoryReader::Open(argv[1], error);
-  if (!reader) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  auto opened = cfg::history::HistoryReader::Open(argv[1]);
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.Failure().message.c_str());
     return 1;
   }
+  const auto reader = opened.Take();
   const int k = std::atoi(argv[2]);
   const std::size_t points = std::strtoul(argv[3], nullptr, 10);
   const auto latest = reader->Latest();

@@ -16,14 +16,14 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const long count = std::atol(argv[2]);
-  std::string error;
-  auto store = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string& line) {
+  auto opened = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
-  }, error);
-  if (!store) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  });
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.Failure().message.c_str());
     return 1;
   }
+  const auto store = opened.Take();
   store->PortOpened("bench");
   const auto first = std::chrono::system_clock::now() - std::chrono::seconds(count);
   cfg::core::Reading reading;

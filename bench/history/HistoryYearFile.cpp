@@ -40,10 +40,9 @@ int main(int argc, char** argv) {
   const long long keepRaw = std::atoll(argv[3]) * Day;
   std::remove(path.c_str());
   {
-    std::string error;
-    auto store = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string&) {}, error);
+    const auto store = cfg::history::HistoryStore::Open(path, {}, 0, [](const std::string&) {});
     if (!store) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "%s\n", store.Failure().message.c_str());
       return 1;
     }
   }

@@ -23,6 +23,7 @@
 #include "ProcessTime.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/mqtt/OpenMqttSink.h"
 #include "sensorctl/formats/ReadingJson.h"
 
 namespace {
@@ -56,13 +57,12 @@ std::unique_ptr<cfg::mqtt::MosquittoSink> OpenSink(int port, std::size_t bound) 
   options.name = "bench";
   options.queueBound = bound;
   options.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  std::string error;
-  auto sink = cfg::mqtt::OpenMqttSink(options, error);
+  auto sink = cfg::mqtt::OpenMqttSink(options);
   if (!sink) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", sink.Failure().message.c_str());
     std::exit(1);
   }
-  return std::unique_ptr<cfg::mqtt::MosquittoSink>(static_cast<cfg::mqtt::MosquittoSink*>(sink.release()));
+  return std::unique_ptr<cfg::mqtt::MosquittoSink>(static_cast<cfg::mqtt::MosquittoSink*>(sink.Take().release()));
 }
 
 // Readings per second through the sink, to the broker's acknowledgement.

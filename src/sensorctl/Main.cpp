@@ -124,10 +124,11 @@ std::string MonitorPageAddress(const std::string& path) {
   std::string url;
   ReadMonitorConfiguration(path, [&url](const CLI::App& app) {
     const CLI::App* monitor = app.get_subcommand("monitor");
-    std::string option, error;
-    const std::string served = cfg::http::ServedAddress(monitor->get_option("--http")->as<std::string>(),
-                                             monitor->get_option("--metrics")->as<std::string>(), option, error);
-    const auto address = served.empty() ? std::nullopt : cfg::http::ParseMetricsAddress(served, error);
+    std::string option;
+    const auto served = cfg::http::ServedAddress(monitor->get_option("--http")->as<std::string>(),
+                                                 monitor->get_option("--metrics")->as<std::string>(), option);
+    if (!served || served->empty()) return;
+    const auto address = cfg::http::ParseMetricsAddress(*served);
     if (address) url = cfg::http::PageUrl(*address);
   });
   return url;

@@ -29,12 +29,12 @@ rules=(
 failed=0
 # Inside the tool: folder, the tool's folders it may include beside its own.
 # core/ at the bottom (a reading, the records, the sink and observer
-# interfaces, outcomes and exit codes), net/ beside it; formats/ on core/;
+# interfaces, outcomes and exit codes); net/ and formats/ on core/;
 # mqtt/, history/ and line/ on those, http/ on mqtt/ and history/; cli/ on line/; the commands,
 # monitor, program and service on cli/; Main.cpp at the top.
 tool=(
   "core|"
-  "net|"
+  "net|core"
   "formats|core"
   "mqtt|core formats net"
   "history|core formats"

@@ -27,8 +27,8 @@ struct HistoryCommandOptions {
 CLI::Validator TimeCheck() {
   return CLI::Validator(
       [](const std::string& text) {
-        std::string error;
-        return history::InstantMs(text, 0, error) ? std::string() : error;
+        const auto instant = history::InstantMs(text, 0);
+        return instant ? std::string() : instant.Failure().message;
       },
       "");
 }
@@ -51,22 +51,22 @@ int RunHistory(const cli::CommonOptions& common, const HistoryCommandOptions& op
     return core::WrongUsage;
   }
   const std::int64_t now = formats::UnixMillis(std::chrono::system_clock::now());
-  std::string error;
-  const auto since = history::InstantMs(options.since, now, error);
-  const auto until = history::InstantMs(options.until, now, error);
+  const auto since = history::InstantMs(options.since, now);
+  const auto until = history::InstantMs(options.until, now);
   if (!since || !until) {
-    Fail(error);
+    Fail((until ? since : until).Failure().message);
     return core::WrongUsage;
   }
   if (*until <= *since) {
     Fail("--until (" + options.until + ") is not after --since (" + options.since + ")");
     return core::WrongUsage;
   }
-  const std::unique_ptr<history::HistoryReader> reader = history::HistoryReader::Open(path, error);
-  if (!reader) {
-    Fail(error);
+  const auto opened = history::HistoryReader::Open(path);
+  if (!opened) {
+    Fail(opened.Failure().message);
     return core::HistoryUnavailable;
   }
+  const std::unique_ptr<history::HistoryReader>& reader = *opened;
   const history::HistoryRange range{*since, *until};
   const history::HistorySeries series =
       options.every.empty() ? reader->Raw(range) : reader->Buckets(range, *history::DurationMs(options.every));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sensorctl/core/Expected.h"
+
 namespace cfg::history {
 
 class SqliteDatabase;
@@ -58,9 +60,9 @@ struct HistorySeries {
 // (an HTTP server's): its queries take turns on its one connection.
 class HistoryReader {
  public:
-  // Null, with error naming the file, when it is missing, no SQLite
-  // database, damaged, or of a schema this program does not read.
-  static std::unique_ptr<HistoryReader> Open(const std::string& path, std::string& error);
+  // A failure (HistoryUnavailable) naming the file when it is missing, no
+  // SQLite database, damaged, or of a schema this program does not read.
+  static core::Expected<std::unique_ptr<HistoryReader>> Open(const std::string& path);
   ~HistoryReader();
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;

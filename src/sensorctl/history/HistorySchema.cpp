@@ -2,10 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "port/WriterLock.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/history/Sqlite.h"
 
 namespace cfg::history {
@@ -36,104 +37,91 @@ const std::vector<const char*>& Steps() {
 
 std::string Named(const std::string& path, const std::string& what) { return path + ": " + what; }
 
-// SQLite's own check of the file's structure (quick_check: every page and
-// record, without matching indexes to tables, in seconds on a year's file).
-bool Undamaged(SqliteDatabase& db, const std::string& path, std::string& error) {
-  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
-  const int step = check.Step();
-  if (step == SQLITE_ROW && check.Text(0) == "ok") return true;
-  const std::string why = step == SQLITE_ROW ? check.Text(0) : db.Error();
-  const int code = step == SQLITE_ROW ? SQLITE_CORRUPT : db.ExtendedError() & 0xff;
-  if (code == SQLITE_NOTADB)
-    error = Named(path, "not an SQLite database (a history is one)") + LeftAlone;
-  else if (code == SQLITE_CORRUPT)
-    error = Named(path, "damaged (" + why + ")") + LeftAlone;
-  else
-    error = Named(path, "cannot be read: " + why);
-  return false;
+core::Outcome Unusable(std::string message) {
+  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
 }
 
-// The version of a file that is sensorctl's history; nullopt (error set) for another program's.
-std::optional<int> VersionOf(SqliteDatabase& db, const std::string& path, std::string& error) {
+// SQLite's own check of the file's structure (quick_check: every page and
+// record, without matching indexes to tables, in seconds on a year's file).
+core::Outcome CheckUndamaged(SqliteDatabase& db, const std::string& path) {
+  SqliteStatement check = db.Prepare("PRAGMA quick_check(1)");
+  const int step = check.Step();
+  if (step == SQLITE_ROW && check.Text(0) == "ok") return {};
+  const std::string why = step == SQLITE_ROW ? check.Text(0) : db.Error();
+  const int code = step == SQLITE_ROW ? SQLITE_CORRUPT : db.ExtendedError() & 0xff;
+  if (code == SQLITE_NOTADB) return Unusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
+  if (code == SQLITE_CORRUPT) return Unusable(Named(path, "damaged (" + why + ")") + LeftAlone);
+  return Unusable(Named(path, "cannot be read: " + why));
+}
+
+// The version of a file that is sensorctl's history; a failure for another program's.
+core::Expected<int> VersionOf(SqliteDatabase& db, const std::string& path) {
   const auto version = db.Integer("PRAGMA user_version");
   const auto application = db.Integer("PRAGMA application_id");
   const auto tables = db.Integer("SELECT count(*) FROM sqlite_schema");
-  if (!version || !application || !tables) {
-    error = (db.ExtendedError() & 0xff) == SQLITE_CORRUPT ? Named(path, "damaged (" + db.Error() + ")") + LeftAlone
-                                                          : Named(path, "cannot be read: " + db.Error());
-    return std::nullopt;
-  }
+  if (!version || !application || !tables)
+    return Unusable((db.ExtendedError() & 0xff) == SQLITE_CORRUPT
+                        ? Named(path, "damaged (" + db.Error() + ")") + LeftAlone
+                        : Named(path, "cannot be read: " + db.Error()));
   if (*tables == 0 && *application == 0 && *version == 0) return 0;  // new
-  if (*application != HistoryApplicationId) {
-    error = Named(path, "an SQLite database, but not a sensorctl history") + LeftAlone;
-    return std::nullopt;
-  }
-  if (*version > HistorySchemaVersion) {
-    error = Named(path, "a history of a newer sensorctl (layout " + std::to_string(*version) +
-                            "; this one knows up to " + std::to_string(HistorySchemaVersion) +
-                            "): use that version or a later one") +
-            LeftAlone;
-    return std::nullopt;
-  }
+  if (*application != HistoryApplicationId)
+    return Unusable(Named(path, "an SQLite database, but not a sensorctl history") + LeftAlone);
+  if (*version > HistorySchemaVersion)
+    return Unusable(Named(path, "a history of a newer sensorctl (layout " + std::to_string(*version) +
+                                    "; this one knows up to " + std::to_string(HistorySchemaVersion) +
+                                    "): use that version or a later one") +
+                    LeftAlone);
   return static_cast<int>(*version);
 }
 
 }  // namespace
 
-bool HistoryFileLooksRight(const std::string& path, bool mayBeMissing, std::string& error) {
+core::Outcome CheckHistoryFile(const std::string& path, bool mayBeMissing) {
   std::string head, cause;
   switch (ReadFileHead(path, sizeof SqliteHeader, head, cause)) {
     case FileHeadRead::Missing:
-      if (mayBeMissing) return true;
-      error = Named(path, "no such file");
-      return false;
+      if (mayBeMissing) return {};
+      return Unusable(Named(path, "no such file"));
     case FileHeadRead::NotRegular:
-      error = Named(path, "not a regular file (a history is a file)");
-      return false;
+      return Unusable(Named(path, "not a regular file (a history is a file)"));
     case FileHeadRead::CannotRead:
-      error = Named(path, "cannot be read: " + cause);
-      return false;
+      return Unusable(Named(path, "cannot be read: " + cause));
     case FileHeadRead::Read:
       break;
   }
-  if (head.empty() || head == std::string(SqliteHeader, sizeof SqliteHeader)) return true;
-  error = Named(path, "not an SQLite database (a history is one)") + LeftAlone;
-  return false;
+  if (head.empty() || head == std::string(SqliteHeader, sizeof SqliteHeader)) return {};
+  return Unusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
 }
 
-bool PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path, std::string& error) {
-  if (!Undamaged(db, path, error)) return false;
-  const std::optional<int> version = VersionOf(db, path, error);
-  if (!version) return false;
-  if (*version == HistorySchemaVersion) return true;
+core::Outcome PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path) {
+  if (core::Outcome undamaged = CheckUndamaged(db, path); !undamaged.Ok()) return undamaged;
+  const core::Expected<int> version = VersionOf(db, path);
+  if (!version) return version.Failure();
+  if (*version == HistorySchemaVersion) return {};
   // Every step and the new version in one transaction: a file is never left between two.
   std::string sql = "BEGIN IMMEDIATE;";
   if (*version == 0) sql += "PRAGMA application_id=" + std::to_string(HistoryApplicationId) + ";";
   for (std::size_t step = static_cast<std::size_t>(*version); step < Steps().size(); ++step) sql += Steps()[step];
   sql += "PRAGMA user_version=" + std::to_string(HistorySchemaVersion) + ";COMMIT;";
   if (db.Execute(sql) != SQLITE_OK) {
-    error = Named(path, (*version == 0 ? "cannot be made: " : "cannot be moved to the new layout: ") + db.Error());
+    const char* what = *version == 0 ? "cannot be made: " : "cannot be moved to the new layout: ";
+    core::Outcome failed = Unusable(Named(path, what + db.Error()));
     if (db.InTransaction()) db.Execute("ROLLBACK");
-    return false;
+    return failed;
   }
-  return true;
+  return {};
 }
 
-bool CheckHistoryForReading(SqliteDatabase& db, const std::string& path, std::string& error) {
+core::Outcome CheckHistoryForReading(SqliteDatabase& db, const std::string& path) {
   // No check of every page here: on a year's file it takes seconds, at every
   // opening. A damaged page is told by the query that meets it.
-  const std::optional<int> version = VersionOf(db, path, error);
-  if (!version) return false;
-  if (*version == 0) {
-    error = Named(path, "holds no history yet");
-    return false;
-  }
-  if (*version < HistorySchemaVersion) {
-    error = Named(path, "a history of an older layout (" + std::to_string(*version) +
-                            "): sensorctl monitor --history moves it forward when it opens it");
-    return false;
-  }
-  return true;
+  const core::Expected<int> version = VersionOf(db, path);
+  if (!version) return version.Failure();
+  if (*version == 0) return Unusable(Named(path, "holds no history yet"));
+  if (*version < HistorySchemaVersion)
+    return Unusable(Named(path, "a history of an older layout (" + std::to_string(*version) +
+                                    "): sensorctl monitor --history moves it forward when it opens it"));
+  return {};
 }
 
 }  // namespace cfg::history

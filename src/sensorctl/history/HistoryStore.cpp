@@ -3,13 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "port/WriterLock.h"
+#include "sensorctl/formats/Timestamp.h"
 #include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/HistorySchema.h"
 #include "sensorctl/history/Hundredths.h"
 #include "sensorctl/history/Sqlite.h"
-#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::history {
 
@@ -19,25 +20,16 @@ constexpr int BusyWaitMs = 2000;           // a reader's query holds the file no
 constexpr std::int64_t RetryMs = 1000;     // a write that failed is tried again once a second
 constexpr std::int64_t PruneEveryMs = 10 * 60 * 1000;
 constexpr int PruneChunk = 50000;          // rows a transaction: the WAL stays small
-constexpr int SameInstantTries = 1000;     // readings in one millisecond kept 1 ms apart
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Steps a prepared statement once and makes it ready for the next: SQLite's code of the step.
-int StepOnce(SqliteStatement& statement) {
-  const int step = statement.Step();
-  statement.Reset();
-  return step;
+core::Outcome Unusable(std::string message) {
+  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
 }
 
 }  // namespace
-
-// What the store writes with, prepared once: a reading a second is cheaper so.
-struct HistoryStore::Statements {
-  SqliteStatement begin, commit, reading, minute, gapOpens, gapEnds;
-};
 
 HistoryStore::HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now)
     : path_(std::move(path)),
@@ -52,101 +44,78 @@ HistoryStore::~HistoryStore() {
   lock_.reset();
 }
 
-std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, HistoryRetention retention,
-                                                 int expectPeriodSeconds, Say say, std::string& error, Now now) {
+core::Expected<std::unique_ptr<HistoryStore>> HistoryStore::Open(const std::string& path, HistoryRetention retention,
+                                                                 int expectPeriodSeconds, Say say, Now now) {
   std::unique_ptr<HistoryStore> store(
       new HistoryStore(path, retention, expectPeriodSeconds, std::move(say), std::move(now)));
-  if (!store->Begin(error)) return nullptr;
+  if (core::Outcome begun = store->Begin(); !begun.Ok()) return begun;
   return store;
 }
 
 std::int64_t HistoryStore::NowMs() const { return formats::UnixMillis(now_()); }
 
-bool HistoryStore::Begin(std::string& error) {
+core::Outcome HistoryStore::Begin() {
   // The file looked at before anything may write it: another program's
   // file, or a damaged one, is never touched.
-  if (!HistoryFileLooksRight(path_, true, error)) return false;
+  if (core::Outcome looks = CheckHistoryFile(path_, true); !looks.Ok()) return looks;
   std::string cause;
   switch (LockForWriting(path_, lock_, cause)) {
     case WriterLockResult::Locked: break;
     case WriterLockResult::HeldElsewhere:
-      error = path_ + ": another sensorctl monitor writes this history (one monitor a file)";
-      return false;
+      return Unusable(path_ + ": another sensorctl monitor writes this history (one monitor a file)");
     case WriterLockResult::Failed:
-      error = path_ + ": cannot be written: " + cause;
-      return false;
+      return Unusable(path_ + ": cannot be written: " + cause);
   }
   startMs_ = NowMs();
   bool passing = false;
-  if (Connect(error, passing)) {
+  const core::Outcome connected = Connect(passing);
+  if (connected.Ok()) {
     Write();
     Prune(true);
-    return true;
+    return {};
   }
-  if (!passing) return false;
+  if (!passing) return connected;
   // A full disk now (SQLite cannot even make its shared-memory file): said
   // at once, the readings wait, and the file is opened once it can be.
   failing_ = true;
   lastAttemptMs_ = startMs_;
-  say_("history " + error + ": readings wait in memory, up to " + std::to_string(MaxWaiting) +
+  say_("history " + connected.message + ": readings wait in memory, up to " + std::to_string(MaxWaiting) +
        ", and are written once it can be written again");
-  return true;
+  return {};
 }
 
-bool HistoryStore::Connect(std::string& error, bool& passing) {
-  auto fail = [&](const std::string& what) {
-    const int code = db_ ? db_->ExtendedError() : 0;
-    passing = (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL;
-    if (db_ && SqliteDiskFull(*db_)) error = path_ + ": the disk is full (" + db_->Error() + ")";
-    else if (error.empty() || passing) error = path_ + ": " + what + (db_ ? ": " + db_->Error() : std::string());
-    statements_.reset();
-    db_.reset();
-    return false;
-  };
-  error.clear();
+core::Outcome HistoryStore::Connect(bool& passing) {
   db_ = std::make_unique<SqliteDatabase>(path_, SqliteDatabase::Mode::ReadWriteCreate);
-  if (!db_->Ok()) return fail("cannot be opened");
+  if (!db_->Ok()) return Unconnected("cannot be opened", {}, passing);
   sqlite3_busy_timeout(db_->Handle(), BusyWaitMs);
-  if (!PrepareHistoryForWriting(*db_, path_, error)) return fail("cannot be opened");
+  if (core::Outcome prepared = PrepareHistoryForWriting(*db_, path_); !prepared.Ok())
+    return Unconnected("cannot be opened", prepared.message, passing);
   // WAL: readers (sensorctl history, the page) read while this writes.
   // synchronous=FULL: each commit is on the disk when it returns.
   {
     SqliteStatement wal = db_->Prepare("PRAGMA journal_mode=WAL");
-    if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal") return fail("cannot be written in SQLite's WAL mode");
+    if (wal.Step() != SQLITE_ROW || wal.Text(0) != "wal")
+      return Unconnected("cannot be written in SQLite's WAL mode", {}, passing);
   }
   if (db_->Execute("PRAGMA synchronous=FULL; PRAGMA journal_size_limit=4194304;") != SQLITE_OK)
-    return fail("cannot be set up");
-  statements_ = std::make_unique<Statements>();
-  statements_->begin = db_->Prepare("BEGIN IMMEDIATE");
-  statements_->commit = db_->Prepare("COMMIT");
-  statements_->reading = db_->Prepare("INSERT INTO reading(t, centi, value, raw) VALUES(?1, ?2, ?3, ?4)");
-  // A reading's minute, in the same transaction: the two never disagree.
-  statements_->minute = db_->Prepare(
-      "INSERT INTO minute(t, n, sum, lo, hi) VALUES(?1 - ((?1 % 60000) + 60000) % 60000, 1, ?2, ?2, ?2) "
-      "ON CONFLICT(t) DO UPDATE SET n = n + 1, sum = sum + excluded.sum, lo = min(lo, excluded.lo), "
-      "hi = max(hi, excluded.hi)");
-  statements_->gapOpens = db_->Prepare("INSERT INTO gap(since, why) VALUES(?1, ?2)");
-  statements_->gapEnds = db_->Prepare("UPDATE gap SET until = max(since, ?1) WHERE until IS NULL AND why = ?2");
-  const Statements& all = *statements_;
-  if (!all.begin.Prepared() || !all.commit.Prepared() || !all.reading.Prepared() || !all.minute.Prepared() ||
-      !all.gapOpens.Prepared() || !all.gapEnds.Prepared())
-    return fail("cannot be written");
-  // A monitor that ended without a word (killed, a power cut) left its
-  // gaps open: they end at the last instant it wrote. From then to this
-  // monitor's start none ran. Written before what waits, as any event.
-  const std::optional<std::int64_t> last = db_->Integer(
-      "SELECT max(x) FROM (SELECT max(t) AS x FROM reading UNION ALL SELECT max(since) FROM gap "
-      "UNION ALL SELECT max(until) FROM gap)");
-  if (last) {
-    std::deque<Entry> first;
-    for (const char* why : {GapPortAway, GapSilent, GapStopped}) first.push_back({Entry::GapEnds, *last, {}, {}, {}, why});
-    if (startMs_ > *last) {
-      first.push_back({Entry::GapOpens, *last, {}, {}, {}, GapStopped});
-      first.push_back({Entry::GapEnds, startMs_, {}, {}, {}, GapStopped});
-    }
-    waiting_.insert(waiting_.begin(), first.begin(), first.end());
-  }
-  return true;
+    return Unconnected("cannot be set up", {}, passing);
+  statements_ = std::make_unique<HistoryStatements>();
+  if (!statements_->Prepare(*db_)) return Unconnected("cannot be written", {}, passing);
+  // Written before what waits, as any event.
+  const std::deque<Entry> ends = GapsLeftOpen(*db_, startMs_);
+  waiting_.insert(waiting_.begin(), ends.begin(), ends.end());
+  return {};
+}
+
+core::Outcome HistoryStore::Unconnected(const std::string& what, const std::string& checked, bool& passing) {
+  const int code = db_ ? db_->ExtendedError() : 0;
+  passing = (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL;
+  std::string message = checked;
+  if (db_ && SqliteDiskFull(*db_)) message = path_ + ": the disk is full (" + db_->Error() + ")";
+  else if (message.empty() || passing) message = path_ + ": " + what + (db_ ? ": " + db_->Error() : std::string());
+  statements_.reset();
+  db_.reset();
+  return Unusable(std::move(message));
 }
 
 void HistoryStore::Add(Entry entry) {
@@ -163,58 +132,26 @@ void HistoryStore::Add(Entry entry) {
   Write();
 }
 
-bool HistoryStore::WriteEntry(Entry& entry) {
-  if (entry.kind == Entry::Reading) {
-    SqliteStatement& insert = statements_->reading;
-    if (entry.centi) insert.Bind(2, *entry.centi);
-    else insert.BindNull(2);
-    insert.Bind(3, entry.value).Bind(4, entry.raw);
-    for (int tries = 0; tries < SameInstantTries; ++tries) {
-      insert.Bind(1, entry.t + tries);
-      const int step = StepOnce(insert);
-      if (step == SQLITE_CONSTRAINT_PRIMARYKEY) continue;
-      if (step != SQLITE_DONE) return false;
-      if (!entry.centi) return true;
-      statements_->minute.Bind(1, entry.t + tries).Bind(2, *entry.centi);
-      return StepOnce(statements_->minute) == SQLITE_DONE;
-    }
-    return false;
-  }
-  SqliteStatement& statement = entry.kind == Entry::GapOpens ? statements_->gapOpens : statements_->gapEnds;
-  statement.Bind(1, entry.t).Bind(2, std::optional<std::string>(entry.why));
-  return StepOnce(statement) == SQLITE_DONE;
-}
-
 void HistoryStore::Write() {
   if (waiting_.empty() || refused_) return;
   lastAttemptMs_ = NowMs();
   if (!db_) {
-    std::string error;
     bool passing = false;
-    if (Connect(error, passing)) {
-      Prune(true);
-    } else {
+    if (const core::Outcome connected = Connect(passing); !connected.Ok()) {
       // Opened at last, the file is found to be one the store refuses.
       if (!passing) {
         refused_ = true;
-        say_("history " + error + ": nothing more is written to it");
+        say_("history " + connected.message + ": nothing more is written to it");
       }
       return;
     }
+    Prune(true);
   }
-  bool written = StepOnce(statements_->begin) == SQLITE_DONE;
-  for (auto entry = waiting_.begin(); written && entry != waiting_.end(); ++entry) written = WriteEntry(*entry);
-  if (written) written = StepOnce(statements_->commit) == SQLITE_DONE;
+  bool written = statements_->Begin();
+  for (auto entry = waiting_.begin(); written && entry != waiting_.end(); ++entry) written = statements_->Write(*entry);
+  if (written) written = statements_->Commit();
   if (!written) {
-    const std::string why = db_->Error();
-    const bool full = SqliteDiskFull(*db_);
-    if (db_->InTransaction()) db_->Execute("ROLLBACK");
-    if (!failing_) {
-      failing_ = true;
-      const char* what = full ? "the disk is full" : "cannot be written";
-      say_("history " + path_ + ": " + what + " (" + why + "): readings wait in memory, up to " +
-           std::to_string(MaxWaiting) + ", and are written once it can be written again");
-    }
+    WriteFailed();
     return;
   }
   if (failing_) {
@@ -224,6 +161,17 @@ void HistoryStore::Write() {
     lost_ = 0;
   }
   waiting_.clear();
+}
+
+void HistoryStore::WriteFailed() {
+  const std::string why = db_->Error();
+  const bool full = SqliteDiskFull(*db_);
+  if (db_->InTransaction()) db_->Execute("ROLLBACK");
+  if (failing_) return;
+  failing_ = true;
+  const char* what = full ? "the disk is full" : "cannot be written";
+  say_("history " + path_ + ": " + what + " (" + why + "): readings wait in memory, up to " +
+       std::to_string(MaxWaiting) + ", and are written once it can be written again");
 }
 
 void HistoryStore::Prune(bool all) {

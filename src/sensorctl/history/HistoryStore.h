@@ -5,20 +5,18 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/MonitorObserver.h"
 #include "sensorctl/core/ReadingSink.h"
+#include "sensorctl/history/HistoryStatements.h"
 
 namespace cfg {
 class WriterLock;
 }
 
 namespace cfg::history {
-
-class SqliteDatabase;
-class SqliteStatement;
 
 // How long the history keeps what: every reading, and (from layout 2 on)
 // each minute's minimum, mean, maximum and count.
@@ -45,12 +43,12 @@ class HistoryStore : public core::ReadingSink, public core::MonitorObserver {
   static constexpr int PeriodsOfSilence = 3;
 
   // expectPeriodSeconds: the sensor's sending period (--expect-period), or
-  // 0 to take it from the time between its last two readings. Null, with
-  // error naming the file, when it cannot be used: not a history, damaged,
-  // newer, written by another monitor, or not to be made.
-  static std::unique_ptr<HistoryStore> Open(const std::string& path, HistoryRetention retention,
-                                            int expectPeriodSeconds, Say say, std::string& error,
-                                            Now now = std::chrono::system_clock::now);
+  // 0 to take it from the time between its last two readings. A failure
+  // (HistoryUnavailable) naming the file when it cannot be used: not a
+  // history, damaged, newer, written by another monitor, or not to be made.
+  static core::Expected<std::unique_ptr<HistoryStore>> Open(const std::string& path, HistoryRetention retention,
+                                                            int expectPeriodSeconds, Say say,
+                                                            Now now = std::chrono::system_clock::now);
   ~HistoryStore() override;
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
@@ -66,22 +64,21 @@ class HistoryStore : public core::ReadingSink, public core::MonitorObserver {
   const std::string& Path() const { return path_; }
 
  private:
-  struct Entry {
-    enum Kind { Reading, GapOpens, GapEnds } kind = Reading;
-    std::int64_t t = 0;
-    std::optional<std::int64_t> centi;
-    std::optional<std::string> value, raw;
-    std::string why;
-  };
+  using Entry = HistoryEntry;
 
   HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now);
-  bool Begin(std::string& error);
-  // The database opened and set up; false with error set, and passing when
-  // the cause may pass (a full disk, an I/O error) and the store retries.
-  bool Connect(std::string& error, bool& passing);
+  core::Outcome Begin();
+  // The database opened and set up; a failure naming the file otherwise,
+  // with passing set when its cause may pass (a full disk, an I/O error)
+  // and the store retries.
+  core::Outcome Connect(bool& passing);
+  // Connect's failure at `what`, or with the message of the layout's check
+  // (`checked`) where that failed; the connection closed.
+  core::Outcome Unconnected(const std::string& what, const std::string& checked, bool& passing);
   void Add(Entry entry);
   void Write();
-  bool WriteEntry(Entry& entry);
+  // The write that failed said, once, until one succeeds again.
+  void WriteFailed();
   void Prune(bool all);
   void OpenGap(const char* why, std::int64_t since);
   void EndGap(const char* why, std::int64_t until);
@@ -94,8 +91,7 @@ class HistoryStore : public core::ReadingSink, public core::MonitorObserver {
   Now now_;
   std::unique_ptr<WriterLock> lock_;  // dropped after the database is closed
   std::unique_ptr<SqliteDatabase> db_;
-  struct Statements;
-  std::unique_ptr<Statements> statements_;  // prepared once; finalized before the database closes
+  std::unique_ptr<HistoryStatements> statements_;  // prepared once; finalized before the database closes
   std::deque<Entry> waiting_;
   bool failing_ = false;
   bool refused_ = false;  // opened late, and found to be no file to write

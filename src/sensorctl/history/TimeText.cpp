@@ -46,61 +46,95 @@ bool Digits(const std::string& text, std::size_t& at, std::size_t count, int& va
   return true;
 }
 
-std::optional<std::int64_t> IsoInstant(const std::string& text) {
-  std::size_t at = 0;
+// A date and time as ISO 8601 writes it, before its zone.
+struct IsoFields {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
-  if (!Digits(text, at, 4, year) || at >= text.size() || text[at++] != '-' || !Digits(text, at, 2, month) ||
-      at >= text.size() || text[at++] != '-' || !Digits(text, at, 2, day))
-    return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || static_cast<unsigned>(day) > DaysInMonth(year, month)) return std::nullopt;
-  if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
+};
+
+bool Expect(const std::string& text, std::size_t& at, char c) { return at < text.size() && text[at++] == c; }
+
+// YYYY-MM-DD, a day that the month has.
+bool ReadDate(const std::string& text, std::size_t& at, IsoFields& fields) {
+  if (!Digits(text, at, 4, fields.year) || !Expect(text, at, '-') || !Digits(text, at, 2, fields.month) ||
+      !Expect(text, at, '-') || !Digits(text, at, 2, fields.day))
+    return false;
+  return fields.month >= 1 && fields.month <= 12 && fields.day >= 1 &&
+         static_cast<unsigned>(fields.day) <= DaysInMonth(fields.year, static_cast<unsigned>(fields.month));
+}
+
+// ".250" or ",25" after the seconds: the milliseconds, more places cut.
+bool ReadFraction(const std::string& text, std::size_t& at, int& millis) {
+  std::size_t places = 0;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++places)
+    if (places < 3) millis = millis * 10 + (text[at] - '0');
+  if (places == 0) return false;
+  for (; places < 3; ++places) millis *= 10;
+  return true;
+}
+
+// "T08:30", " 08:30:15" or "T08:30:15.250" after the date, when there.
+bool ReadTime(const std::string& text, std::size_t& at, IsoFields& fields) {
+  if (at >= text.size() || (text[at] != 'T' && text[at] != ' ')) return true;
+  ++at;
+  if (!Digits(text, at, 2, fields.hour) || !Expect(text, at, ':') || !Digits(text, at, 2, fields.minute))
+    return false;
+  if (at < text.size() && text[at] == ':') {
     ++at;
-    if (!Digits(text, at, 2, hour) || at >= text.size() || text[at++] != ':' || !Digits(text, at, 2, minute))
-      return std::nullopt;
-    if (at < text.size() && text[at] == ':') {
+    if (!Digits(text, at, 2, fields.second)) return false;
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
       ++at;
-      if (!Digits(text, at, 2, second)) return std::nullopt;
-      if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-        ++at;
-        std::size_t places = 0;
-        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++places)
-          if (places < 3) millis = millis * 10 + (text[at] - '0');
-        if (places == 0) return std::nullopt;
-        for (; places < 3; ++places) millis *= 10;
-      }
+      if (!ReadFraction(text, at, fields.millis)) return false;
     }
-    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
   }
-  std::optional<std::int64_t> offsetMs;  // east of UTC
+  return fields.hour <= 23 && fields.minute <= 59 && fields.second <= 59;
+}
+
+// "Z" or "+01:00", "-0130", "+01": the offset east of UTC; none (local
+// time) when the text ends first. False for a malformed one.
+bool ReadOffset(const std::string& text, std::size_t& at, std::optional<std::int64_t>& offsetMs) {
   if (at < text.size() && text[at] == 'Z') {
     ++at;
     offsetMs = 0;
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     const int sign = text[at++] == '-' ? -1 : 1;
     int offsetHours = 0, offsetMinutes = 0;
-    if (!Digits(text, at, 2, offsetHours)) return std::nullopt;
+    if (!Digits(text, at, 2, offsetHours)) return false;
     if (at < text.size() && text[at] == ':') ++at;
-    if (at < text.size() && !Digits(text, at, 2, offsetMinutes)) return std::nullopt;
-    if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+    if (at < text.size() && !Digits(text, at, 2, offsetMinutes)) return false;
+    if (offsetHours > 23 || offsetMinutes > 59) return false;
     offsetMs = sign * (offsetHours * Hour + offsetMinutes * Minute);
   }
-  if (at != text.size()) return std::nullopt;
-  if (offsetMs) {
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return days * Day + hour * Hour + minute * Minute + second * Second + millis - *offsetMs;
-  }
-  // Local time, its daylight saving as the system's zone has it then.
+  return true;
+}
+
+// Local time, its daylight saving as the system's zone has it then.
+std::optional<std::int64_t> LocalInstant(const IsoFields& iso) {
   std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
+  fields.tm_year = iso.year - 1900;
+  fields.tm_mon = iso.month - 1;
+  fields.tm_mday = iso.day;
+  fields.tm_hour = iso.hour;
+  fields.tm_min = iso.minute;
+  fields.tm_sec = iso.second;
   fields.tm_isdst = -1;
   const std::time_t seconds = std::mktime(&fields);
-  if (seconds == static_cast<std::time_t>(-1) && !(year == 1969 && month == 12 && day == 31)) return std::nullopt;
-  return static_cast<std::int64_t>(seconds) * Second + millis;
+  if (seconds == static_cast<std::time_t>(-1) && !(iso.year == 1969 && iso.month == 12 && iso.day == 31))
+    return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * Second + iso.millis;
+}
+
+std::optional<std::int64_t> IsoInstant(const std::string& text) {
+  std::size_t at = 0;
+  IsoFields fields;
+  std::optional<std::int64_t> offsetMs;
+  if (!ReadDate(text, at, fields) || !ReadTime(text, at, fields) || !ReadOffset(text, at, offsetMs) ||
+      at != text.size())
+    return std::nullopt;
+  if (!offsetMs) return LocalInstant(fields);
+  const std::int64_t days =
+      DaysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day));
+  return days * Day + fields.hour * Hour + fields.minute * Minute + fields.second * Second + fields.millis -
+         *offsetMs;
 }
 
 }  // namespace
@@ -124,16 +158,16 @@ std::optional<std::int64_t> DurationMs(const std::string& text) {
   return count * unit;
 }
 
-std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs, std::string& error) {
+core::Expected<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs) {
   if (text == "now") return nowMs;
   if (const auto back = DurationMs(text)) return nowMs - *back;
   if (AllDigits(text) && text.size() <= 15) return std::stoll(text);
-  if (const auto instant = IsoInstant(text)) return instant;
-  error = "\"" + text +
-          "\": not a time: give a length back from now (30s, 10m, 24h, 7d, 2w), \"now\", an ISO date or "
-          "time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local time) or milliseconds "
-          "since 1970";
-  return std::nullopt;
+  if (const auto instant = IsoInstant(text)) return *instant;
+  return core::Outcome::Failure(
+      core::WrongUsage, "\"" + text +
+                            "\": not a time: give a length back from now (30s, 10m, 24h, 7d, 2w), \"now\", an ISO "
+                            "date or time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local "
+                            "time) or milliseconds since 1970");
 }
 
 }  // namespace cfg::history

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
+
 namespace cfg::history {
 
 // The times `sensorctl history` and the page's API take.
@@ -20,7 +22,7 @@ std::optional<std::int64_t> DurationMs(const std::string& text);
 //   "2027-01-02 08:30:15.250", with "Z" or an offset ("+01:00") or, without
 //   one, in the local time zone;
 // - milliseconds since 1970 UTC as a number alone ("1798185600000").
-// Nothing, with error saying what the text should be, for anything else.
-std::optional<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs, std::string& error);
+// For anything else a failure (WrongUsage) saying what the text should be.
+core::Expected<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs);
 
 }  // namespace cfg::history

@@ -9,9 +9,9 @@
 
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/TimeText.h"
-#include "sensorctl/http/MetricsSnapshot.h"
 #include "sensorctl/http/PageAssets.h"
 #include "sensorctl/http/PageText.h"
+#include "sensorctl/http/PrometheusExposition.h"
 
 namespace cfg::http {
 
@@ -47,39 +47,29 @@ std::string QueryValue(const HttpRequest& request, const std::string& key, const
 }
 
 // since and until as `sensorctl history` takes them (24h, 7d, an ISO date
-// or time, Unix milliseconds), since before until. Nothing with error set.
-std::optional<history::HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs, std::string& error) {
+// or time, Unix milliseconds), since before until.
+core::Expected<history::HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs) {
+  const auto refused = [](std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); };
   const std::string since = QueryValue(request, "since", "24h");
   const std::string until = QueryValue(request, "until", "now");
-  std::string problem;
-  const std::optional<std::int64_t> from = history::InstantMs(since, nowMs, problem);
-  if (!from) {
-    error = "since=" + since + ": " + problem;
-    return std::nullopt;
-  }
-  const std::optional<std::int64_t> to = history::InstantMs(until, nowMs, problem);
-  if (!to) {
-    error = "until=" + until + ": " + problem;
-    return std::nullopt;
-  }
-  if (*from >= *to) {
-    error = "since=" + since + " is not before until=" + until;
-    return std::nullopt;
-  }
+  const core::Expected<std::int64_t> from = history::InstantMs(since, nowMs);
+  if (!from) return refused("since=" + since + ": " + from.Failure().message);
+  const core::Expected<std::int64_t> to = history::InstantMs(until, nowMs);
+  if (!to) return refused("until=" + until + ": " + to.Failure().message);
+  if (*from >= *to) return refused("since=" + since + " is not before until=" + until);
   return history::HistoryRange{*from, *to};
 }
 
-std::optional<std::size_t> PointsOf(const HttpRequest& request, std::string& error) {
+core::Expected<std::size_t> PointsOf(const HttpRequest& request) {
   const auto found = request.query.find("points");
   if (found == request.query.end()) return DefaultPoints;
   const std::string& text = found->second;
   std::size_t points = 0;
   const auto parsed = std::from_chars(text.data(), text.data() + text.size(), points);
   if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || points == 0 ||
-      points > GatewaySite::MostPoints) {
-    error = "points=" + text + ": a whole number from 1 to " + std::to_string(GatewaySite::MostPoints);
-    return std::nullopt;
-  }
+      points > GatewaySite::MostPoints)
+    return core::Outcome::Failure(core::WrongUsage, "points=" + text + ": a whole number from 1 to " +
+                                                        std::to_string(GatewaySite::MostPoints));
   return points;
 }
 
@@ -221,12 +211,12 @@ HttpAnswer GatewaySite::State() const {
 
 HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
   if (!history_) return JsonError(404, "no history is kept: start the monitor with --history FILE");
-  std::string error;
-  const std::optional<history::HistoryRange> range = RangeOf(request, nowMs_(), error);
-  const std::optional<std::size_t> points = range ? PointsOf(request, error) : std::nullopt;
-  if (!points) return JsonError(400, error);
-  const std::optional<history::HistorySeries> series = history_->AtMost(*range, *points, error);
-  if (!series) return JsonError(503, error);
+  const core::Expected<history::HistoryRange> range = RangeOf(request, nowMs_());
+  if (!range) return JsonError(400, range.Failure().message);
+  const core::Expected<std::size_t> points = PointsOf(request);
+  if (!points) return JsonError(400, points.Failure().message);
+  const core::Expected<history::HistorySeries> series = history_->AtMost(*range, *points);
+  if (!series) return JsonError(503, series.Failure().message);
   nlohmann::json json{{"since", range->sinceMs},
                       {"until", range->untilMs},
                       {"buckets", series->buckets},
@@ -241,19 +231,17 @@ HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
 
 HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {
   if (!history_) return Made(404, TextType, "No history is kept: start the monitor with --history FILE\n");
-  std::string error;
-  const std::optional<history::HistoryRange> range = RangeOf(request, nowMs_(), error);
-  if (!range) return Made(400, TextType, error + "\n");
-  std::optional<history::HistorySeries> series;
+  const core::Expected<history::HistoryRange> range = RangeOf(request, nowMs_());
+  if (!range) return Made(400, TextType, range.Failure().message + "\n");
   const auto every = request.query.find("every");
+  std::optional<std::int64_t> bucketMs;
   if (every != request.query.end()) {
-    const std::optional<std::int64_t> bucketMs = history::DurationMs(every->second);
+    bucketMs = history::DurationMs(every->second);
     if (!bucketMs) return Made(400, TextType, "every=" + every->second + ": a length such as 10m, 1h or 1d\n");
-    series = history_->Buckets(*range, *bucketMs, error);
-  } else {
-    series = history_->AtMost(*range, MostCsvRows, error);
   }
-  if (!series) return Made(503, TextType, error + "\n");
+  const core::Expected<history::HistorySeries> series =
+      bucketMs ? history_->Buckets(*range, *bucketMs) : history_->AtMost(*range, MostCsvRows);
+  if (!series) return Made(503, TextType, series.Failure().message + "\n");
   const MetricsSnapshot now = state_.Snapshot();
   std::string body;
   history::WriteHistoryLines(*series, history::HistoryFormat::Csv, false, now.sensor, [&body](const std::string& line) {

@@ -8,8 +8,12 @@ HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
 
 HistoryFile::~HistoryFile() = default;
 
-const history::HistoryReader* HistoryFile::Reader(std::string& error) const {
-  if (!reader_) reader_ = history::HistoryReader::Open(path_, error);
+core::Expected<const history::HistoryReader*> HistoryFile::Reader() const {
+  if (!reader_) {
+    auto opened = history::HistoryReader::Open(path_);
+    if (!opened) return opened.Failure();
+    reader_ = opened.Take();
+  }
   return reader_.get();
 }
 
@@ -17,25 +21,23 @@ namespace {
 
 // A series read only in part is no answer: the page would draw a hole
 // that is no gap.
-std::optional<history::HistorySeries> Whole(history::HistorySeries series, std::string& error) {
+core::Expected<history::HistorySeries> Whole(history::HistorySeries series) {
   if (series.error.empty()) return series;
-  error = series.error;
-  return std::nullopt;
+  return core::Outcome::Failure(core::HistoryUnavailable, series.error);
 }
 
 }  // namespace
 
-std::optional<history::HistorySeries> HistoryFile::AtMost(history::HistoryRange range, std::size_t points, std::string& error) const {
-  const history::HistoryReader* reader = Reader(error);
-  if (!reader) return std::nullopt;
-  return Whole(reader->AtMost(range, points), error);
+core::Expected<history::HistorySeries> HistoryFile::AtMost(history::HistoryRange range, std::size_t points) const {
+  const auto reader = Reader();
+  if (!reader) return reader.Failure();
+  return Whole((*reader)->AtMost(range, points));
 }
 
-std::optional<history::HistorySeries> HistoryFile::Buckets(history::HistoryRange range, std::int64_t bucketMs,
-                                                  std::string& error) const {
-  const history::HistoryReader* reader = Reader(error);
-  if (!reader) return std::nullopt;
-  return Whole(reader->Buckets(range, bucketMs), error);
+core::Expected<history::HistorySeries> HistoryFile::Buckets(history::HistoryRange range, std::int64_t bucketMs) const {
+  const auto reader = Reader();
+  if (!reader) return reader.Failure();
+  return Whole((*reader)->Buckets(range, bucketMs));
 }
 
 }  // namespace cfg::http

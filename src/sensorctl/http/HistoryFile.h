@@ -15,11 +15,12 @@ class HistoryFile : public HistorySource {
   explicit HistoryFile(std::string path);
   ~HistoryFile() override;
 
-  std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points, std::string& error) const override;
-  std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs, std::string& error) const override;
+  core::Expected<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points) const override;
+  core::Expected<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs) const override;
 
  private:
-  const history::HistoryReader* Reader(std::string& error) const;
+  // The reader, opened now if it is not yet; never null.
+  core::Expected<const history::HistoryReader*> Reader() const;
 
   std::string path_;
   mutable std::unique_ptr<history::HistoryReader> reader_;

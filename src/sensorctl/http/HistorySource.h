@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/history/HistoryQuery.h"
 
 namespace cfg::http {
@@ -14,12 +12,11 @@ class HistorySource {
  public:
   virtual ~HistorySource() = default;
   // The readings in the range, or buckets when they are more than `points`
-  // (HistoryReader::AtMost). Nothing, with error set, when the store cannot
-  // be read.
-  virtual std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points, std::string& error) const = 0;
+  // (HistoryReader::AtMost). A failure (HistoryUnavailable) when the store
+  // cannot be read.
+  virtual core::Expected<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t points) const = 0;
   // Buckets of bucketMs (HistoryReader::Buckets).
-  virtual std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs,
-                                               std::string& error) const = 0;
+  virtual core::Expected<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t bucketMs) const = 0;
 };
 
 }  // namespace cfg::http

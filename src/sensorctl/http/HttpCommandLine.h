@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sensorctl/core/Expected.h"
+
 namespace CLI {
 class App;
 }
@@ -13,9 +15,9 @@ namespace cfg::http {
 // does not parse is refused while parsing (exit code 2).
 void AddHttpOptions(CLI::App& monitor, std::string& http, std::string& metrics);
 
-// The one address that --http and --metrics give, or empty for none; error
-// set when both are given and name different addresses.
-std::string ServedAddress(const std::string& http, const std::string& metrics, std::string& option,
-                          std::string& error);
+// The one address that --http and --metrics give, or empty for none, with
+// `option` naming the one it came from; a failure (WrongUsage) when both are
+// given and name different addresses.
+core::Expected<std::string> ServedAddress(const std::string& http, const std::string& metrics, std::string& option);
 
 }  // namespace cfg::http

@@ -5,6 +5,7 @@
 
 #include "sensorctl/formats/DecimalValue.h"
 #include "sensorctl/formats/Timestamp.h"
+#include "sensorctl/http/MicrohttpdServer.h"
 #include "version/ProjectVersion.h"
 
 namespace cfg::http {
@@ -90,14 +91,15 @@ MetricsSnapshot MetricsState::Snapshot() const {
   return copy;
 }
 
-std::unique_ptr<HttpEndpoint> HttpEndpoint::Start(const MetricsAddress& address, const std::string& option,
-                                                  const EndpointSettings& settings, std::string& error) {
+core::Expected<std::unique_ptr<HttpEndpoint>> HttpEndpoint::Start(const MetricsAddress& address,
+                                                                  const std::string& option,
+                                                                  const EndpointSettings& settings) {
   std::unique_ptr<HttpEndpoint> endpoint(new HttpEndpoint(settings));
   if (GatewaySite::IsLoopback(address.host)) endpoint->site_.AnswerLoopbackNamesOnly();
   const GatewaySite* site = &endpoint->site_;
-  endpoint->server_ =
-      StartHttpServer(address, option, [site](const HttpRequest& request) { return site->Answer(request); }, error);
-  if (!endpoint->server_) return nullptr;
+  auto server = StartHttpServer(address, option, [site](const HttpRequest& request) { return site->Answer(request); });
+  if (!server) return server.Failure();
+  endpoint->server_ = server.Take();
   return endpoint;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/MonitorObserver.h"
 #include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/http/GatewaySite.h"
@@ -55,10 +56,10 @@ struct EndpointSettings {
 // the page answer from before the port opens until the monitor ends.
 class HttpEndpoint : public MetricsState {
  public:
-  // Null with error set when the address cannot be served; option names it
-  // in the error ("--http", "--metrics").
-  static std::unique_ptr<HttpEndpoint> Start(const MetricsAddress& address, const std::string& option,
-                                             const EndpointSettings& settings, std::string& error);
+  // A failure (MetricsUnavailable) when the address cannot be served;
+  // option names it in the message ("--http", "--metrics").
+  static core::Expected<std::unique_ptr<HttpEndpoint>> Start(const MetricsAddress& address, const std::string& option,
+                                                             const EndpointSettings& settings);
   // http://HOST:PORT, without a path.
   std::string Url() const { return server_->Url(); }
 

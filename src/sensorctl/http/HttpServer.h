@@ -1,13 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "sensorctl/http/MetricsAddress.h"
 
 namespace cfg::http {
 
@@ -36,13 +32,5 @@ class HttpServer {
   // Where it listens, without a path: http://127.0.0.1:8424.
   virtual std::string Url() const = 0;
 };
-
-// Listening on `address`, or null with error set: the address does not
-// resolve or cannot be listened on (in use, not this machine's), or the
-// HTTP server does not start. `option` names the address in errors
-// ("--http", "--metrics").
-std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const std::string& option,
-                                            std::function<HttpAnswer(const HttpRequest&)> answer,
-                                            std::string& error);
 
 }  // namespace cfg::http

@@ -1,29 +1,24 @@
 #include "sensorctl/http/MetricsAddress.h"
 
+#include <utility>
+
 #include "sensorctl/net/HostPort.h"
 
 namespace cfg::http {
 
-std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error) {
+core::Expected<MetricsAddress> ParseMetricsAddress(const std::string& text) {
   const std::string example = " (HOST:PORT, [IPv6]:PORT or PORT, e.g. 127.0.0.1:8424)";
+  const auto refused = [](std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); };
   // A port alone: this machine only.
   const bool portAlone = text.find_first_of(":[") == std::string::npos;
-  std::string problem;
-  const std::optional<net::HostPort> split = net::SplitHostPort(portAlone ? ":" + text : text, 0, problem);
-  if (!split) {
-    error = text + ": " + problem + example;
-    return std::nullopt;
-  }
-  if (split->bracketed && (split->host.empty() || !split->port)) {
-    error = text + ": expected [IPv6]:PORT" + example;
-    return std::nullopt;
-  }
+  const core::Expected<net::HostPort> split = net::SplitHostPort(portAlone ? ":" + text : text, 0);
+  if (!split) return refused(text + ": " + split.Failure().message + example);
+  if (split->bracketed && (split->host.empty() || !split->port))
+    return refused(text + ": expected [IPv6]:PORT" + example);
   if (portAlone) return MetricsAddress{"127.0.0.1", *split->port};
-  if (split->host.empty()) {
-    error = text + ": name the host; 0.0.0.0" + text + " serves on every interface, 127.0.0.1" + text +
-            " on this machine only";
-    return std::nullopt;
-  }
+  if (split->host.empty())
+    return refused(text + ": name the host; 0.0.0.0" + text + " serves on every interface, 127.0.0.1" + text +
+                   " on this machine only");
   return MetricsAddress{split->host, *split->port};
 }
 

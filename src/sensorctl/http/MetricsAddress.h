@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "sensorctl/core/Expected.h"
 
 namespace cfg::http {
 
@@ -14,8 +15,8 @@ struct MetricsAddress {
   std::uint16_t port = 0;
 };
 
-// Nothing, with error set, for a text that is no such address.
-std::optional<MetricsAddress> ParseMetricsAddress(const std::string& text, std::string& error);
+// A failure (WrongUsage) for a text that is no such address.
+core::Expected<MetricsAddress> ParseMetricsAddress(const std::string& text);
 
 // HOST:PORT as a URL's authority, an IPv6 address in brackets.
 std::string Authority(const MetricsAddress& address);

@@ -1,3 +1,5 @@
+#include "sensorctl/http/MicrohttpdServer.h"
+
 #include <microhttpd.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 
 #include "port/ListeningSocket.h"
 #include "port/ThreadSignals.h"
-
-#include "sensorctl/http/HttpServer.h"
 
 // libmicrohttpd does the HTTP; this file opens the listening socket itself
 // (to say why an address cannot be had) and hands each request to the site.
@@ -57,7 +57,8 @@ class MicrohttpdServer : public HttpServer {
 
   std::string Url() const override { return url_; }
 
-  bool Start(const cfg::ListeningSocket& listening, std::string& error) {
+  // False when the library does not start its server.
+  bool Start(const cfg::ListeningSocket& listening) {
     // The server's thread takes none of the stop signals: they go to the
     // monitor's thread, which waits for them.
     const cfg::StopSignalsKeptFromNewThreads keptFromServer;
@@ -67,7 +68,6 @@ class MicrohttpdServer : public HttpServer {
                                static_cast<MHD_socket>(listening.handle), MHD_OPTION_CONNECTION_LIMIT,
                                ConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutS,
                                MHD_OPTION_NOTIFY_CONNECTION, &Notify, this, MHD_OPTION_END);
-    if (!daemon_) error = "the HTTP server did not start";
     return daemon_ != nullptr;
   }
 
@@ -127,24 +127,22 @@ class MicrohttpdServer : public HttpServer {
 
 }  // namespace
 
-std::unique_ptr<HttpServer> StartHttpServer(const MetricsAddress& address, const std::string& option,
-                                            std::function<HttpAnswer(const HttpRequest&)> answer,
-                                            std::string& error) {
+core::Expected<std::unique_ptr<HttpServer>> StartHttpServer(const MetricsAddress& address, const std::string& option,
+                                                            std::function<HttpAnswer(const HttpRequest&)> answer) {
+  const auto refused = [&](const std::string& why) {
+    return core::Outcome::Failure(core::MetricsUnavailable, option + " " + Authority(address) + ": " + why);
+  };
   cfg::ListeningSocket listening;
-  if (!cfg::ListenOn(address.host, address.port, listening, error)) {
-    error = option + " " + Authority(address) + ": " + error;
-    return nullptr;
-  }
+  if (std::string error; !cfg::ListenOn(address.host, address.port, listening, error)) return refused(error);
   // The port as bound (port 0 takes a free one), and the host as given.
   MetricsAddress actual = address;
   actual.port = listening.port;
   auto server = std::make_unique<MicrohttpdServer>(std::move(answer), "http://" + Authority(actual));
-  if (!server->Start(listening, error)) {
-    error = option + " " + Authority(address) + ": " + error;
+  if (!server->Start(listening)) {
     cfg::CloseListening(listening);
-    return nullptr;
+    return refused("the HTTP server did not start");
   }
-  return server;
+  return std::unique_ptr<HttpServer>(std::move(server));
 }
 
 }  // namespace cfg::http

@@ -1,6 +1,6 @@
-#include <string>
+#include "sensorctl/http/PrometheusExposition.h"
 
-#include "sensorctl/http/MetricsSnapshot.h"
+#include <string>
 
 namespace cfg::http {
 

@@ -8,7 +8,7 @@
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"
-#include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/mqtt/MqttCommandLine.h"
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/cli/SensorNameOption.h"
 #include "sensorctl/core/SensorName.h"

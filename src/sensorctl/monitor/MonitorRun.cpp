@@ -25,6 +25,7 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
 #include "sensorctl/monitor/SilenceWatch.h"
 #include "sensorctl/monitor/StreamSink.h"
+#include "sensorctl/mqtt/OpenMqttSink.h"
 #include "sensorctl/core/SensorName.h"
 
 namespace cfg::monitor {
@@ -70,18 +71,20 @@ core::Outcome CheckMonitorSettings(const cli::CommonOptions& common, const Monit
   // With --reconnect no session is opened to say so, so it is said here for
   // every monitor.
   if (core::Outcome one = cli::CheckOnePort(common); !one.Ok()) return one;
-  std::string option, error;
-  const bool served = !http::ServedAddress(options.http, options.metrics, option, error).empty();
-  if (!error.empty()) return core::Outcome::Failure(core::WrongUsage, error);
+  std::string option;
+  const core::Expected<std::string> servedAddress = http::ServedAddress(options.http, options.metrics, option);
+  if (!servedAddress) return servedAddress.Failure();
+  const bool served = !servedAddress->empty();
   // Given where nothing carries it, a forgotten --mqtt or --http would go unnoticed.
   if (options.nameGiven && options.mqtt.url.empty() && !served && common.format != cli::Format::Influx)
     return core::Outcome::Failure(core::WrongUsage, "--name requires --mqtt, --http, --metrics or --format influx");
   const std::string& name = options.name;
   if ((common.format == cli::Format::Influx || served) && !core::SensorNameProblem(name).empty())
     return core::Outcome::Failure(core::WrongUsage, core::SensorNameProblem(name));
-  if (!options.mqtt.url.empty() && !mqtt::CheckMqttOptions(options.mqtt, error))
-    return core::Outcome::Failure(core::BrokerUnavailable, error);
-  if (!options.metrics.empty() && !http::ParseMetricsAddress(options.metrics, error)) return core::Outcome::Failure(core::WrongUsage, error);
+  if (!options.mqtt.url.empty())
+    if (core::Outcome checked = mqtt::CheckMqttOptions(options.mqtt); !checked.Ok()) return checked;
+  if (!options.metrics.empty())
+    if (const auto address = http::ParseMetricsAddress(options.metrics); !address) return address.Failure();
   return {};
 }
 
@@ -129,9 +132,9 @@ core::Outcome OpenOutputs(const cli::CommonOptions& common, const MonitorOptions
     history::HistoryRetention retention;
     retention.rawMs = history::DurationMs(options.history.keepRaw).value_or(retention.rawMs);
     retention.minutesMs = history::DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
-    outputs.history =
-        history::HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say, error);
-    if (!outputs.history) return core::Outcome::Failure(core::HistoryUnavailable, error);
+    auto store = history::HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say);
+    if (!store) return store.Failure();
+    outputs.history = store.Take();
   }
   const std::string& name = options.name;
   if (options.output.empty() || options.output == "-") {
@@ -144,8 +147,8 @@ core::Outcome OpenOutputs(const cli::CommonOptions& common, const MonitorOptions
     if (!outputs.health) return core::Outcome::Failure(core::WrongUsage, error);
   }
   std::string option;
-  const std::string served = http::ServedAddress(options.http, options.metrics, option, error);
-  if (served.empty()) return {};
+  const core::Expected<std::string> served = http::ServedAddress(options.http, options.metrics, option);
+  if (!served || served->empty()) return {};
   http::EndpointSettings settings;
   settings.sensor = name;
   settings.mqtt = !options.mqtt.url.empty();
@@ -155,9 +158,11 @@ core::Outcome OpenOutputs(const cli::CommonOptions& common, const MonitorOptions
     outputs.historyRead = std::make_unique<http::HistoryFile>(options.history.path);
     settings.history = outputs.historyRead.get();
   }
-  const std::optional<http::MetricsAddress> address = http::ParseMetricsAddress(served, error);
-  if (address) outputs.metrics = http::HttpEndpoint::Start(*address, option, settings, error);
-  if (!outputs.metrics) return core::Outcome::Failure(core::MetricsUnavailable, error);
+  const core::Expected<http::MetricsAddress> address = http::ParseMetricsAddress(*served);
+  if (!address) return core::Outcome::Failure(core::MetricsUnavailable, address.Failure().message);
+  auto endpoint = http::HttpEndpoint::Start(*address, option, settings);
+  if (!endpoint) return endpoint.Failure();
+  outputs.metrics = endpoint.Take();
   // The one the user gave first, the other beside it.
   const std::string page = "page at " + outputs.metrics->Url() + "/";
   const std::string metrics = "metrics at " + outputs.metrics->Url() + "/metrics";
@@ -189,9 +194,9 @@ core::Outcome ConnectBroker(const cli::CommonOptions& common, const MonitorOptio
   // A named port that is waited for may not be there: "online" once it is open.
   mqtt.portAvailableAtStart = !(options.reconnect && common.port != "auto");
   mqtt.utc = options.utc;
-  std::string error;
-  outputs.broker = mqtt::OpenMqttSink(mqtt, error);
-  if (!outputs.broker) return core::Outcome::Failure(core::BrokerUnavailable, error);
+  auto broker = mqtt::OpenMqttSink(mqtt);
+  if (!broker) return broker.Failure();
+  outputs.broker = broker.Take();
   if (outputs.metrics) outputs.metrics->BrokerOpened(outputs.broker.get());
   return {};
 }

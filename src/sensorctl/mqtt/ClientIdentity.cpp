@@ -1,8 +1,10 @@
 #include "sensorctl/mqtt/ClientIdentity.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "port/SmallFile.h"
+#include "sensorctl/core/Expected.h"
 
 namespace cfg::mqtt {
 namespace {
@@ -24,24 +26,25 @@ std::string KeyCredential() {
   return path;
 }
 
-// The file's text, or false with `error` saying why it cannot be one.
-bool PemText(const std::string& option, const std::string& path, const char* what, std::string& text,
-             std::string& error) {
-  std::string cause;
+core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
+
+// The file's text, or a failure saying why it cannot be one.
+core::Expected<std::string> PemText(const std::string& option, const std::string& path, const char* what) {
+  std::string text, cause;
   const std::string where = option + " " + path + ": ";
   switch (ReadSmallFile(path, MaxPemBytes, text, cause)) {
     case SmallFileRead::Read:
       break;
     case SmallFileRead::CannotRead:
-      return error = where + "cannot be read: " + cause, false;
+      return Refused(where + "cannot be read: " + cause);
     case SmallFileRead::NotRegular:
-      return error = where + "not a regular file", false;
+      return Refused(where + "not a regular file");
     case SmallFileRead::TooLarge:
-      return error = where + "larger than " + what + " can be", false;
+      return Refused(where + "larger than " + what + " can be");
   }
   if (text.find("-----BEGIN ") == std::string::npos)
-    return error = where + "not " + what + " in PEM form (-----BEGIN ...)", false;
-  return true;
+    return Refused(where + "not " + what + " in PEM form (-----BEGIN ...)");
+  return text;
 }
 
 // An encrypted PEM key: PKCS#8 ("ENCRYPTED PRIVATE KEY") or the older
@@ -53,28 +56,26 @@ bool HasPassphrase(const std::string& pem) {
 
 }  // namespace
 
-bool CheckClientIdentity(MqttOptions& options, bool tls, std::string& error) {
+core::Outcome CheckClientIdentity(MqttOptions& options, bool tls) {
   const std::string credential = options.keyfile.empty() && !options.certfile.empty() ? KeyCredential() : "";
   const std::string keyOption = credential.empty() ? "--mqtt-key" : "the systemd credential mqtt-key";
   if (!credential.empty()) options.keyfile = credential;
-  if (options.certfile.empty() && options.keyfile.empty()) return true;
-  if (!tls) return error = "--mqtt-cert and --mqtt-key are for an mqtts:// broker, and --mqtt is " + options.url, false;
-  if (options.certfile.empty()) return error = "--mqtt-key needs --mqtt-cert: the certificate the key belongs to", false;
+  if (options.certfile.empty() && options.keyfile.empty()) return {};
+  if (!tls) return Refused("--mqtt-cert and --mqtt-key are for an mqtts:// broker, and --mqtt is " + options.url);
+  if (options.certfile.empty()) return Refused("--mqtt-key needs --mqtt-cert: the certificate the key belongs to");
   if (options.keyfile.empty())
-    return error = "--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key): the certificate's private key",
-           false;
-  std::string text;
-  if (!PemText("--mqtt-cert", options.certfile, "a certificate", text, error)) return false;
-  if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
-    return error = "--mqtt-cert " + options.certfile + ": no certificate in it (-----BEGIN CERTIFICATE-----)", false;
-  if (!PemText(keyOption, options.keyfile, "a private key", text, error)) return false;
-  if (HasPassphrase(text)) {
-    error = keyOption + " " + options.keyfile +
-            ": the key is protected by a passphrase, which sensorctl cannot ask for; give it the key without "
-            "one (openssl pkey -in KEY -out PLAIN-KEY), readable by sensorctl alone";
-    return false;
-  }
-  return true;
+    return Refused("--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key): the certificate's private key");
+  const core::Expected<std::string> cert = PemText("--mqtt-cert", options.certfile, "a certificate");
+  if (!cert) return cert.Failure();
+  if (cert->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    return Refused("--mqtt-cert " + options.certfile + ": no certificate in it (-----BEGIN CERTIFICATE-----)");
+  const core::Expected<std::string> key = PemText(keyOption, options.keyfile, "a private key");
+  if (!key) return key.Failure();
+  if (HasPassphrase(*key))
+    return Refused(keyOption + " " + options.keyfile +
+                   ": the key is protected by a passphrase, which sensorctl cannot ask for; give it the key without "
+                   "one (openssl pkey -in KEY -out PLAIN-KEY), readable by sensorctl alone");
+  return {};
 }
 
 }  // namespace cfg::mqtt

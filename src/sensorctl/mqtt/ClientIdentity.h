@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::mqtt {
@@ -10,7 +11,7 @@ namespace cfg::mqtt {
 // before any connection: both or neither, for mqtts:// only, each a
 // readable PEM file, the key without a passphrase. Without --mqtt-key the
 // key may be the systemd credential mqtt-key (LoadCredential=), which then
-// goes into options.keyfile. False with `error` naming what is wrong.
-bool CheckClientIdentity(MqttOptions& options, bool tls, std::string& error);
+// goes into options.keyfile. A failure (WrongUsage) naming what is wrong.
+core::Outcome CheckClientIdentity(MqttOptions& options, bool tls);
 
 }  // namespace cfg::mqtt

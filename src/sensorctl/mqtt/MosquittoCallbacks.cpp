@@ -1,5 +1,5 @@
-// The library's callbacks of MosquittoSink: each one event of the session,
-// under the sink's lock, and what the session reports written after it.
+#include "sensorctl/mqtt/MosquittoCallbacks.h"
+
 #include <mosquitto.h>
 
 #include <string>
@@ -9,7 +9,16 @@
 
 namespace cfg::mqtt {
 
-void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
+void MosquittoCallbacks::SetOn(mosquitto* client) {
+  mosquitto_log_callback_set(client, &OnLog);
+  mosquitto_connect_callback_set(client, &OnConnect);
+  mosquitto_disconnect_callback_set(client, &OnDisconnect);
+  mosquitto_publish_callback_set(client, &OnPublish);
+  mosquitto_message_callback_set(client, &OnMessage);
+  mosquitto_subscribe_callback_set(client, &OnSubscribe);
+}
+
+void MosquittoCallbacks::OnConnect(mosquitto*, void* self, int result) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   SessionReports reports;
   {
@@ -20,7 +29,7 @@ void MosquittoSink::OnConnect(mosquitto*, void* self, int result) {
   sink.Report(reports);
 }
 
-void MosquittoSink::OnDisconnect(mosquitto*, void* self, int) {
+void MosquittoCallbacks::OnDisconnect(mosquitto*, void* self, int) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   {
     std::lock_guard<std::mutex> lock(sink.mutex_);
@@ -29,7 +38,7 @@ void MosquittoSink::OnDisconnect(mosquitto*, void* self, int) {
   sink.changed_.notify_all();
 }
 
-void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
+void MosquittoCallbacks::OnPublish(mosquitto*, void* self, int mid) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   SessionReports reports;
   {
@@ -40,7 +49,7 @@ void MosquittoSink::OnPublish(mosquitto*, void* self, int mid) {
   sink.Report(reports);
 }
 
-void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+void MosquittoCallbacks::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   const char* payload = static_cast<const char*>(message->payload);
   const std::string text(payload ? payload : "", static_cast<std::size_t>(message->payloadlen));
@@ -48,7 +57,7 @@ void MosquittoSink::OnMessage(mosquitto*, void* self, const mosquitto_message* m
   sink.session_.MessageArrived(message->topic, text, message->retain);
 }
 
-void MosquittoSink::OnSubscribe(mosquitto*, void* self, int mid, int, const int*) {
+void MosquittoCallbacks::OnSubscribe(mosquitto*, void* self, int mid, int, const int*) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   SessionReports reports;
   {
@@ -58,13 +67,13 @@ void MosquittoSink::OnSubscribe(mosquitto*, void* self, int mid, int, const int*
   sink.Report(reports);
 }
 
-void MosquittoSink::OnLog(mosquitto* client, void* self, int level, const char* line) {
+void MosquittoCallbacks::OnLog(mosquitto* client, void* self, int level, const char* line) {
   if (level != MOSQ_LOG_ERR || line == nullptr) return;
   // Asked now, while the failed handshake's state is still there.
   static_cast<MosquittoSink*>(self)->diagnosis_.Logged(line, cfg::TlsVerifyResult(mosquitto_ssl_get(client)));
 }
 
-int MosquittoSink::OnPassphrase(char*, int, int, void* client) {
+int MosquittoCallbacks::OnPassphrase(char*, int, int, void* client) {
   auto* sink = static_cast<MosquittoSink*>(mosquitto_userdata(static_cast<mosquitto*>(client)));
   if (sink) sink->diagnosis_.PassphraseAsked();
   return 0;  // none: the key is refused, and the log says so

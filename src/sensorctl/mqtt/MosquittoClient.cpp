@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "port/ErrorText.h"
 #include "port/SystemTrust.h"
@@ -32,16 +33,19 @@ Identity IdentityOf(const MqttOptions& options, PassphraseCallback passphrase) {
   return {options.certfile.c_str(), options.keyfile.c_str(), passphrase};
 }
 
-bool UseSystemTrust(mosquitto* client, const MqttEndpoint& endpoint, const Identity& identity, std::string& error) {
+core::Outcome Unusable(std::string message) {
+  return core::Outcome::Failure(core::BrokerUnavailable, std::move(message));
+}
+
+core::Outcome UseSystemTrust(mosquitto* client, const MqttEndpoint& endpoint, const Identity& identity) {
   std::string why;
   const auto system = cfg::OpenSystemTrust(endpoint.host, why);
-  if (!system) {
-    error = "MQTT: the system's CA certificates cannot be used (" + why + ")";
-    return false;
-  }
+  if (!system) return Unusable("MQTT: the system's CA certificates cannot be used (" + why + ")");
   int result = MOSQ_ERR_SUCCESS;
-  if (system->SslContext() && identity.cert && !system->UseClientIdentity(identity.cert, identity.key, error))
-    return false;
+  if (system->SslContext() && identity.cert) {
+    std::string refused;
+    if (!system->UseClientIdentity(identity.cert, identity.key, refused)) return Unusable(refused);
+  }
   if (system->SslContext()) {
     // A context that checks the broker by itself; the library takes its own reference.
     result = mosquitto_int_option(client, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
@@ -50,36 +54,32 @@ bool UseSystemTrust(mosquitto* client, const MqttEndpoint& endpoint, const Ident
     result = mosquitto_tls_set(client, nullptr, system->Folder().c_str(), identity.cert, identity.key,
                                identity.passphrase);
   }
-  if (result == MOSQ_ERR_SUCCESS) return true;
-  error = "MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) + ")";
-  return false;
+  if (result == MOSQ_ERR_SUCCESS) return {};
+  return Unusable("MQTT: the system's CA certificates cannot be used (" + std::string(mosquitto_strerror(result)) +
+                  ")");
 }
 
-bool UseTrust(mosquitto* client, const MqttOptions& options, const MqttEndpoint& endpoint,
-              PassphraseCallback passphrase, std::string& error) {
+core::Outcome UseTrust(mosquitto* client, const MqttOptions& options, const MqttEndpoint& endpoint,
+                       PassphraseCallback passphrase) {
   const Identity identity = IdentityOf(options, passphrase);
-  if (options.cafile.empty()) return UseSystemTrust(client, endpoint, identity, error);
+  if (options.cafile.empty()) return UseSystemTrust(client, endpoint, identity);
   const int result =
       mosquitto_tls_set(client, options.cafile.c_str(), nullptr, identity.cert, identity.key, identity.passphrase);
-  if (result == MOSQ_ERR_SUCCESS) return true;
-  error = "--mqtt-cafile " + options.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")";
-  return false;
+  if (result == MOSQ_ERR_SUCCESS) return {};
+  return Unusable("--mqtt-cafile " + options.cafile + ": cannot be used (" + mosquitto_strerror(result) + ")");
 }
 
 }  // namespace
 
-void MosquittoDeleter::operator()(mosquitto* client) const { mosquitto_destroy(client); }
+void DestroyMosquittoClient(mosquitto* client) { mosquitto_destroy(client); }
 
-MosquittoHandle MakeMosquittoClient(const MqttOptions& options, const MqttEndpoint& endpoint,
-                                    const MqttTopics& topics, const std::optional<std::string>& password,
-                                    unsigned maxInFlight, void* owner, PassphraseCallback passphrase,
-                                    std::string& error) {
+core::Expected<MosquittoHandle> MakeMosquittoClient(const MqttOptions& options, const MqttEndpoint& endpoint,
+                                                    const MqttTopics& topics,
+                                                    const std::optional<std::string>& password, unsigned maxInFlight,
+                                                    void* owner, PassphraseCallback passphrase) {
   InitLibraryOnce();
-  MosquittoHandle client(mosquitto_new(nullptr, true, owner));
-  if (!client) {
-    error = "MQTT: cannot create a client: " + cfg::ErrorText(errno);
-    return nullptr;
-  }
+  MosquittoHandle client(mosquitto_new(nullptr, true, owner), &DestroyMosquittoClient);
+  if (!client) return Unusable("MQTT: cannot create a client: " + cfg::ErrorText(errno));
   mosquitto_threaded_set(client.get(), true);
   if (options.protocolVersion == MqttProtocol::V5)
     mosquitto_int_option(client.get(), MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -89,11 +89,9 @@ MosquittoHandle MakeMosquittoClient(const MqttOptions& options, const MqttEndpoi
   if (result == MOSQ_ERR_SUCCESS && !endpoint.user.empty()) {
     result = mosquitto_username_pw_set(client.get(), endpoint.user.c_str(), password ? password->c_str() : nullptr);
   }
-  if (result != MOSQ_ERR_SUCCESS) {
-    error = "MQTT: " + std::string(mosquitto_strerror(result));
-    return nullptr;
-  }
-  if (endpoint.tls && !UseTrust(client.get(), options, endpoint, passphrase, error)) return nullptr;
+  if (result != MOSQ_ERR_SUCCESS) return Unusable("MQTT: " + std::string(mosquitto_strerror(result)));
+  if (endpoint.tls)
+    if (core::Outcome trusted = UseTrust(client.get(), options, endpoint, passphrase); !trusted.Ok()) return trusted;
   return client;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
@@ -12,10 +13,8 @@ struct mosquitto;
 
 namespace cfg::mqtt {
 
-struct MosquittoDeleter {
-  void operator()(mosquitto* client) const;
-};
-using MosquittoHandle = std::unique_ptr<mosquitto, MosquittoDeleter>;
+void DestroyMosquittoClient(mosquitto* client);
+using MosquittoHandle = std::unique_ptr<mosquitto, decltype(&DestroyMosquittoClient)>;
 
 // A libmosquitto client set up for the sink, not yet connected: a clean
 // session with an id of the library's making (two monitors with the same
@@ -25,11 +24,11 @@ using MosquittoHandle = std::unique_ptr<mosquitto, MosquittoDeleter>;
 // client's certificate and key when given, and the protocol version.
 // `owner` is handed to the callbacks; at most `maxInFlight` messages are
 // sent unacknowledged; `passphrase` is called if OpenSSL asks for the
-// key's. Null with `error` set when any of it fails.
+// key's. A failure (BrokerUnavailable) when any of it fails.
 using PassphraseCallback = int (*)(char* buffer, int size, int writing, void* client);
-MosquittoHandle MakeMosquittoClient(const MqttOptions& options, const MqttEndpoint& endpoint,
-                                    const MqttTopics& topics, const std::optional<std::string>& password,
-                                    unsigned maxInFlight, void* owner, PassphraseCallback passphrase,
-                                    std::string& error);
+core::Expected<MosquittoHandle> MakeMosquittoClient(const MqttOptions& options, const MqttEndpoint& endpoint,
+                                                    const MqttTopics& topics,
+                                                    const std::optional<std::string>& password, unsigned maxInFlight,
+                                                    void* owner, PassphraseCallback passphrase);
 
 }  // namespace cfg::mqtt

@@ -4,12 +4,13 @@
 #include <mqtt_protocol.h>
 
 #include <cerrno>
-#include <iostream>
 
 #include "port/SocketConnection.h"
 #include "port/ThreadSignals.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/formats/ReadingJson.h"
 #include "sensorctl/mqtt/DiscoveryConfig.h"
+#include "sensorctl/mqtt/MosquittoCallbacks.h"
 
 namespace cfg::mqtt {
 namespace {
@@ -56,46 +57,40 @@ MosquittoSink::MosquittoSink(const MqttOptions& options, MqttEndpoint endpoint, 
 
 MosquittoSink::~MosquittoSink() { Close(); }
 
-bool MosquittoSink::Start(const std::optional<std::string>& password, std::string& error) {
-  client_ = MakeMosquittoClient(options_, endpoint_, topics_, password, InFlightWindow + PresenceRoom, this,
-                                &MosquittoSink::OnPassphrase, error);
-  if (!client_) return false;
-  mosquitto_log_callback_set(client_.get(), &MosquittoSink::OnLog);
-  mosquitto_connect_callback_set(client_.get(), &MosquittoSink::OnConnect);
-  mosquitto_disconnect_callback_set(client_.get(), &MosquittoSink::OnDisconnect);
-  mosquitto_publish_callback_set(client_.get(), &MosquittoSink::OnPublish);
-  mosquitto_message_callback_set(client_.get(), &MosquittoSink::OnMessage);
-  mosquitto_subscribe_callback_set(client_.get(), &MosquittoSink::OnSubscribe);
+core::Outcome MosquittoSink::Start(const std::optional<std::string>& password) {
+  auto client = MakeMosquittoClient(options_, endpoint_, topics_, password, InFlightWindow + PresenceRoom, this,
+                                    &MosquittoCallbacks::OnPassphrase);
+  if (!client) return client.Failure();
+  client_ = client.Take();
+  MosquittoCallbacks::SetOn(client_.get());
 
   const int result =
       mosquitto_connect_async(client_.get(), endpoint_.host.c_str(), endpoint_.port, options_.keepAliveSeconds);
   if (result != MOSQ_ERR_SUCCESS) {
-    error = "MQTT: cannot connect to " + Where(endpoint_) + ": " +
-            words_.Describe({result, errno, -1, diagnosis_.Problem()});
-    return false;
+    const std::string why = words_.Describe({result, errno, -1, diagnosis_.Problem()});
+    return core::Outcome::Failure(core::BrokerUnavailable, "MQTT: cannot connect to " + Where(endpoint_) + ": " + why);
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     session_.AttemptMade(MqttSession::Clock::now());
   }
   loop_ = std::thread(&MosquittoSink::Run, this);
-  return WaitForFirstConnection(error);
+  return WaitForFirstConnection();
 }
 
-bool MosquittoSink::WaitForFirstConnection(std::string& error) {
+core::Outcome MosquittoSink::WaitForFirstConnection() {
   std::unique_lock<std::mutex> lock(mutex_);
   const bool answered = changed_.wait_for(lock, std::chrono::milliseconds(options_.connectTimeoutMs), [this] {
     return session_.CurrentPhase() != MqttSession::Phase::Starting;
   });
   if (!answered) session_.StartTimedOut(options_.connectTimeoutMs);
-  if (session_.CurrentPhase() != MqttSession::Phase::StartFailed) return true;
+  if (session_.CurrentPhase() != MqttSession::Phase::StartFailed) return {};
   const StartFailure failure = session_.Failure();
   stop_ = true;
   lock.unlock();
   changed_.notify_all();
   loop_.join();
-  error = words_.Failure(failure);
-  return false;
+  return core::Outcome::Failure(core::BrokerUnavailable, words_.Failure(failure));
 }
 
 void MosquittoSink::Deliver(const core::Reading& reading) {
@@ -169,7 +164,11 @@ void MosquittoSink::Run() {
       // queues the DISCONNECT that Close asks for, and this thread writes it.
       // Gone without it, the broker would publish the last will ("offline"
       // a second time) when the socket closes.
-      if (result == MOSQ_ERR_SUCCESS && !AttemptFailed(why)) continue;
+      if (result == MOSQ_ERR_SUCCESS) {
+        const std::optional<LinkError> failed = AttemptFailure();
+        if (!failed) continue;
+        why = *failed;
+      }
       if (!session_.LoopFailed(why)) {
         changed_.notify_all();
         return;
@@ -199,23 +198,21 @@ bool MosquittoSink::Reconnect(LinkError why) {
   }
 }
 
-bool MosquittoSink::AttemptFailed(LinkError& why) {
-  if (session_.Connected()) return false;
+std::optional<LinkError> MosquittoSink::AttemptFailure() {
+  if (session_.Connected()) return std::nullopt;
   // Over TLS, libmosquitto 2.0 takes a refused connect for a handshake
   // still under way and retries it until the keep-alive runs out (30 s):
   // the socket says it at once.
   int error = 0;
   const int socket = mosquitto_socket(client_.get());
   if (socket >= 0 && cfg::ConnectionOf(socket, error) == cfg::SocketConnection::Failed) {
-    why = error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1, diagnosis_.Problem()}
-                     : LinkError{MOSQ_ERR_CONN_LOST, 0, -1, diagnosis_.Problem()};
-    return true;
+    return error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1, diagnosis_.Problem()}
+                      : LinkError{MOSQ_ERR_CONN_LOST, 0, -1, diagnosis_.Problem()};
   }
   // A peer that takes the connection and never answers.
   if (!session_.AttemptOverdue(MqttSession::Clock::now(), std::chrono::milliseconds(options_.connectTimeoutMs)))
-    return false;
-  why = {NoAnswerInTime, 0, -1};
-  return true;
+    return std::nullopt;
+  return LinkError{NoAnswerInTime, 0, -1};
 }
 
 void MosquittoSink::Close() {
@@ -254,7 +251,7 @@ void MosquittoSink::Report(const SessionReports& reports) const {
     if (options_.report) {
       options_.report(line);
     } else {
-      std::cerr << "sensorctl: " + line + "\n" << std::flush;
+      core::Notice("", line);
     }
   }
 }

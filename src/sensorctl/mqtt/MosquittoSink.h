@@ -8,17 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/mqtt/BrokerLink.h"
 #include "sensorctl/mqtt/MosquittoClient.h"
 #include "sensorctl/mqtt/MosquittoReports.h"
+#include "sensorctl/mqtt/MqttSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttSession.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 #include "sensorctl/mqtt/TlsDiagnosis.h"
-
-struct mosquitto;
-struct mosquitto_message;
 
 namespace cfg::mqtt {
 
@@ -48,8 +47,8 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   MosquittoSink(const MosquittoSink&) = delete;
   MosquittoSink& operator=(const MosquittoSink&) = delete;
 
-  // Connects for the first time; false with `error` when that fails.
-  bool Start(const std::optional<std::string>& password, std::string& error);
+  // Connects for the first time; a failure (BrokerUnavailable) when that fails.
+  core::Outcome Start(const std::optional<std::string>& password);
 
   void Deliver(const core::Reading& reading) override;
   BrokerStatus Status() const override;
@@ -62,22 +61,17 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   bool WaitUntilDelivered(std::chrono::milliseconds timeout);
 
  private:
-  static void OnConnect(mosquitto*, void* self, int result);
-  static void OnDisconnect(mosquitto*, void* self, int result);
-  static void OnPublish(mosquitto*, void* self, int mid);
-  static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
-  static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
-  static void OnLog(mosquitto* client, void* self, int level, const char* line);
-  static int OnPassphrase(char* buffer, int size, int writing, void* client);
+  friend struct MosquittoCallbacks;  // the library's callbacks, into the session under the lock
 
   // BrokerLink, called by the session under the lock.
   Sent Publish(const std::string& topic, const std::string& payload, bool retain, int expirySeconds) override;
   int Subscribe(const std::string& topic, int qos) override;
 
-  bool WaitForFirstConnection(std::string& error);
+  core::Outcome WaitForFirstConnection();
   void Run();
-  // Under the lock: whether the connection asked for can no longer come.
-  bool AttemptFailed(LinkError& why);
+  // Under the lock: why the connection asked for can no longer come, or
+  // nothing while it still may.
+  std::optional<LinkError> AttemptFailure();
   // Waits and tries again until connected; false when closing ends it.
   bool Reconnect(LinkError why);
   void Close();
@@ -88,7 +82,7 @@ class MosquittoSink : public BrokerSink, private BrokerLink {
   const MqttTopics topics_;
   const MosquittoReports words_;
   TlsDiagnosis diagnosis_;
-  MosquittoHandle client_;
+  MosquittoHandle client_{nullptr, &DestroyMosquittoClient};
   std::thread loop_;
 
   mutable std::mutex mutex_;

@@ -1,7 +1,8 @@
+#include "sensorctl/mqtt/MqttCommandLine.h"
+
 #include <CLI/CLI.hpp>
 
 #include "sensorctl/core/ExitCode.h"
-#include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::mqtt {
 namespace {

@@ -2,22 +2,16 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "sensorctl/mqtt/MqttSink.h"
 #include "sensorctl/core/SensorName.h"
-
-namespace CLI {
-class App;
-}
 
 namespace cfg::mqtt {
 
 enum class MqttProtocol { V311, V5 };
 
 // What `sensorctl monitor --mqtt` publishes to, and how. The command line
-// fills the first group (AddMqttOptions); the rest keeps its defaults there
+// fills the first group (AddMqttOptions, MqttCommandLine.h); the rest keeps its defaults there
 // and exists for tests and measurements.
 struct MqttOptions {
   std::string url;             // --mqtt: mqtt://host[:port] (1883) or mqtts://host[:port] (8883); empty: no MQTT
@@ -51,28 +45,5 @@ struct MqttOptions {
   // line at a time, from any thread; standard error when empty.
   std::function<void(const std::string&)> report;
 };
-
-// Adds the MQTT options to `monitor`. A password given on the command line
-// (--mqtt-password, or mqtt://user:password@host) is refused while parsing
-// with a CLI::ParseError whose exit code is 2.
-void AddMqttOptions(CLI::App& monitor, MqttOptions& options);
-
-// For a non-empty options.url (--mqtt given): connects to the broker and
-// returns the sink, or null with `error` set when --mqtt cannot be used: a
-// bad URL, name, topic or bound, an unreadable password or CA file, a
-// broker that cannot be reached or refuses the login at this first
-// connection (10 s at most). sensorctl ends with exit code 7 then. Once
-// connected, nothing fails any more: readings are queued while the broker
-// is away (up to queueBound) and the connection retried with a growing
-// delay. The sink's destructor waits briefly for what it holds, and says
-// "offline".
-std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error);
-
-// What OpenMqttSink checks before it connects (the URL, name, topic, bound
-// and password), with no network: false with `error` set as
-// OpenMqttSink would. The monitor asks it before it opens the port, and
-// connects only once the port is open, so that a monitor that cannot run
-// publishes nothing.
-bool CheckMqttOptions(const MqttOptions& options, std::string& error);
 
 }  // namespace cfg::mqtt

@@ -1,5 +1,8 @@
 #include "sensorctl/mqtt/MqttPassword.h"
 
+#include <optional>
+#include <utility>
+
 #include "port/Environment.h"
 #include "port/SmallFile.h"
 
@@ -11,25 +14,27 @@ namespace {
 // device, the wrong path).
 constexpr std::size_t MaxPasswordFileBytes = 4096;
 
-// The first line of a small regular file; `what` names it in errors.
-bool FirstLineOf(const std::string& path, const std::string& what, std::string& line, std::string& error) {
+core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
+
+// The first line of a small regular file; `what` names it in the failure.
+core::Expected<std::string> FirstLineOf(const std::string& path, const std::string& what) {
   std::string bytes, cause;
   switch (ReadSmallFile(path, MaxPasswordFileBytes, bytes, cause)) {
     case SmallFileRead::Read:
       break;
     case SmallFileRead::CannotRead:
-      return error = what + "cannot be read: " + cause, false;
+      return Refused(what + "cannot be read: " + cause);
     case SmallFileRead::NotRegular:
-      return error = what + "not a regular file (a password file holds the password on its first line)", false;
+      return Refused(what + "not a regular file (a password file holds the password on its first line)");
     case SmallFileRead::TooLarge:
-      return error = what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
-                     " bytes at most)", false;
+      return Refused(what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
+                     " bytes at most)");
   }
   // A UTF-8 byte-order mark, as Notepad saves a file, is no part of the password.
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  line = bytes.substr(0, bytes.find('\n'));
+  std::string line = bytes.substr(0, bytes.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return line;
 }
 
 // systemd's credential (LoadCredential=mqtt-password:FILE) where the service
@@ -41,48 +46,53 @@ std::string CredentialPath() {
   return PathExists(path) ? path : std::string();
 }
 
+// --mqtt-password-file's first line, which must hold one.
+core::Expected<std::optional<std::string>> PasswordFile(const MqttOptions& options) {
+  const std::string what = "--mqtt-password-file " + options.passwordFile + ": ";
+  const core::Expected<std::string> line = FirstLineOf(options.passwordFile, what);
+  if (!line) return line.Failure();
+  if (line->empty()) return Refused(what + "empty, or its first line is: no password");
+  return std::optional<std::string>(*line);
+}
+
+// Without a file named: the credential's, else the variable's, else none.
+core::Expected<std::optional<std::string>> CredentialOrVariable(const MqttOptions& options) {
+  std::optional<std::string> password;
+  if (const std::string credential = CredentialPath(); !credential.empty()) {
+    // systemd's, or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
+    const std::string what = "the credential mqtt-password (" + credential + "): ";
+    const core::Expected<std::string> line = FirstLineOf(credential, what);
+    if (!line) return line.Failure();
+    if (!line->empty()) password = *line;  // empty: the unit's default, no password
+  }
+  if (!password && !options.passwordEnv.empty()) {
+    const std::optional<std::string> value = EnvironmentValue(options.passwordEnv);
+    if (value && !value->empty()) {
+      password = *value;
+    } else if (options.passwordEnvGiven) {
+      return Refused("--mqtt-password-env " + options.passwordEnv + ": the variable is " +
+                     (value ? "empty" : "not set"));
+    }
+  }
+  return password;
+}
+
 }  // namespace
 
-bool ReadMqttPassword(const MqttOptions& options, const std::string& user,
-                      std::optional<std::string>& password, std::string& error) {
-  password.reset();
-  // Named on the command line, a file or a variable is meant to give one.
-  const bool asked = !options.passwordFile.empty() || options.passwordEnvGiven;
-  std::string line;
-  if (!options.passwordFile.empty()) {
-    const std::string what = "--mqtt-password-file " + options.passwordFile + ": ";
-    if (!FirstLineOf(options.passwordFile, what, line, error)) return false;
-    if (line.empty()) return error = what + "empty, or its first line is: no password", false;
-    password = line;
-  } else {
-    if (const std::string credential = CredentialPath(); !credential.empty()) {
-      // systemd's, or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
-      const std::string what = "the credential mqtt-password (" + credential + "): ";
-      if (!FirstLineOf(credential, what, line, error)) return false;
-      if (!line.empty()) password = line;  // empty: the unit's default, no password
-    }
-    if (!password && !options.passwordEnv.empty()) {
-      const std::optional<std::string> value = EnvironmentValue(options.passwordEnv);
-      if (value && !value->empty()) {
-        password = *value;
-      } else if (options.passwordEnvGiven) {
-        error = "--mqtt-password-env " + options.passwordEnv + ": the variable is " +
-                (value ? "empty" : "not set");
-        return false;
-      }
-    }
-  }
+core::Expected<std::optional<std::string>> ReadMqttPassword(const MqttOptions& options, const std::string& user) {
+  core::Expected<std::optional<std::string>> password =
+      options.passwordFile.empty() ? CredentialOrVariable(options) : PasswordFile(options);
+  if (!password) return password;
   // Only asked for when named: a variable left in the environment must not
   // stop a monitor that logs in anonymously.
-  if (password && user.empty()) {
-    if (asked) {
-      error = std::string(options.passwordFile.empty() ? "--mqtt-password-env" : "--mqtt-password-file") +
-              " needs --mqtt-user: the broker takes a password only with a user name";
-      return false;
-    }
-    password.reset();
+  if (*password && user.empty()) {
+    // Named on the command line, a file or a variable is meant to give one.
+    if (!options.passwordFile.empty() || options.passwordEnvGiven)
+      return Refused(std::string(options.passwordFile.empty() ? "--mqtt-password-env" : "--mqtt-password-file") +
+                     " needs --mqtt-user: the broker takes a password only with a user name");
+    return std::optional<std::string>();
   }
-  return true;
+  return password;
 }
 
 }  // namespace cfg::mqtt

@@ -1,6 +1,7 @@
 #include "sensorctl/mqtt/MqttTopics.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "sensorctl/mqtt/HomeAssistantIds.h"
 
@@ -45,51 +46,53 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-}  // namespace
+core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
 
-std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error) {
-  if (!IsUtf8(options.name)) {
-    error = "--name: not valid UTF-8 (names and topics are UTF-8 text)";
-    return std::nullopt;
-  }
-  if (!IsUtf8(options.topic)) {
-    error = "--topic: not valid UTF-8 (topics are UTF-8 text)";
-    return std::nullopt;
-  }
-  if (!Publishable(options.name) || options.name.find('/') != std::string::npos) {
-    error = "--name \"" + options.name +
-            "\": a name must be non-empty, without '/', '+', '#' or control characters";
-    return std::nullopt;
-  }
-  MqttTopics topics;
-  const std::string base = "sensorctl/" + options.name + "/";
-  topics.readings = options.topic.empty() ? base + "temperature" : options.topic;
-  if (!Publishable(topics.readings)) {
-    error = "--topic \"" + options.topic + "\": a topic must be non-empty, without '+', '#' or control characters";
-    return std::nullopt;
-  }
+// --name and --topic as topics take them; the readings' topic in `topics`.
+core::Outcome CheckReadingsTopic(const MqttOptions& options, MqttTopics& topics) {
+  if (!IsUtf8(options.name)) return Refused("--name: not valid UTF-8 (names and topics are UTF-8 text)");
+  if (!IsUtf8(options.topic)) return Refused("--topic: not valid UTF-8 (topics are UTF-8 text)");
+  if (!Publishable(options.name) || options.name.find('/') != std::string::npos)
+    return Refused("--name \"" + options.name +
+                   "\": a name must be non-empty, without '/', '+', '#' or control characters");
+  topics.readings = options.topic.empty() ? "sensorctl/" + options.name + "/temperature" : options.topic;
+  if (!Publishable(topics.readings))
+    return Refused("--topic \"" + options.topic +
+                   "\": a topic must be non-empty, without '+', '#' or control characters");
   // Topics that begin with '$' are the broker's own ($SYS/...): what a
   // client publishes there the broker drops, and no subscriber of '#' sees.
-  if (topics.readings.front() == '$') {
-    error = "--topic \"" + options.topic + "\": a topic that begins with '$' is the broker's own, which drops "
-            "what clients publish there";
-    return std::nullopt;
-  }
-  topics.availability = base + "availability";
+  if (topics.readings.front() == '$')
+    return Refused("--topic \"" + options.topic +
+                   "\": a topic that begins with '$' is the broker's own, which drops what clients publish there");
+  return {};
+}
+
+// --ha-discovery-prefix without the slashes it ends with.
+core::Expected<std::string> DiscoveryPrefix(const MqttOptions& options) {
   // "homeassistant/" means the prefix homeassistant: its topics are
   // PREFIX/sensor/..., never PREFIX//sensor/..., which Home Assistant would not read.
   std::string prefix = options.discoveryPrefix;
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-  if (!Publishable(prefix) || !IsUtf8(prefix) || prefix.front() == '$') {
-    error = "--ha-discovery-prefix \"" + options.discoveryPrefix +
-            "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' first";
-    return std::nullopt;
-  }
-  topics.haStatus = prefix + "/status";
+  if (!Publishable(prefix) || !IsUtf8(prefix) || prefix.front() == '$')
+    return Refused("--ha-discovery-prefix \"" + options.discoveryPrefix +
+                   "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' "
+                   "first");
+  return prefix;
+}
+
+}  // namespace
+
+core::Expected<MqttTopics> MakeMqttTopics(const MqttOptions& options) {
+  MqttTopics topics;
+  if (core::Outcome readings = CheckReadingsTopic(options, topics); !readings.Ok()) return readings;
+  topics.availability = "sensorctl/" + options.name + "/availability";
+  const core::Expected<std::string> prefix = DiscoveryPrefix(options);
+  if (!prefix) return prefix.Failure();
+  topics.haStatus = *prefix + "/status";
   topics.deviceId = "sensorctl_" + NameId(options.name);
   topics.entityBase = "sensorctl_" + EntityObjectId(options.name);
-  topics.discovery = prefix + "/device/" + topics.deviceId + "/config";
-  topics.entityDiscovery = prefix + "/sensor/" + topics.deviceId + "/temperature/config";
+  topics.discovery = *prefix + "/device/" + topics.deviceId + "/config";
+  topics.entityDiscovery = *prefix + "/sensor/" + topics.deviceId + "/temperature/config";
   return topics;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/mqtt/MqttOptions.h"
 
 namespace cfg::mqtt {
@@ -24,9 +24,9 @@ struct MqttTopics {
 inline constexpr const char* OnlinePayload = "online";
 inline constexpr const char* OfflinePayload = "offline";
 
-// The topics, or nothing with `error` set for a name or topic that cannot
-// be published to (not UTF-8, empty, or with '+', '#' or a control
-// character; a name with '/'; a discovery prefix likewise).
-std::optional<MqttTopics> MakeMqttTopics(const MqttOptions& options, std::string& error);
+// The topics, or a failure (WrongUsage) for a name or topic that cannot be
+// published to (not UTF-8, empty, or with '+', '#' or a control character;
+// a name with '/'; a discovery prefix likewise).
+core::Expected<MqttTopics> MakeMqttTopics(const MqttOptions& options);
 
 }  // namespace cfg::mqtt

@@ -1,10 +1,18 @@
 #include "sensorctl/mqtt/MqttUrl.h"
 
+#include <utility>
+
 #include "sensorctl/net/HostPort.h"
 
 namespace cfg::mqtt {
 
-std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error) {
+namespace {
+
+core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
+
+}  // namespace
+
+core::Expected<MqttEndpoint> ParseMqttUrl(const std::string& url) {
   const std::string expected = "expected mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
   MqttEndpoint endpoint;
   std::string rest;
@@ -16,28 +24,18 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
     endpoint.tls = true;
     endpoint.port = 8883;
   } else {
-    error = "--mqtt " + url + ": " + expected;
-    return std::nullopt;
+    return Refused("--mqtt " + url + ": " + expected);
   }
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
-  if (rest.find_first_of("/?#") != std::string::npos) {
-    error = "--mqtt " + url + ": a broker URL has no path; " + expected;
-    return std::nullopt;
-  }
+  if (rest.find_first_of("/?#") != std::string::npos)
+    return Refused("--mqtt " + url + ": a broker URL has no path; " + expected);
   if (const auto at = rest.rfind('@'); at != std::string::npos) {
     endpoint.user = rest.substr(0, at);
     rest = rest.substr(at + 1);
   }
-  std::string problem;
-  const std::optional<net::HostPort> split = net::SplitHostPort(rest, 1, problem);
-  if (!split) {
-    error = "--mqtt " + url + ": " + problem;
-    return std::nullopt;
-  }
-  if (split->host.empty()) {
-    error = "--mqtt " + url + ": no host; " + expected;
-    return std::nullopt;
-  }
+  const core::Expected<net::HostPort> split = net::SplitHostPort(rest, 1);
+  if (!split) return Refused("--mqtt " + url + ": " + split.Failure().message);
+  if (split->host.empty()) return Refused("--mqtt " + url + ": no host; " + expected);
   endpoint.host = split->host;
   if (split->port) endpoint.port = *split->port;
   return endpoint;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "sensorctl/core/Expected.h"
 
 namespace cfg::mqtt {
 
@@ -14,7 +15,7 @@ struct MqttEndpoint {
   std::string user;
 };
 
-// The endpoint, or nothing with `error` saying what is wrong.
-std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error);
+// The endpoint, or a failure (WrongUsage) saying what is wrong.
+core::Expected<MqttEndpoint> ParseMqttUrl(const std::string& url);
 
 }  // namespace cfg::mqtt

@@ -1,4 +1,5 @@
-#include <memory>
+#include "sensorctl/mqtt/OpenMqttSink.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -6,7 +7,6 @@
 #include "sensorctl/mqtt/ClientIdentity.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttPassword.h"
-#include "sensorctl/mqtt/MqttOptions.h"
 #include "sensorctl/mqtt/MqttTopics.h"
 #include "sensorctl/mqtt/MqttUrl.h"
 
@@ -22,38 +22,42 @@ struct CheckedOptions {
   std::optional<std::string> password;
 };
 
-std::optional<CheckedOptions> Checked(MqttOptions options, std::string& error) {
-  auto endpoint = ParseMqttUrl(options.url, error);
-  if (!endpoint) return std::nullopt;
-  if (!options.cafile.empty() && !endpoint->tls) {
-    error = "--mqtt-cafile is for an mqtts:// broker, and --mqtt is " + options.url;
-    return std::nullopt;
-  }
-  if (!CheckClientIdentity(options, endpoint->tls, error)) return std::nullopt;
+// The options' own failure, as --mqtt's: the broker cannot be used.
+core::Outcome Unusable(core::Outcome failure) {
+  failure.code = core::BrokerUnavailable;
+  return failure;
+}
+
+core::Expected<CheckedOptions> Checked(MqttOptions options) {
+  auto endpoint = ParseMqttUrl(options.url);
+  if (!endpoint) return Unusable(endpoint.Failure());
+  if (!options.cafile.empty() && !endpoint->tls)
+    return core::Outcome::Failure(core::BrokerUnavailable,
+                                  "--mqtt-cafile is for an mqtts:// broker, and --mqtt is " + options.url);
+  if (core::Outcome identity = CheckClientIdentity(options, endpoint->tls); !identity.Ok())
+    return Unusable(std::move(identity));
   if (!options.user.empty()) endpoint->user = options.user;
-  if (options.queueBound < 1) {
-    error = "--mqtt-queue must be at least 1";
-    return std::nullopt;
-  }
-  auto topics = MakeMqttTopics(options, error);
-  if (!topics) return std::nullopt;
-  std::optional<std::string> password;
-  if (!ReadMqttPassword(options, endpoint->user, password, error)) return std::nullopt;
-  return CheckedOptions{std::move(options), std::move(*endpoint), std::move(*topics), std::move(password)};
+  if (options.queueBound < 1) return core::Outcome::Failure(core::BrokerUnavailable, "--mqtt-queue must be at least 1");
+  auto topics = MakeMqttTopics(options);
+  if (!topics) return Unusable(topics.Failure());
+  auto password = ReadMqttPassword(options, endpoint->user);
+  if (!password) return Unusable(password.Failure());
+  return CheckedOptions{std::move(options), endpoint.Take(), topics.Take(), password.Take()};
 }
 
 }  // namespace
 
-bool CheckMqttOptions(const MqttOptions& options, std::string& error) {
-  return Checked(options, error).has_value();
+core::Outcome CheckMqttOptions(const MqttOptions& options) {
+  const core::Expected<CheckedOptions> checked = Checked(options);
+  return checked ? core::Outcome{} : checked.Failure();
 }
 
-std::unique_ptr<BrokerSink> OpenMqttSink(const MqttOptions& options, std::string& error) {
-  auto checked = Checked(options, error);
-  if (!checked) return nullptr;
+core::Expected<std::unique_ptr<BrokerSink>> OpenMqttSink(const MqttOptions& options) {
+  auto checked = Checked(options);
+  if (!checked) return checked.Failure();
   auto sink = std::make_unique<MosquittoSink>(checked->options, checked->endpoint, checked->topics);
-  if (!sink->Start(checked->password, error)) return nullptr;
-  return sink;
+  if (core::Outcome started = sink->Start(checked->password); !started.Ok()) return started;
+  return std::unique_ptr<BrokerSink>(std::move(sink));
 }
 
 }  // namespace cfg::mqtt

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
+
 namespace cfg::net {
 
 // Where an output reaches the network (the broker, the metrics endpoint):
@@ -14,10 +16,10 @@ struct HostPort {
   bool bracketed = false;             // the host was written as [IPv6]
 };
 
-// Nothing, with problem set (without the text: the caller names its option),
-// for an unclosed '[', something other than ":PORT" after ']', an IPv6
-// address outside brackets, or a port that is no number from lowestPort to
-// 65535 (an empty one after ':' included).
-std::optional<HostPort> SplitHostPort(const std::string& text, int lowestPort, std::string& problem);
+// A failure (WrongUsage; its message without the text: the caller names its
+// option) for an unclosed '[', something other than ":PORT" after ']', an
+// IPv6 address outside brackets, or a port that is no number from
+// lowestPort to 65535 (an empty one after ':' included).
+core::Expected<HostPort> SplitHostPort(const std::string& text, int lowestPort);
 
 }  // namespace cfg::net

@@ -93,14 +93,18 @@ TEST_F(TimeTextInAZone, InstantsInEveryFormTheyAreGiven) {
       {"2024-02-29T00:00Z", 1'709'164'800'000},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(InstantMs(c.text, now, error), c.ms) << c.text << ": " << error;
+    const auto ms = InstantMs(c.text, now);
+    EXPECT_TRUE(ms) << c.text << ": " << ms.Failure().message;
+    if (ms) {
+      EXPECT_EQ(*ms, c.ms) << c.text;
+    }
   }
   for (const char* bad : {"yesterday", "2026-13-01", "2026-02-30", "2025-02-29", "2026-12-25T24:00",
                           "2026-12-25T08:00:00+25:00", "2026-12-25T08", "2026-12-25X", "-5h", ""}) {
-    std::string error;
-    EXPECT_FALSE(InstantMs(bad, now, error)) << bad;
-    EXPECT_NE(error.find("not a time"), std::string::npos) << bad;
+    const auto ms = InstantMs(bad, now);
+    EXPECT_FALSE(ms) << bad;
+    EXPECT_NE(ms.Failure().message.find("not a time"), std::string::npos) << bad;
+    EXPECT_EQ(ms.Failure().code, core::WrongUsage) << bad;
   }
 }
 

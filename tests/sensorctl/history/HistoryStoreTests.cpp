@@ -25,23 +25,22 @@ class HistoryStoreTest : public test::ScratchFileTest {
   HistoryStoreTest() : ScratchFileTest("history.db") {}
 
   std::unique_ptr<HistoryStore> Open(HistoryRetention retention = {}, int expectPeriod = 0) {
-    std::string error;
     auto store = HistoryStore::Open(
-        path_, retention, expectPeriod, [this](const std::string& line) { said_.push_back(line); }, error,
+        path_, retention, expectPeriod, [this](const std::string& line) { said_.push_back(line); },
         [this] { return Clock::time_point(std::chrono::milliseconds(nowMs_)); });
-    EXPECT_TRUE(store) << error;
-    return store;
+    EXPECT_TRUE(store) << store.Failure().message;
+    return store ? store.Take() : nullptr;
   }
   std::string Refusal(HistoryRetention retention = {}) {
-    std::string error;
-    EXPECT_FALSE(HistoryStore::Open(path_, retention, 0, [](const std::string&) {}, error));
-    return error;
+    const auto store = HistoryStore::Open(path_, retention, 0, [](const std::string&) {});
+    EXPECT_FALSE(store);
+    EXPECT_EQ(store.Failure().code, core::HistoryUnavailable);
+    return store.Failure().message;
   }
   std::unique_ptr<HistoryReader> Reader() {
-    std::string error;
-    auto reader = HistoryReader::Open(path_, error);
-    EXPECT_TRUE(reader) << error;
-    return reader;
+    auto reader = HistoryReader::Open(path_);
+    EXPECT_TRUE(reader) << reader.Failure().message;
+    return reader ? reader.Take() : nullptr;
   }
   // A reading at the clock's time, the clock then moved on.
   void Read(HistoryStore& store, const std::optional<std::string>& decimal, const std::string& raw = "",
@@ -240,9 +239,9 @@ TEST_F(HistoryStoreTest, RetentionDropsReadingsAndMinutesOlderThanTheirSpans) {
 
 TEST_F(HistoryStoreTest, OneWriterAFile) {
   auto first = Open();
-  std::string error;
-  EXPECT_FALSE(HistoryStore::Open(path_, {}, 0, [](const std::string&) {}, error));
-  EXPECT_EQ(error, path_ + ": another sensorctl monitor writes this history (one monitor a file)");
+  const auto second = HistoryStore::Open(path_, {}, 0, [](const std::string&) {});
+  EXPECT_FALSE(second);
+  EXPECT_EQ(second.Failure().message, path_ + ": another sensorctl monitor writes this history (one monitor a file)");
   // Readers are welcome meanwhile.
   EXPECT_TRUE(Reader());
   first.reset();
@@ -285,9 +284,10 @@ TEST_F(HistoryStoreTest, FilesThatAreNoHistoryOfThisVersionAreRefusedAndLeftAlon
     EXPECT_EQ(error.rfind(path_ + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
     // A reader does not check every page when it opens: the query that meets a damaged one says so.
-    std::string readerError;
-    if (const auto reader = HistoryReader::Open(path_, readerError)) {
-      const HistorySeries series = reader->Raw({0, Start + Day});
+    const auto reader = HistoryReader::Open(path_);
+    std::string readerError = reader.Failure().message;
+    if (reader) {
+      const HistorySeries series = (*reader)->Raw({0, Start + Day});
       readerError = series.error;
       EXPECT_EQ(readerError.rfind(path_ + ": ", 0), 0u) << readerError;
     }

@@ -12,6 +12,7 @@
 
 #include "sensorctl/http/GatewaySite.h"
 #include "sensorctl/http/PageText.h"
+#include "sensorctl/http/PrometheusExposition.h"
 
 namespace cfg::http {
 namespace {
@@ -34,23 +35,20 @@ class RecordedHistory : public HistorySource {
   mutable std::vector<std::size_t> points;
   mutable std::vector<std::int64_t> bucketMs;
 
-  std::optional<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t most, std::string& e) const override {
+  core::Expected<history::HistorySeries> AtMost(history::HistoryRange range, std::size_t most) const override {
     ranges.push_back(range);
     points.push_back(most);
-    return Answer(e);
+    return Answer();
   }
-  std::optional<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t ms, std::string& e) const override {
+  core::Expected<history::HistorySeries> Buckets(history::HistoryRange range, std::int64_t ms) const override {
     ranges.push_back(range);
     bucketMs.push_back(ms);
-    return Answer(e);
+    return Answer();
   }
 
  private:
-  std::optional<history::HistorySeries> Answer(std::string& e) const {
-    if (!error.empty()) {
-      e = error;
-      return std::nullopt;
-    }
+  core::Expected<history::HistorySeries> Answer() const {
+    if (!error.empty()) return core::Outcome::Failure(core::HistoryUnavailable, error);
     return series;
   }
 };

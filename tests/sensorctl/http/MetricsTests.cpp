@@ -9,6 +9,7 @@
 #include "fakes/FakeBrokerSink.h"
 #include "sensorctl/http/MetricsAddress.h"
 #include "sensorctl/http/HttpEndpoint.h"
+#include "sensorctl/http/PrometheusExposition.h"
 #include "sensorctl/line/ReadingOfReport.h"
 #include "version/ProjectVersion.h"
 
@@ -27,9 +28,8 @@ TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
       {"localhost:9100", "localhost", 9100}, {"[fe80::1%eth0]:1", "fe80::1%eth0", 1},
   };
   for (const auto& c : good) {
-    std::string error;
-    const auto address = ParseMetricsAddress(c.text, error);
-    ASSERT_TRUE(address) << c.text << ": " << error;
+    const auto address = ParseMetricsAddress(c.text);
+    ASSERT_TRUE(address) << c.text << ": " << address.Failure().message;
     EXPECT_EQ(address->host, c.host) << c.text;
     EXPECT_EQ(address->port, c.port) << c.text;
   }
@@ -45,9 +45,11 @@ TEST(MetricsAddress, APortAloneIsThisMachineAndEveryInterfaceOnlyWhenNamed) {
       {"lab", "the port must be a number"},
   };
   for (const auto& c : bad) {
-    std::string error;
-    EXPECT_FALSE(ParseMetricsAddress(c.text, error)) << c.text;
+    const auto address = ParseMetricsAddress(c.text);
+    EXPECT_FALSE(address) << c.text;
+    const std::string& error = address.Failure().message;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    EXPECT_EQ(address.Failure().code, core::WrongUsage) << c.text;
   }
 }
 
@@ -61,8 +63,7 @@ TEST(MetricsAddress, ThePagesUrlOpensOnThisMachine) {
       {"gateway.local:8424", "http://gateway.local:8424/"}, {"192.168.1.20:8080", "http://192.168.1.20:8080/"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto address = ParseMetricsAddress(c.text, error);
+    const auto address = ParseMetricsAddress(c.text);
     ASSERT_TRUE(address) << c.text;
     EXPECT_EQ(PageUrl(*address), c.url);
   }

@@ -3,7 +3,7 @@
 
 #include "ChildProcess.h"
 #include "TestBroker.h"
-#include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/mqtt/MqttCommandLine.h"
 #include "sensorctl/cli/SensorNameOption.h"
 #include "sensorctl/core/SensorName.h"
 #include "sensorctl/mqtt/MqttUrl.h"
@@ -131,11 +131,12 @@ TEST(MqttUrl, SchemesHostsPortsAndUsers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    std::string error;
-    const auto endpoint = ParseMqttUrl(c.url, error);
-    ASSERT_EQ(endpoint.has_value(), c.valid) << error;
+    const auto endpoint = ParseMqttUrl(c.url);
+    const std::string& error = endpoint.Failure().message;
+    ASSERT_EQ(endpoint.Ok(), c.valid) << error;
     if (!c.valid) {
       EXPECT_NE(error.find(c.url), std::string::npos) << error;
+      EXPECT_EQ(endpoint.Failure().code, core::WrongUsage);
       continue;
     }
     EXPECT_EQ(endpoint->tls, c.tls);

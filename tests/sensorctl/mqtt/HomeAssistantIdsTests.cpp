@@ -23,9 +23,8 @@ struct Ids {
 Ids IdsOf(const std::string& name) {
   MqttOptions options;
   options.name = name;
-  std::string error;
-  const auto topics = MakeMqttTopics(options, error);
-  EXPECT_TRUE(topics) << name << ": " << error;
+  const auto topics = MakeMqttTopics(options);
+  EXPECT_TRUE(topics) << name << ": " << topics.Failure().message;
   if (!topics) return {};
   const auto config = nlohmann::json::parse(DeviceConfigJson(options, *topics));
   const auto& temperature = config.at("cmps").at("temperature");
@@ -96,9 +95,9 @@ TEST(HomeAssistantIds, ANameOrTopicThatIsNotUtf8IsRefused) {
       SCOPED_TRACE(text + (topic ? " as --topic" : " as --name"));
       MqttOptions options;
       (topic ? options.topic : options.name) = text;
-      std::string error;
-      EXPECT_FALSE(MakeMqttTopics(options, error));
-      EXPECT_EQ(error, topic ? "--topic: not valid UTF-8 (topics are UTF-8 text)"
+      const auto topics = MakeMqttTopics(options);
+      EXPECT_FALSE(topics);
+      EXPECT_EQ(topics.Failure().message, topic ? "--topic: not valid UTF-8 (topics are UTF-8 text)"
                              : "--name: not valid UTF-8 (names and topics are UTF-8 text)");
     }
   }
@@ -129,8 +128,8 @@ TEST(HomeAssistantIds, TopicsTheBrokerOwnsAreRefusedAndAPrefixLosesItsTrailingSl
     options.name = "lab";
     options.topic = c.topic;
     options.discoveryPrefix = c.prefix;
-    std::string error;
-    const auto topics = MakeMqttTopics(options, error);
+    const auto topics = MakeMqttTopics(options);
+    const std::string& error = topics.Failure().message;
     if (c.discovery == nullptr) {
       EXPECT_FALSE(topics);
       EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;

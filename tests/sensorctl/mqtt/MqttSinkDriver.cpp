@@ -9,7 +9,9 @@
 #include <string>
 
 #include "sensorctl/core/ExitCode.h"
-#include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/core/Notice.h"
+#include "sensorctl/mqtt/MqttCommandLine.h"
+#include "sensorctl/mqtt/OpenMqttSink.h"
 #include "sensorctl/cli/SensorNameOption.h"
 #include "sensorctl/core/SensorName.h"
 
@@ -26,12 +28,12 @@ int main(int argc, char** argv) {
     return app.exit(e);
   }
   options.utc = true;  // the tests read time stamps in UTC
-  std::string error;
-  auto sink = cfg::mqtt::OpenMqttSink(options, error);
-  if (!sink) {
-    std::cerr << "sensorctl: " << error << "\n";
-    return cfg::core::BrokerUnavailable;
+  auto opened = cfg::mqtt::OpenMqttSink(options);
+  if (!opened) {
+    cfg::core::Notice("", opened.Failure().message);
+    return opened.Failure().code;
   }
+  const auto sink = opened.Take();
   std::cout << "ready" << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {

@@ -15,6 +15,7 @@
 #include "TestSubscriber.h"
 #include "sensorctl/mqtt/MosquittoSink.h"
 #include "sensorctl/mqtt/MqttOptions.h"
+#include "sensorctl/mqtt/OpenMqttSink.h"
 
 namespace cfg::mqtt::testing {
 
@@ -52,10 +53,18 @@ inline MqttOptions OptionsFor(const TestBroker& broker, const std::string& name,
 }
 
 inline std::unique_ptr<MosquittoSink> OpenForTest(const MqttOptions& options) {
-  std::string error;
-  auto sink = OpenMqttSink(options, error);
-  EXPECT_TRUE(sink) << error;
-  return std::unique_ptr<MosquittoSink>(static_cast<MosquittoSink*>(sink.release()));
+  auto sink = OpenMqttSink(options);
+  EXPECT_TRUE(sink) << sink.Failure().message;
+  if (!sink) return nullptr;
+  return std::unique_ptr<MosquittoSink>(static_cast<MosquittoSink*>(sink.Take().release()));
+}
+
+// Why OpenMqttSink refuses the options, which it must, as --mqtt's failure.
+inline std::string RefusalOf(const MqttOptions& options) {
+  const auto sink = OpenMqttSink(options);
+  EXPECT_FALSE(sink);
+  EXPECT_EQ(sink.Failure().code, core::BrokerUnavailable);
+  return sink.Failure().message;
 }
 
 inline core::Reading NumberedReading(int n) {

@@ -263,12 +263,13 @@ TEST(Sink, TheBrokerLoginIsCheckedAtStartAndAWrongPasswordIsAClearFailure) {
       std::ofstream(dir.Path() + "/mqtt-password") << *c.credential;
       setenv("CREDENTIALS_DIRECTORY", dir.Path().c_str(), 1);
     }
-    std::string error;
-    auto sink = OpenMqttSink(options, error);
+    auto opened = OpenMqttSink(options);
     unsetenv(options.passwordEnv.c_str());
     unsetenv("CREDENTIALS_DIRECTORY");
-    ASSERT_EQ(sink != nullptr, c.accepted) << error;
+    const std::string error = opened.Failure().message;
+    ASSERT_EQ(opened.Ok(), c.accepted) << error;
     if (c.accepted) {
+      const auto sink = opened.Take();
       sink->Deliver(NumberedReading(1));
       EXPECT_TRUE(static_cast<MosquittoSink&>(*sink).WaitUntilDelivered(std::chrono::seconds(10)));
       continue;
@@ -382,9 +383,8 @@ TEST(Sink, WhatCannotBeUsedFailsAtStartAndSaysWhy) {
     Reports reports;
     options.report = reports.Sink();
     c.change(options);
-    std::string error;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+    const std::string error = RefusalOf(options);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   }
@@ -405,12 +405,11 @@ TEST(Sink, MqttsTrustsTheGivenCaAndNoOther) {
     EXPECT_EQ(nlohmann::json::parse(subscriber.On("sensorctl/lab/temperature")[0].payload).at("raw"), "r215");
   }
   options.cafile = broker.OtherCaFile();
-  std::string error;
-  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  std::string error = RefusalOf(options);
   EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed"), std::string::npos) << error;
   // Without --mqtt-cafile the system's CAs are asked, and they do not know this one either.
   options.cafile.clear();
-  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  error = RefusalOf(options);
   EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed"), std::string::npos) << error;
 }
 

@@ -51,16 +51,18 @@ TEST(ClientCertificate, ABrokerThatAsksForOneTakesTheRightOneAndRefusesTheRestWi
     options.cafile = broker.CaFile();
     if (*c.cert) options.certfile = broker.File(c.cert);
     if (*c.key) options.keyfile = broker.File(c.key);
-    std::string error;
-    auto sink = OpenMqttSink(options, error);
+    auto opened = OpenMqttSink(options);
+    const std::string error = opened.Failure().message;
     if (*c.says) {
-      EXPECT_EQ(sink, nullptr);
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(opened.Failure().code, core::BrokerUnavailable);
       const bool afterHandshake = std::string(c.says).find("TLS failed: the broker") == 0 &&
                                   error.find(AfterTheHandshake) != std::string::npos;
       EXPECT_TRUE(error.find(c.says) != std::string::npos || afterHandshake) << error;
       continue;
     }
-    ASSERT_TRUE(sink) << error;
+    ASSERT_TRUE(opened) << error;
+    const auto sink = opened.Take();
     sink->Deliver(NumberedReading(215));
     ASSERT_TRUE(static_cast<MosquittoSink&>(*sink).WaitUntilDelivered(std::chrono::seconds(10)));
     ++published;
@@ -93,13 +95,13 @@ TEST(ClientCertificate, TheKeyMayComeAsTheSystemdCredential) {
   options.cafile = broker.CaFile();
   options.certfile = broker.File("client.pem");
   setenv("CREDENTIALS_DIRECTORY", credentials.Path().c_str(), 1);
-  std::string error;
-  auto sink = OpenMqttSink(options, error);
-  ASSERT_TRUE(sink) << error;
-  sink.reset();
+  {
+    const auto sink = OpenMqttSink(options);
+    ASSERT_TRUE(sink) << sink.Failure().message;
+  }
   // The unit's default without a key file: one empty line, which is no key.
   std::ofstream(credentials.Path() + "/mqtt-key") << "\n";
-  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  const std::string error = RefusalOf(options);
   unsetenv("CREDENTIALS_DIRECTORY");
   EXPECT_NE(error.find("--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key)"), std::string::npos)
       << error;
@@ -153,8 +155,7 @@ TEST(BrokerCertificate, AnExpiredOneIsSaidToHaveExpired) {
   auto options = OptionsFor(broker, "lab", reports);
   options.url = broker.TlsUrl();
   options.cafile = broker.CaFile();
-  std::string error;
-  EXPECT_EQ(OpenMqttSink(options, error), nullptr);
+  const std::string error = RefusalOf(options);
   EXPECT_NE(error.find("cannot connect to " + broker.TlsUrl() + ": TLS failed: the broker's certificate has expired"),
             std::string::npos)
       << error;

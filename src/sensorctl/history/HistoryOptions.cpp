@@ -1,4 +1,5 @@
 #include "sensorctl/history/HistoryOptions.h"
+
 #include "sensorctl/history/TimeText.h"
 
 namespace cfg::history {

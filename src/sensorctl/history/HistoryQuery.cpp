@@ -1,9 +1,10 @@
+#include "sensorctl/history/HistoryQuery.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/HistorySchema.h"
 #include "sensorctl/history/Hundredths.h"
 #include "sensorctl/history/Sqlite.h"
@@ -48,15 +49,12 @@ class Snapshot {
 
 }  // namespace
 
-std::unique_ptr<HistoryReader> HistoryReader::Open(const std::string& path, std::string& error) {
-  if (!HistoryFileLooksRight(path, false, error)) return nullptr;
+core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path) {
+  if (core::Outcome looks = CheckHistoryFile(path, false); !looks.Ok()) return looks;
   auto db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
-  if (!db->Ok()) {
-    error = path + ": cannot be opened: " + db->Error();
-    return nullptr;
-  }
+  if (!db->Ok()) return core::Outcome::Failure(core::HistoryUnavailable, path + ": cannot be opened: " + db->Error());
   sqlite3_busy_timeout(db->Handle(), BusyWaitMs);
-  if (!CheckHistoryForReading(*db, path, error)) return nullptr;
+  if (core::Outcome checked = CheckHistoryForReading(*db, path); !checked.Ok()) return checked;
   return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path));
 }
 
