@@ -23,7 +23,7 @@ std::optional<std::string> Contents(const std::string& path) {
 }
 
 // What was done, to tell on standard output.
-core::Outcome Told(std::string message) { return {core::Done, std::move(message), {}}; }
+core::Outcome DoneSaying(std::string message) { return {core::Done, std::move(message), {}}; }
 
 // FILE kept as `target`. created: a copy was made here (and is removed
 // again should the registration fail).
@@ -126,7 +126,7 @@ core::Outcome InstallMonitorService(ServiceControl& control, const std::string& 
                         definition.commandLine + "; start it now with: net start " + service;
   if (const std::string page = pageOf ? pageOf(target) : std::string(); !page.empty())
     message += "\nits page, once it runs: " + page;
-  return Told(message);
+  return DoneSaying(message);
 }
 
 core::Outcome UninstallMonitorService(ServiceControl& control, const std::string& folder, const std::string& name) {
@@ -134,7 +134,7 @@ core::Outcome UninstallMonitorService(ServiceControl& control, const std::string
   const std::string service = ServicePrefix + name;
   if (const ServiceError error = control.Uninstall(service, StopWait); error.problem != ServiceProblem::None)
     return ServiceFailure(error);
-  return Told("service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf");
+  return DoneSaying("service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf");
 }
 
 }  // namespace cfg::service
