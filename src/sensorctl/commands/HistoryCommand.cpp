@@ -108,7 +108,7 @@ std::string HistoryPathOf(const CLI::App& app, HistoryCommandOptions& options) {
   return path;
 }
 
-void AddHistoryOptions(CLI::App& history, HistoryCommandOptions& options) {
+void AddHistoryCommandOptions(CLI::App& history, HistoryCommandOptions& options) {
   history
       .add_option("--history", options.path,
                   "the history to read (by default the one that --config names under [monitor])")
@@ -143,7 +143,7 @@ void AddHistoryCommand(CLI::App& app, const cli::CommonOptions& common, cli::Com
                  "it reads while a monitor writes");
   history->footer(core::ExitCodesHelp);
   auto options = std::make_shared<HistoryCommandOptions>();
-  AddHistoryOptions(*history, *options);
+  AddHistoryCommandOptions(*history, *options);
   commands.Add(history, [&app, &common, options] { return RunHistory(common, *options, HistoryPathOf(app, *options)); });
 }
 
