@@ -1,7 +1,6 @@
 // sensorctl: the sensor behind the radio module from a script or a terminal.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "sensorctl/commands/ShortCommands.h"
 #include "sensorctl/http/HttpCommandLine.h"
 #include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/monitor/HealthCommand.h"
 #include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/core/ExitCode.h"
@@ -52,18 +52,18 @@ std::string VersionText() {
   return text;
 }
 
-std::string MonitorConfigurationProblem(const std::string& path);
+cfg::core::Outcome CheckMonitorConfiguration(const std::string& path);
 std::string MonitorPageAddress(const std::string& path);
 
-// "sensorctl read", "sensorctl service install": the command a message is
-// about, as every message of the tool begins ("sensorctl" before any).
-std::string MessagePrefix(const CLI::App& app) {
-  std::string prefix = "sensorctl";
+// "read", "service install": the command a message is about, as every
+// message of the tool names it after "sensorctl"; empty before any.
+std::string CommandPath(const CLI::App& app) {
+  std::string path;
   for (const CLI::App* at = &app;;) {
     const std::vector<CLI::App*> parsed = at->get_subcommands();
-    if (parsed.empty()) return prefix;
+    if (parsed.empty()) return path;
     at = parsed.front();
-    prefix += " " + at->get_name();
+    path += (path.empty() ? "" : " ") + at->get_name();
   }
 }
 
@@ -81,7 +81,7 @@ void BuildCommandLine(CLI::App& app, cfg::cli::CommonOptions& common, cfg::cli::
   cfg::monitor::AddHealthCommand(app, commands);
   cfg::commands::AddHistoryCommand(app, common, commands);
   cfg::program::AddProgramCommand(app, common, commands);
-  cfg::service::AddServiceCommand(app, commands, MonitorConfigurationProblem, MonitorPageAddress);
+  cfg::service::AddServiceCommand(app, commands, CheckMonitorConfiguration, MonitorPageAddress);
   cfg::service::AddSetupPathCommand(app, commands);
   cfg::cli::AddConfigFile(app);
 }
@@ -92,31 +92,34 @@ constexpr char Description[] =
 // `sensorctl --config PATH monitor` read as the monitor reads it, and its
 // settings checked as the monitor checks them at its start, nothing opened:
 // what it would refuse (the file: an unknown key, a password, a value out
-// of range; the settings), empty when nothing. The monitor's own checks,
+// of range; the settings), Done when nothing. The monitor's own checks,
 // not a copy of them. `read` is given the program as read when nothing is
 // refused.
-std::string ReadMonitorConfiguration(const std::string& path, const std::function<void(const CLI::App&)>& read) {
+cfg::core::Outcome ReadMonitorConfiguration(const std::string& path,
+                                            const std::function<void(const CLI::App&)>& read) {
   CLI::App app{Description};
   cfg::cli::LineOutput standardOutput(1, "standard output");
   cfg::cli::CommonOptions common;
   common.standardOutput = &standardOutput;
-  std::string problem;
-  common.settingsOnly = &problem;
+  cfg::core::Outcome checked;
+  common.settingsOnly = &checked;
   cfg::cli::CommandTable commands;
   BuildCommandLine(app, common, commands);
   std::vector<std::string> arguments = {"monitor", path, "--config"};  // CLI11 takes them last first
   try {
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
-    const std::string inFile = cfg::cli::ConfigFileError(app, error);
-    return inFile.empty() ? std::string(error.what()) : inFile;
+    if (cfg::core::Outcome inFile = cfg::cli::ConfigFileFailure(app, error); !inFile.Ok()) return inFile;
+    return cfg::core::Outcome::Failure(cfg::core::WrongUsage, error.what());
   }
-  if (commands.RunGiven() != cfg::core::Done) return problem;
+  if (commands.RunGiven() != cfg::core::Done) return checked;
   if (read) read(app);
   return {};
 }
 
-std::string MonitorConfigurationProblem(const std::string& path) { return ReadMonitorConfiguration(path, nullptr); }
+cfg::core::Outcome CheckMonitorConfiguration(const std::string& path) {
+  return ReadMonitorConfiguration(path, nullptr);
+}
 
 // The page that `sensorctl --config PATH monitor` would serve (http or
 // metrics), as a browser on this machine opens it; empty for none.
@@ -153,13 +156,13 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         if (!command->get_group().empty())  // not the setup program's own, which the help leaves out
           names += (names.empty() ? "" : ", ") + command->get_name();
-      std::fprintf(stderr, "sensorctl: unknown command: %s (commands: %s)\nRun with --help for more information.\n",
-                   left.front().c_str(), names.c_str());
+      cfg::core::Notice("", "unknown command: " + left.front() + " (commands: " + names +
+                                ")\nRun with --help for more information.");
       return cfg::core::WrongUsage;
     }
-    if (const std::string inFile = cfg::cli::ConfigFileError(app, error); !inFile.empty()) {
-      cfg::core::Notice("", inFile);
-      return cfg::core::WrongUsage;
+    if (const cfg::core::Outcome inFile = cfg::cli::ConfigFileFailure(app, error); !inFile.Ok()) {
+      cfg::core::Notice("", inFile.message);
+      return inFile.code;
     }
     // --help is a parse "error" that exits 0; every real one is wrong usage,
     // said as every other message: "sensorctl COMMAND: ...".
@@ -167,8 +170,7 @@ int RunCommandLine(int argc, char** argv, cfg::ServiceProcess* service) {
       app.exit(error);
       return HelpWritten();
     }
-    std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", MessagePrefix(app).c_str(),
-                 error.what());
+    cfg::core::Notice(CommandPath(app), std::string(error.what()) + "\nRun with --help for more information.");
     return cfg::core::WrongUsage;
   }
   return commands.RunGiven();

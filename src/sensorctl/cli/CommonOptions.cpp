@@ -5,9 +5,10 @@
 
 namespace cfg::cli {
 
-void AddCommonOptions(CLI::App& app, CommonOptions& common) {
-  // Each --port takes one name; program takes several, every other command one.
-  const PortNaming naming = SystemPortNaming();
+namespace {
+
+// Each --port takes one name; program takes several, every other command one.
+void AddPortOption(CLI::App& app, CommonOptions& common, const PortNaming& naming) {
   app.add_option_function<std::vector<std::string>>(
          "--port",
          [&common](const std::vector<std::string>& names) {
@@ -18,6 +19,19 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
       ->type_name(naming.typeName)
       ->allow_extra_args(false)
       ->default_str(common.port);
+}
+
+// Where the system's ports are files: others to scan instead.
+void AddScanOption(CLI::App& app, CommonOptions& common, const PortNaming& naming) {
+  if (!naming.scanFolder) return;
+  app.add_option("--scan", common.scanFolder,
+                 "auto and ports try the devices in this folder (a folder of links to "
+                 "ptys, for instance) instead of the system's")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
+}
+
+void AddTimingOptions(CLI::App& app, CommonOptions& common) {
   app.add_option("--timeout", common.timing.answerTimeoutMs,
                  "how long to wait for an answer after a command")
       ->type_name("MS")
@@ -35,6 +49,9 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
       ->type_name("MS")
       ->check(CLI::Range(1, 10000))
       ->default_str(std::to_string(common.timing.reportGapMs));
+}
+
+void AddFormatOption(CLI::App& app, CommonOptions& common) {
   app.add_option_function<std::string>(
          "--format",
          [&common](const std::string& name) {
@@ -55,12 +72,17 @@ void AddCommonOptions(CLI::App& app, CommonOptions& common) {
         throw CLI::ValidationError("--format", "influx (InfluxDB line protocol) is for monitor's readings and history's; " +
                                                    command->get_name() + " gives text, json or csv");
   });
-  if (naming.scanFolder)
-    app.add_option("--scan", common.scanFolder,
-                   "auto and ports try the devices in this folder (a folder of links to "
-                   "ptys, for instance) instead of the system's")
-        ->type_name("DIR")
-        ->check(CLI::ExistingDirectory.description(""));
+}
+
+}  // namespace
+
+void AddCommonOptions(CLI::App& app, CommonOptions& common) {
+  // In the order the help shows them.
+  const PortNaming naming = SystemPortNaming();
+  AddPortOption(app, common, naming);
+  AddTimingOptions(app, common);
+  AddFormatOption(app, common);
+  AddScanOption(app, common, naming);
 }
 
 }  // namespace cfg::cli

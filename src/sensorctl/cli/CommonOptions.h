@@ -7,6 +7,7 @@
 
 #include "sensorctl/cli/LineOutput.h"
 #include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/line/AdapterGap.h"
 #include "sensorctl/line/ModuleLine.h"
 
@@ -39,9 +40,9 @@ struct CommonOptions {
   // (Windows), which the monitor tells how it goes; null when none did.
   ServiceProcess* service = nullptr;
   // Not an option: set, a command that runs for long (monitor) checks its
-  // settings as at its start, puts what it refuses here (nothing when all
-  // is well) and ends there: service install's check of a configuration.
-  std::string* settingsOnly = nullptr;
+  // settings as at its start, puts the outcome here (what it refuses, or
+  // Done) and ends there: service install's check of a configuration.
+  core::Outcome* settingsOnly = nullptr;
 };
 
 // The options every command takes, on the program (and after the command's name).

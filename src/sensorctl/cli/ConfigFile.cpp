@@ -118,7 +118,7 @@ void AddConfigFile(CLI::App& app) {
       ->configurable(false);
 }
 
-std::string ConfigFileError(const CLI::App& app, const CLI::ParseError& error) {
+core::Outcome ConfigFileFailure(const CLI::App& app, const CLI::ParseError& error) {
   const bool configError = dynamic_cast<const CLI::ConfigError*>(&error) != nullptr;
   const CLI::Option* config = app.get_config_ptr();
   if (config == nullptr || config->count() == 0 || (!configError && !dynamic_cast<const CLI::FileError*>(&error)))
@@ -136,7 +136,7 @@ std::string ConfigFileError(const CLI::App& app, const CLI::ParseError& error) {
     what += " (the common options go at the top, a command's own under [command]; see --help)";
   }
   // The path as given: as<>() would check it again.
-  return "--config " + config->results().front() + ": " + what;
+  return core::Outcome::Failure(core::WrongUsage, "--config " + config->results().front() + ": " + what);
 }
 
 }  // namespace cfg::cli

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "sensorctl/core/Outcome.h"
+
 namespace cfg::cli {
 
 // --config FILE: every option of the command line from a file, read by
@@ -20,8 +22,9 @@ namespace cfg::cli {
 // Call once every command has been added.
 void AddConfigFile(CLI::App& app);
 
-// What to say of an error in reading the file: which file, and a key that
-// is no option named as such. Empty for other errors.
-std::string ConfigFileError(const CLI::App& app, const CLI::ParseError& error);
+// An error of CLI11's in reading the file, as WrongUsage that names which
+// file, and a key that is no option as such; Done for an error that is not
+// the file's (the command line's own), which CLI11's words tell.
+core::Outcome ConfigFileFailure(const CLI::App& app, const CLI::ParseError& error);
 
 }  // namespace cfg::cli

@@ -121,6 +121,66 @@ std::string FileText(std::istream& input) {
   return text;
 }
 
+// The file's lines, as std::getline splits them.
+std::vector<std::string> LinesOf(std::istream& input) {
+  std::vector<std::string> lines;
+  std::istringstream text(FileText(input));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+// A key's name and its values, as CLI11 splits them.
+struct KeyValues {
+  std::string name;
+  std::vector<std::string> values;
+};
+
+// The key and values that lines[at] gives (at moves on past the lines a
+// list goes on over), unquoted as CLI11 does it.
+KeyValues ReadKeyLine(const std::string& line, const std::vector<std::string>& lines, std::size_t& at,
+                      const std::string& section) {
+  KeyValues key;
+  const auto equals = line.find('=');
+  if (equals == std::string::npos) {
+    key.name = WithoutComment(line);  // a flag given alone: true
+    key.values = {"true"};
+  } else {
+    key.name = Trimmed(line.substr(0, equals));
+    const std::string value = WithoutComment(Trimmed(line.substr(equals + 1)));
+    if (!value.empty() && value.front() == '[') {
+      key.values = ListElements(value, lines, at, FullName(section, key.name));
+    } else {
+      if (const char quote = ScanQuotes(value).open)
+        Refuse(at + 1, FullName(section, key.name) + ": the quote (" + quote + ") that opens its value is not closed");
+      // As CLI11 splits a value that is no [ list: at commas, else at spaces.
+      key.values = value.find(',') != std::string::npos   ? CLI::detail::split_up(value, ',')
+                   : value.find(' ') != std::string::npos ? CLI::detail::split_up(value)
+                                                          : std::vector<std::string>{value};
+    }
+  }
+  if (key.name.find(ParentSeparator) == std::string::npos) CLI::detail::remove_quotes(key.name);
+  for (std::string& value : key.values) CLI::detail::remove_quotes(value);
+  return key;
+}
+
+// The end of a section, as CLI11 marks it: an item "--" under its parents.
+void EndSection(std::vector<CLI::ConfigItem>& output, const std::string& section) {
+  std::string none;
+  output.emplace_back();
+  output.back().parents = CLI::detail::generate_parents(section, none, ParentSeparator);
+  output.back().name = "--";
+}
+
+// The end of the file ends the last section, and each section it is in.
+void EndFile(std::vector<CLI::ConfigItem>& output, const std::string& section) {
+  if (section == "default") return;
+  EndSection(output, section);
+  while (output.back().parents.size() > 1) {
+    output.push_back(output.back());
+    output.back().parents.pop_back();
+  }
+}
+
 }  // namespace
 
 std::string NormalisedKey(std::string key) {
@@ -131,70 +191,33 @@ std::string NormalisedKey(std::string key) {
 }
 
 std::vector<CLI::ConfigItem> ReadConfigItems(std::istream& input) {
-  std::vector<std::string> lines;
-  {
-    std::istringstream text(FileText(input));
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-  }
+  const std::vector<std::string> lines = LinesOf(input);
   std::vector<CLI::ConfigItem> output;
   std::map<std::string, std::size_t> firstLineOf;  // each key, as CLI11 matches it
   std::string section = "default";
-  // The end of a section, as CLI11 marks it: an item "--" under its parents.
-  const auto endSection = [&output, &section] {
-    std::string none;
-    output.emplace_back();
-    output.back().parents = CLI::detail::generate_parents(section, none, ParentSeparator);
-    output.back().name = "--";
-  };
   for (std::size_t at = 0; at < lines.size(); ++at) {
     const std::string line = Trimmed(lines[at]);
     RefuseNul(line, at + 1, KeyOfLine(line, section));
     if (line.size() < 3) continue;  // CLI11 takes no meaning from a shorter line
     if (line.front() == '[' && line.back() == ']') {
-      if (section != "default") endSection();
+      if (section != "default") EndSection(output, section);
       section = SectionOf(line);
       if (section != "default") CLI::detail::checkParentSegments(output, section, ParentSeparator);
       continue;
     }
     if (line.front() == ';' || line.front() == '#') continue;
     const std::size_t number = at + 1;
-    std::string name;
-    std::vector<std::string> values;
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) {
-      name = WithoutComment(line);  // a flag given alone: true
-      values = {"true"};
-    } else {
-      name = Trimmed(line.substr(0, equals));
-      const std::string value = WithoutComment(Trimmed(line.substr(equals + 1)));
-      if (!value.empty() && value.front() == '[') {
-        values = ListElements(value, lines, at, FullName(section, name));
-      } else {
-        if (const char quote = ScanQuotes(value).open)
-          Refuse(number, FullName(section, name) + ": the quote (" + quote + ") that opens its value is not closed");
-        // As CLI11 splits a value that is no [ list: at commas, else at spaces.
-        values = value.find(',') != std::string::npos   ? CLI::detail::split_up(value, ',')
-                 : value.find(' ') != std::string::npos ? CLI::detail::split_up(value)
-                                                        : std::vector<std::string>{value};
-      }
-    }
-    if (name.find(ParentSeparator) == std::string::npos) CLI::detail::remove_quotes(name);
-    for (std::string& value : values) CLI::detail::remove_quotes(value);
-    const auto [first, isNew] = firstLineOf.emplace(NormalisedKey(FullName(section, name)), number);
+    KeyValues key = ReadKeyLine(line, lines, at, section);
+    const auto [first, isNew] = firstLineOf.emplace(NormalisedKey(FullName(section, key.name)), number);
     if (!isNew)
-      Refuse(number, FullName(section, name) + " is given twice (first on line " + std::to_string(first->second) + ")");
+      Refuse(number, FullName(section, key.name) + " is given twice (first on line " + std::to_string(first->second) +
+                         ")");
     output.emplace_back();
-    output.back().parents = CLI::detail::generate_parents(section, name, ParentSeparator);
-    output.back().name = std::move(name);
-    output.back().inputs = std::move(values);
+    output.back().parents = CLI::detail::generate_parents(section, key.name, ParentSeparator);
+    output.back().name = std::move(key.name);
+    output.back().inputs = std::move(key.values);
   }
-  if (section != "default") {
-    endSection();
-    while (output.back().parents.size() > 1) {
-      output.push_back(output.back());
-      output.back().parents.pop_back();
-    }
-  }
+  EndFile(output, section);
   return output;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "port/RecordAppender.h"
+#include "sensorctl/core/Expected.h"
 
 namespace cfg::cli {
 
@@ -22,11 +23,10 @@ class LineOutput {
   // "NAME: cannot be written: CAUSE", empty while nothing failed.
   const std::string& Failure() const { return appender_->Failure(); }
 
-  // Opens FILE to append to (created when missing). Null with error set when
-  // it cannot be opened; noReader (when given) says that it is a FIFO that
-  // no one reads yet, never waited for here.
-  static std::unique_ptr<LineOutput> AppendTo(const std::string& path, std::string& error,
-                                              bool* noReader = nullptr);
+  // Opens FILE to append to (created when missing). OutputFailed when it
+  // cannot be opened; noReader (when given) says that it is a FIFO that no
+  // one reads yet, never waited for here.
+  static core::Expected<std::unique_ptr<LineOutput>> AppendTo(const std::string& path, bool* noReader = nullptr);
   // Whether the file was empty when it was opened (for a CSV header).
   bool StartedEmpty() const { return appender_->StartedEmpty(); }
   bool RegularFile() const { return appender_->RegularFile(); }

@@ -12,29 +12,30 @@ core::Outcome CheckOnePort(const CommonOptions& options) {
   return {};
 }
 
-core::Outcome OpenSession(const CommonOptions& options, Session& session) {
+core::Expected<Session> OpenSession(const CommonOptions& options) {
   if (core::Outcome one = CheckOnePort(options); !one.Ok()) return one;
-  return OpenLine(options.port, options.scanFolder, options.timing, session);
+  return OpenLine(options.port, options.scanFolder, options.timing);
 }
 
-core::Outcome OpenLine(const std::string& port, const std::string& scanFolder, const line::LineTiming& timing,
-                 Session& session) {
+core::Expected<Session> OpenLine(const std::string& port, const std::string& scanFolder,
+                                 const line::LineTiming& timing) {
+  Session session;
   if (port != "auto") {
-    std::string error;
-    session.line = line::LineToModule::Open(port, timing, error);
-    if (!session.line) return core::Outcome::Failure(core::PortUnavailable, error);
+    core::Expected<std::unique_ptr<line::LineToModule>> opened = line::LineToModule::Open(port, timing);
+    if (!opened) return opened.Failure();
+    session.line = opened.Take();
     session.port = port;
-    return {};
+    return session;
   }
   const auto probes = line::ProbePorts(CandidatePorts(scanFolder), timing, &session.line);
   if (session.line) {
     session.port = session.line->Port();
-    return {};
+    return session;
   }
   const line::NoModule none = line::WhyNoModule(probes);
   if (none.ports.empty()) return core::Outcome::Failure(none.code, "auto: " + none.what);
   return core::Outcome::Failure(none.code, "auto: " + none.what +
-                                         (none.code == core::NoAnswer ? " on " + none.ports : " (" + none.ports + ")"));
+                                               (none.code == core::NoAnswer ? " on " + none.ports : " (" + none.ports + ")"));
 }
 
 }  // namespace cfg::cli

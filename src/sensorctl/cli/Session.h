@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sensorctl/cli/CommonOptions.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/Outcome.h"
 #include "sensorctl/line/Exchanges.h"
 #include "sensorctl/line/LineToModule.h"
@@ -23,11 +24,11 @@ struct Session {
 core::Outcome CheckOnePort(const CommonOptions& options);
 
 // Opens --port; with auto, the first candidate that answers the link check.
-core::Outcome OpenSession(const CommonOptions& options, Session& session);
+core::Expected<Session> OpenSession(const CommonOptions& options);
 
 // Opens port, or with auto the first candidate of scanFolder (the system's
 // ports when empty) that answers the link check: for one port of several too.
-core::Outcome OpenLine(const std::string& port, const std::string& scanFolder, const line::LineTiming& timing,
-                 Session& session);
+core::Expected<Session> OpenLine(const std::string& port, const std::string& scanFolder,
+                                 const line::LineTiming& timing);
 
 }  // namespace cfg::cli

@@ -1,15 +1,16 @@
+#include "sensorctl/commands/HistoryCommand.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "sensorctl/core/Notice.h"
-#include "sensorctl/commands/HistoryCommand.h"
 #include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/Notice.h"
+#include "sensorctl/core/SensorName.h"  // DefaultSensorName
+#include "sensorctl/formats/Timestamp.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/HistoryQuery.h"
 #include "sensorctl/history/TimeText.h"
-#include "sensorctl/core/SensorName.h"  // DefaultSensorName
-#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::commands {
 
@@ -29,6 +30,15 @@ CLI::Validator TimeCheck() {
       [](const std::string& text) {
         const auto instant = history::InstantMs(text, 0);
         return instant ? std::string() : instant.Failure().message;
+      },
+      "");
+}
+
+CLI::Validator LengthCheck() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return history::DurationMs(text) ? std::string()
+                                         : "\"" + text + "\": not a length: a whole number and s, m, h, d or w (10m, 1h)";
       },
       "");
 }
@@ -84,6 +94,47 @@ int RunHistory(const cli::CommonOptions& common, const HistoryCommandOptions& op
   return core::Done;
 }
 
+// The history and the name of its readings: the options given, or without
+// --history the monitor's file as the configuration names it, and its --name.
+std::string HistoryPathOf(const CLI::App& app, HistoryCommandOptions& options) {
+  if (!options.path.empty()) return options.path;
+  std::string path;
+  const CLI::App* monitor = app.get_subcommand("monitor");
+  if (const CLI::Option* file = monitor->get_option_no_throw("--history"); file && file->count() > 0)
+    path = file->as<std::string>();
+  if (const CLI::Option* name = monitor->get_option_no_throw("--name");
+      name && name->count() > 0 && options.name == core::DefaultSensorName)
+    options.name = name->as<std::string>();
+  return path;
+}
+
+void AddHistoryCommandOptions(CLI::App& history, HistoryCommandOptions& options) {
+  history
+      .add_option("--history", options.path,
+                  "the history to read (by default the one that --config names under [monitor])")
+      ->type_name("FILE");
+  history
+      .add_option("--since", options.since,
+                  "from this time: a length back from now (24h, the default; 30s, 10m, 7d, 2w), an ISO "
+                  "date or time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local time)")
+      ->type_name("TIME")
+      ->check(TimeCheck());
+  history.add_option("--until", options.until, "up to this time, in the same forms (now, the default)")
+      ->type_name("TIME")
+      ->check(TimeCheck());
+  history
+      .add_option("--every", options.every,
+                  "buckets this long (10m, 1h, 1d) with the minimum, mean, maximum and count of "
+                  "each, instead of every reading")
+      ->type_name("LENGTH")
+      ->check(LengthCheck());
+  history.add_flag("--utc", options.utc, "time stamps in UTC (\"Z\") instead of local time");
+  history
+      .add_option("--name", options.name,
+                  "the sensor's name in --format influx (by default the monitor's under --config, else sensor)")
+      ->type_name("NAME");
+}
+
 }  // namespace
 
 void AddHistoryCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
@@ -92,48 +143,8 @@ void AddHistoryCommand(CLI::App& app, const cli::CommonOptions& common, cli::Com
                  "it reads while a monitor writes");
   history->footer(core::ExitCodesHelp);
   auto options = std::make_shared<HistoryCommandOptions>();
-  history
-      ->add_option("--history", options->path,
-                   "the history to read (by default the one that --config names under [monitor])")
-      ->type_name("FILE");
-  history
-      ->add_option("--since", options->since,
-                   "from this time: a length back from now (24h, the default; 30s, 10m, 7d, 2w), an ISO "
-                   "date or time (2027-01-02, 2027-01-02T08:30, with Z or +01:00 for other than local time)")
-      ->type_name("TIME")
-      ->check(TimeCheck());
-  history->add_option("--until", options->until, "up to this time, in the same forms (now, the default)")
-      ->type_name("TIME")
-      ->check(TimeCheck());
-  history
-      ->add_option("--every", options->every,
-                   "buckets this long (10m, 1h, 1d) with the minimum, mean, maximum and count of "
-                   "each, instead of every reading")
-      ->type_name("LENGTH")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            return history::DurationMs(text) ? std::string()
-                                    : "\"" + text + "\": not a length: a whole number and s, m, h, d or w (10m, 1h)";
-          },
-          ""));
-  history->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");
-  history
-      ->add_option("--name", options->name,
-                   "the sensor's name in --format influx (by default the monitor's under --config, else sensor)")
-      ->type_name("NAME");
-  commands.Add(history, [&app, &common, options] {
-    // Without --history, the monitor's file as the configuration names it.
-    std::string path = options->path;
-    if (path.empty()) {
-      const CLI::App* monitor = app.get_subcommand("monitor");
-      if (const CLI::Option* file = monitor->get_option_no_throw("--history"); file && file->count() > 0)
-        path = file->as<std::string>();
-      if (const CLI::Option* name = monitor->get_option_no_throw("--name");
-          name && name->count() > 0 && options->name == core::DefaultSensorName)
-        options->name = name->as<std::string>();
-    }
-    return RunHistory(common, *options, path);
-  });
+  AddHistoryCommandOptions(*history, *options);
+  commands.Add(history, [&app, &common, options] { return RunHistory(common, *options, HistoryPathOf(app, *options)); });
 }
 
 }  // namespace cfg::commands

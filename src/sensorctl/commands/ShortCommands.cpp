@@ -117,15 +117,16 @@ int RunOnSession(const cli::CommonOptions& common, const ShortCommand& command, 
     const core::Outcome asked = command.beforeOpening(values);
     if (!asked.Ok()) return cli::ShowResult(common, command.name, common.port, asked, {}, "");
   }
-  cli::Session session;
   Progress progress;
-  core::Outcome outcome = cli::OpenSession(common, session);
-  if (outcome.Ok()) {
-    line::Exchanges line = session.ExchangesOnLine();
+  core::Expected<cli::Session> session = cli::OpenSession(common);
+  core::Outcome outcome = session.Failure();
+  if (session) {
+    line::Exchanges line = session->ExchangesOnLine();
     outcome = command.exchange(line, values, progress);
   }
-  const Shown shown = command.shown(session.port, values, progress);
-  return cli::ShowResult(common, command.name, session.port, outcome, shown.own, shown.text);
+  const std::string port = session ? session->port : std::string();  // none opened: none named
+  const Shown shown = command.shown(port, values, progress);
+  return cli::ShowResult(common, command.name, port, outcome, shown.own, shown.text);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "sensorctl/formats/ReadingJson.h"
-#include "sensorctl/formats/Timestamp.h"
 
 #include <charconv>
 #include <cmath>
+
+#include "sensorctl/formats/Timestamp.h"
 
 // Every text of the tool is UTF-8, its literals too: only the window's
 // targets compile theirs into Windows-1251.

@@ -5,11 +5,17 @@
 
 namespace cfg::line {
 
-std::unique_ptr<LineToModule> LineToModule::Open(const std::string& port, const LineTiming& timing,
-                                                 std::string& error) {
-  auto channel = OpenPort(port, error);
-  if (!channel) return nullptr;
-  return std::unique_ptr<LineToModule>(new LineToModule(std::move(channel), port, timing));
+core::Expected<std::unique_ptr<WaitableChannel>> OpenChannel(const std::string& port) {
+  std::string error;
+  std::unique_ptr<WaitableChannel> channel = OpenPort(port, error);
+  if (!channel) return core::Outcome::Failure(core::PortUnavailable, error);
+  return channel;
+}
+
+core::Expected<std::unique_ptr<LineToModule>> LineToModule::Open(const std::string& port, const LineTiming& timing) {
+  core::Expected<std::unique_ptr<WaitableChannel>> channel = OpenChannel(port);
+  if (!channel) return channel.Failure();
+  return std::unique_ptr<LineToModule>(new LineToModule(channel.Take(), port, timing));
 }
 
 LineToModule::LineToModule(WaitableChannel& channel, std::string port, const LineTiming& timing)

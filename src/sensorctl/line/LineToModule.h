@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/SerialChannel.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/line/Exchanges.h"
 #include "sensorctl/line/ModuleLine.h"
 
@@ -14,9 +15,8 @@ namespace cfg::line {
 // alone, for a command's session, the scan, program's passes and monitor.
 class LineToModule {
  public:
-  // Opens port; null with error ("PORT: cause") when it does not open.
-  static std::unique_ptr<LineToModule> Open(const std::string& port, const LineTiming& timing,
-                                            std::string& error);
+  // Opens port; PortUnavailable ("PORT: cause") when it does not open.
+  static core::Expected<std::unique_ptr<LineToModule>> Open(const std::string& port, const LineTiming& timing);
   // Over a channel that someone else keeps open (monitor's port keeper).
   LineToModule(WaitableChannel& channel, std::string port, const LineTiming& timing);
   // The open channel, for whoever keeps the port from now on; the line is gone.
@@ -36,5 +36,9 @@ class LineToModule {
   std::string port_;
   ModuleLine line_;
 };
+
+// The port alone opened, for one who keeps it and makes its lines
+// (monitor's port keeper); PortUnavailable ("PORT: cause") when it does not open.
+core::Expected<std::unique_ptr<WaitableChannel>> OpenChannel(const std::string& port);
 
 }  // namespace cfg::line

@@ -8,16 +8,17 @@ std::vector<PortProbe> ProbePorts(const std::vector<std::string>& ports, const L
   for (const auto& port : ports) {
     PortProbe probe;
     probe.port = port;
-    auto line = LineToModule::Open(port, timing, probe.detail);
-    probe.opens = line != nullptr;
+    core::Expected<std::unique_ptr<LineToModule>> line = LineToModule::Open(port, timing);
+    probe.opens = line.Ok();
+    if (!line) probe.detail = line.Failure().message;
     if (line) {
-      const core::Outcome outcome = line->ExchangesOnLine().CheckLink();
+      const core::Outcome outcome = (*line)->ExchangesOnLine().CheckLink();
       probe.answers = outcome.Ok();
       probe.detail = outcome.message;
     }
     probes.push_back(probe);
     if (probe.answers && keep) {
-      *keep = std::move(line);
+      *keep = line.Take();
       break;
     }
   }

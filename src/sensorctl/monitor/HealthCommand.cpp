@@ -1,12 +1,14 @@
+#include "sensorctl/monitor/HealthCommand.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "port/SmallFile.h"
-#include "sensorctl/monitor/HealthFile.h"
-#include "sensorctl/monitor/MonitorCommand.h"
 #include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/Notice.h"
+#include "sensorctl/monitor/HealthFile.h"
 
 namespace cfg::monitor {
 
@@ -17,7 +19,7 @@ constexpr std::size_t MaxHealthFileBytes = 4096;
 
 int JudgeHealth(const std::string& path) {
   if (path.empty()) {
-    std::fprintf(stderr, "sensorctl health: no --health-file given (nor %s)\n", HealthFileVariable);
+    core::Notice("health", std::string("no --health-file given (nor ") + HealthFileVariable + ")");
     return core::WrongUsage;
   }
   std::string contents, cause;

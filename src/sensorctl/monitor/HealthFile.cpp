@@ -20,15 +20,22 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The file replaced whole, as ReportFiles does it.
+core::Outcome Replaced(const std::string& path, const std::string& contents) {
+  std::string error;
+  if (ReplaceWholeFile(path, contents, error)) return {};
+  return core::Outcome::Failure(core::OutputFailed, error);
+}
+
 }  // namespace
 
-std::unique_ptr<HealthFile> HealthFile::Create(const std::string& path, int expectPeriodSeconds, Say say,
-                                               std::string& error) {
+core::Expected<std::unique_ptr<HealthFile>> HealthFile::Create(const std::string& path, int expectPeriodSeconds,
+                                                               Say say) {
   auto file = std::make_unique<HealthFile>(
-      expectPeriodSeconds,
-      [path](const std::string& contents, std::string& why) { return ReplaceWholeFile(path, contents, why); },
+      expectPeriodSeconds, [path](const std::string& contents) { return Replaced(path, contents); },
       [path] { std::remove(path.c_str()); }, std::move(say));
-  if (!file->Start(error)) return error = "--health-file " + path + ": " + error, nullptr;
+  if (const core::Outcome started = file->Start(); !started.Ok())
+    return core::Outcome::Failure(core::WrongUsage, "--health-file " + path + ": " + started.message);
   return file;
 }
 
@@ -41,11 +48,11 @@ HealthFile::HealthFile(int expectPeriodSeconds, Write write, Remove remove, Say 
       now_(std::move(now)),
       wallNow_(std::move(wallNow)) {}
 
-bool HealthFile::Start(std::string& error) {
+core::Outcome HealthFile::Start() {
   healthy_ = true;
   written_ = now_();
   const long long at = std::chrono::duration_cast<std::chrono::seconds>(wallNow_().time_since_epoch()).count();
-  return write_("healthy\nstarting\nwritten " + std::to_string(at) + "\n", error);
+  return write_("healthy\nstarting\nwritten " + std::to_string(at) + "\n");
 }
 
 void HealthFile::PortOpened(const std::string& port) {
@@ -97,14 +104,14 @@ void HealthFile::Update(bool force) {
   healthy_ = healthy;
   written_ = now;
   const long long at = std::chrono::duration_cast<std::chrono::seconds>(wallNow_().time_since_epoch()).count();
-  std::string error;
-  if (write_(std::string(healthy ? "healthy" : "unhealthy") + "\n" + what + "\nwritten " + std::to_string(at) + "\n",
-             error)) {
+  const core::Outcome written =
+      write_(std::string(healthy ? "healthy" : "unhealthy") + "\n" + what + "\nwritten " + std::to_string(at) + "\n");
+  if (written.Ok()) {
     failing_ = false;
   } else if (!failing_) {
     // Said once; the readings go on, and so do the attempts.
     failing_ = true;
-    say_("--health-file: " + error);
+    say_("--health-file: " + written.message);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::monitor {
@@ -26,18 +27,19 @@ class HealthFile : public core::MonitorObserver {
  public:
   using Clock = std::chrono::steady_clock;
   using WallClock = std::chrono::system_clock;
-  // Replaces the file's contents whole; false with error set when that failed.
-  using Write = std::function<bool(const std::string& contents, std::string& error)>;
+  // Replaces the file's contents whole; OutputFailed saying why when that failed.
+  using Write = std::function<core::Outcome(const std::string& contents)>;
   using Remove = std::function<void()>;
   using Say = std::function<void(const std::string& line)>;
 
   static constexpr std::chrono::seconds PortAwayLimit{30};
   static constexpr int HeartbeatSeconds = 30;
 
-  // The file at path, written at once ("starting"): nullptr with error set
-  // when it cannot be.
-  static std::unique_ptr<HealthFile> Create(const std::string& path, int expectPeriodSeconds, Say say,
-                                            std::string& error);
+  // The file at path, written at once ("starting"); WrongUsage ("--health-file
+  // PATH: cause") when it cannot be, since a monitor that cannot keep it does
+  // not start.
+  static core::Expected<std::unique_ptr<HealthFile>> Create(const std::string& path, int expectPeriodSeconds,
+                                                            Say say);
 
   HealthFile(int expectPeriodSeconds, Write write, Remove remove, Say say,
              std::function<Clock::time_point()> now = Clock::now,
@@ -45,7 +47,8 @@ class HealthFile : public core::MonitorObserver {
   ~HealthFile() override;
   HealthFile(const HealthFile&) = delete;
   HealthFile& operator=(const HealthFile&) = delete;
-  bool Start(std::string& error);
+  // The first write ("starting"): its failure as Write gives it.
+  core::Outcome Start();
 
   void PortOpened(const std::string& port) override;
   void PortWaiting(const std::string& port, const std::string& reason) override;

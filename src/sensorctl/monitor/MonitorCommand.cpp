@@ -1,20 +1,39 @@
+#include "sensorctl/monitor/MonitorCommand.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "sensorctl/cli/ParameterChecks.h"
+#include "sensorctl/cli/SensorNameOption.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/SensorName.h"
 #include "sensorctl/history/HistoryOptions.h"
 #include "sensorctl/http/HttpCommandLine.h"
-#include "sensorctl/monitor/MonitorCommand.h"
+#include "sensorctl/monitor/HealthCommand.h"
 #include "sensorctl/monitor/MonitorOptions.h"
 #include "sensorctl/monitor/MonitorRun.h"
 #include "sensorctl/mqtt/MqttCommandLine.h"
-#include "sensorctl/core/ExitCode.h"
-#include "sensorctl/cli/SensorNameOption.h"
-#include "sensorctl/core/SensorName.h"
 
 namespace cfg::monitor {
 
+namespace {
+
+// Up to some 30 years: the clock holds that. NaN is no length at all
+// (every comparison with it is false, so a range alone lets it by).
+CLI::Validator DurationCheck() {
+  return CLI::Validator(
+             [](const std::string& text) {
+               double seconds = 0;
+               return CLI::detail::lexical_cast(text, seconds) && std::isnan(seconds)
+                          ? std::string("not a number of seconds")
+                          : std::string();
+             },
+             "", "not NaN") &
+         CLI::Range(0.0, 1.0e9);
+}
+
+}  // namespace
 
 void AddMonitorCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands) {
   CLI::App* monitor = app.add_subcommand(
@@ -22,17 +41,7 @@ void AddMonitorCommand(CLI::App& app, const cli::CommonOptions& common, cli::Com
   monitor->footer(core::ExitCodesHelp);
   auto options = std::make_shared<MonitorOptions>();  // lives as long as the callback
   monitor->add_option("--duration", options->durationSeconds, "S: stop after this long (0: never)")
-      // Up to some 30 years: the clock holds that. NaN is no length at all
-      // (every comparison with it is false, so a range alone lets it by).
-      ->check(CLI::Validator(
-                  [](const std::string& text) {
-                    double seconds = 0;
-                    return CLI::detail::lexical_cast(text, seconds) && std::isnan(seconds)
-                               ? std::string("not a number of seconds")
-                               : std::string();
-                  },
-                  "", "not NaN") &
-              CLI::Range(0.0, 1.0e9));
+      ->check(DurationCheck());
   monitor->add_option("--output", options->output,
                       "FILE: append the readings to this file instead of standard output");
   monitor->add_flag("--utc", options->utc, "time stamps in UTC (\"Z\") instead of local time");

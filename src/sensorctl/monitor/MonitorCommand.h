@@ -10,12 +10,4 @@ namespace cfg::monitor {
 // monitor: the reports as they arrive, to every output asked for; its run gives the exit code.
 void AddMonitorCommand(CLI::App& app, const cli::CommonOptions& common, cli::CommandTable& commands);
 
-// The environment variable that names the health file when --health-file
-// is not given (a container image sets it for monitor and health alike).
-inline constexpr char HealthFileVariable[] = "SENSORCTL_HEALTH_FILE";
-void AddHealthFileOption(CLI::App& command, std::string& path, const char* help);
-
-// health: whether the monitor that keeps --health-file is healthy (exit 0) or not (1).
-void AddHealthCommand(CLI::App& app, cli::CommandTable& commands);
-
 }  // namespace cfg::monitor

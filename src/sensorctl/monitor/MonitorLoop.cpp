@@ -20,11 +20,11 @@ void MonitorLoop::Deliver(const line::ReceivedResponse& report) {
   observer_.ReadingReceived(reading);
 }
 
-int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
-                     const std::function<bool()>& stop, std::string& error) {
+core::Outcome MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
+                               const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + length;
-  int result = core::Done;
+  core::Outcome result;
   while (!stop()) {
     WaitableChannel* channel = keeper_.Open(end);
     if (!channel) break;  // stopped, or the time is up, while waiting
@@ -50,8 +50,7 @@ int MonitorLoop::Run(std::chrono::steady_clock::duration length, bool reconnect,
     if (!gone) break;
     keeper_.Lost();
     if (!reconnect) {
-      error = keeper_.Port() + ": went away";
-      result = core::PortUnavailable;
+      result = core::Outcome::Failure(core::PortUnavailable, keeper_.Port() + ": went away");
       break;
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/line/ModuleLine.h"
 #include "sensorctl/monitor/PortKeeper.h"
 #include "sensorctl/core/MonitorObserver.h"
@@ -23,10 +24,9 @@ class MonitorLoop {
   MonitorLoop(PortKeeper& keeper, line::LineTiming timing, std::vector<core::ReadingSink*> sinks,
               core::MonitorObserver& observer);
 
-  // Done, or PortUnavailable with `error` when the port went away and
-  // reconnect is off.
-  int Run(std::chrono::steady_clock::duration length, bool reconnect,
-          const std::function<bool()>& stop, std::string& error);
+  // Done, or PortUnavailable ("PORT: went away") when the port went away
+  // and reconnect is off.
+  core::Outcome Run(std::chrono::steady_clock::duration length, bool reconnect, const std::function<bool()>& stop);
 
  private:
   void Deliver(const line::ReceivedResponse& report);

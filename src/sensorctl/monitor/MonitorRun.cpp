@@ -1,32 +1,26 @@
 #include "sensorctl/monitor/MonitorRun.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "port/StopSignal.h"
-#include "port/PortAccess.h"
 #include "port/PortWatch.h"
-#include "sensorctl/core/Notice.h"
+#include "port/StopSignal.h"
 #include "sensorctl/cli/Session.h"
-#include "sensorctl/history/HistoryStore.h"
-#include "sensorctl/history/TimeText.h"
-#include "sensorctl/http/HistoryFile.h"
+#include "sensorctl/core/Notice.h"
+#include "sensorctl/core/SensorName.h"
 #include "sensorctl/http/HttpCommandLine.h"
-#include "sensorctl/http/HttpEndpoint.h"
 #include "sensorctl/http/MetricsAddress.h"
+#include "sensorctl/line/LineToModule.h"
 #include "sensorctl/monitor/BrokerAvailability.h"
-#include "sensorctl/monitor/HealthFile.h"
 #include "sensorctl/monitor/MonitorLoop.h"
 #include "sensorctl/monitor/MonitorObservers.h"
+#include "sensorctl/monitor/MonitorOutputs.h"
 #include "sensorctl/monitor/PortKeeper.h"
 #include "sensorctl/monitor/PortNotices.h"
 #include "sensorctl/monitor/ServiceNotifier.h"
 #include "sensorctl/monitor/SilenceWatch.h"
-#include "sensorctl/monitor/StreamSink.h"
 #include "sensorctl/mqtt/OpenMqttSink.h"
-#include "sensorctl/core/SensorName.h"
 
 namespace cfg::monitor {
 
@@ -35,16 +29,6 @@ namespace {
 constexpr int WatchedRetryMs = 1000;
 
 void Say(const std::string& line) { core::Notice("monitor", line); }
-
-// Where the readings go: the lines always, the broker and the endpoint when asked.
-struct Outputs {
-  std::unique_ptr<history::HistoryStore> history;
-  std::unique_ptr<StreamSink> lines;
-  std::unique_ptr<mqtt::BrokerSink> broker;
-  std::unique_ptr<HealthFile> health;  // how the monitor goes, rather than its readings
-  std::unique_ptr<http::HistoryFile> historyRead;  // the same file, read for the page
-  std::unique_ptr<http::HttpEndpoint> metrics;  // --http or --metrics: the page and /metrics
-};
 
 // Those told how the monitor goes, and the list that tells them all.
 struct Observers {
@@ -79,8 +63,8 @@ core::Outcome CheckMonitorSettings(const cli::CommonOptions& common, const Monit
   if (options.nameGiven && options.mqtt.url.empty() && !served && common.format != cli::Format::Influx)
     return core::Outcome::Failure(core::WrongUsage, "--name requires --mqtt, --http, --metrics or --format influx");
   const std::string& name = options.name;
-  if ((common.format == cli::Format::Influx || served) && !core::SensorNameProblem(name).empty())
-    return core::Outcome::Failure(core::WrongUsage, core::SensorNameProblem(name));
+  if (common.format == cli::Format::Influx || served)
+    if (core::Outcome named = core::CheckSensorName(name); !named.Ok()) return named;
   if (!options.mqtt.url.empty())
     if (core::Outcome checked = mqtt::CheckMqttOptions(options.mqtt); !checked.Ok()) return checked;
   if (!options.metrics.empty())
@@ -90,103 +74,21 @@ core::Outcome CheckMonitorSettings(const cli::CommonOptions& common, const Monit
 
 namespace {
 
-std::chrono::steady_clock::duration RunLength(const MonitorOptions& options);
-
-// --output as a FIFO that no one reads yet: waited for, as long as the run
-// may last and until a stop, never in an open that nothing ends. Stopped
-// meanwhile, the monitor ends as a stop ends it (stopped set).
-core::Outcome OpenFileOutput(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs,
-                       bool& stopped) {
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + RunLength(options);
-  bool said = false;
-  for (;;) {
-    std::string error;
-    bool noReader = false;
-    outputs.lines = StreamSink::ToFile(options.output, common.format, options.name, options.utc, error, &noReader);
-    if (outputs.lines) {
-      if (said) Say("--output " + options.output + ": a reader came, the readings go there");
-      return {};
-    }
-    if (!noReader) return core::Outcome::Failure(core::WrongUsage, error);
-    if (!said) Say("--output " + options.output + ": waiting for a reader of the FIFO; nothing is read meanwhile");
-    said = true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0)
-      return core::Outcome::Failure(core::OutputFailed, "--output " + options.output +
-                                                ": no reader of the FIFO came within --duration; nothing was read");
-    if (WaitForStop(static_cast<int>(std::min<long long>(left, 100)))) {
-      stopped = true;
-      return core::Outcome::Failure(core::Done, "--output " + options.output +
-                                        ": stopped while waiting for a reader of the FIFO; nothing was read");
-    }
-  }
-}
-
-// The lines, and the metrics endpoint before the port is opened: a scrape
-// says the port is not open, and so it does while --reconnect waits.
-core::Outcome OpenOutputs(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs, bool& stopped) {
-  std::string error;
-  // The history first: a file refused leaves nothing written anywhere.
-  if (!options.history.path.empty()) {
-    history::HistoryRetention retention;
-    retention.rawMs = history::DurationMs(options.history.keepRaw).value_or(retention.rawMs);
-    retention.minutesMs = history::DurationMs(options.history.keepMinutes).value_or(retention.minutesMs);
-    auto store = history::HistoryStore::Open(options.history.path, retention, options.expectPeriodSeconds, Say);
-    if (!store) return store.Failure();
-    outputs.history = store.Take();
-  }
-  const std::string& name = options.name;
-  if (options.output.empty() || options.output == "-") {
-    outputs.lines = StreamSink::ToStandardOutput(*common.standardOutput, common.format, name, options.utc);
-  } else if (const core::Outcome opened = OpenFileOutput(common, options, outputs, stopped); !outputs.lines) {
-    return opened;
-  }
-  if (!options.healthFile.empty()) {
-    outputs.health = HealthFile::Create(options.healthFile, options.expectPeriodSeconds, Say, error);
-    if (!outputs.health) return core::Outcome::Failure(core::WrongUsage, error);
-  }
-  std::string option;
-  const core::Expected<std::string> served = http::ServedAddress(options.http, options.metrics, option);
-  if (!served || served->empty()) return {};
-  http::EndpointSettings settings;
-  settings.sensor = name;
-  settings.mqtt = !options.mqtt.url.empty();
-  if (options.expectPeriodSeconds > 0)
-    settings.silenceAfterMs = 1000LL * SilenceWatch::PeriodsOfSilence * options.expectPeriodSeconds;
-  if (outputs.history) {
-    outputs.historyRead = std::make_unique<http::HistoryFile>(options.history.path);
-    settings.history = outputs.historyRead.get();
-  }
-  const core::Expected<http::MetricsAddress> address = http::ParseMetricsAddress(*served);
-  if (!address) return core::Outcome::Failure(core::MetricsUnavailable, address.Failure().message);
-  auto endpoint = http::HttpEndpoint::Start(*address, option, settings);
-  if (!endpoint) return endpoint.Failure();
-  outputs.metrics = endpoint.Take();
-  // The one the user gave first, the other beside it.
-  const std::string page = "page at " + outputs.metrics->Url() + "/";
-  const std::string metrics = "metrics at " + outputs.metrics->Url() + "/metrics";
-  Say(options.http.empty() ? metrics : page);
-  Say(options.http.empty() ? page : metrics);
-  return {};
-}
-
 // With --reconnect a named port need not be there at start; auto needs a
 // module that answers, and keeps the port it found.
 core::Outcome FindPort(const cli::CommonOptions& common, const MonitorOptions& options, FirstPort& first) {
   first.name = common.port;
   if (options.reconnect && common.port != "auto") return {};
-  cli::Session session;
-  const core::Outcome opened = cli::OpenSession(common, session);
-  if (!opened.Ok()) return opened;
-  first.name = session.port;
-  first.channel = line::LineToModule::Release(std::move(session.line));
+  core::Expected<cli::Session> session = cli::OpenSession(common);
+  if (!session) return session.Failure();
+  first.name = session->port;
+  first.channel = line::LineToModule::Release(std::move(session->line));
   return {};
 }
 
 // After the port: a monitor that cannot run leaves nothing at the broker
 // (no discovery config of a sensor that never reports).
-core::Outcome ConnectBroker(const cli::CommonOptions& common, const MonitorOptions& options, Outputs& outputs) {
+core::Outcome ConnectBroker(const cli::CommonOptions& common, const MonitorOptions& options, MonitorOutputs& outputs) {
   if (options.mqtt.url.empty()) return {};
   mqtt::MqttOptions mqtt = options.mqtt;
   if (options.expectPeriodSeconds > 0)
@@ -201,7 +103,7 @@ core::Outcome ConnectBroker(const cli::CommonOptions& common, const MonitorOptio
   return {};
 }
 
-void AssembleObservers(const cli::CommonOptions& common, const MonitorOptions& options, const Outputs& outputs,
+void AssembleObservers(const cli::CommonOptions& common, const MonitorOptions& options, const MonitorOutputs& outputs,
                        Observers& observers) {
   observers.all.Add(observers.notices);
   if (outputs.history) observers.all.Add(*outputs.history);
@@ -226,22 +128,38 @@ void AssembleObservers(const cli::CommonOptions& common, const MonitorOptions& o
   }
 }
 
-std::chrono::steady_clock::duration RunLength(const MonitorOptions& options) {
-  // No limit is a century: far beyond any run, and no overflow of the clock.
-  if (options.durationSeconds <= 0) return std::chrono::hours(24 * 365 * 100);
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(options.durationSeconds));
+// The history before every other output: a reading another has is in the file.
+std::vector<core::ReadingSink*> SinksInOrder(const MonitorOutputs& outputs) {
+  std::vector<core::ReadingSink*> sinks;
+  if (outputs.history) sinks.push_back(outputs.history.get());
+  sinks.push_back(outputs.lines.get());
+  if (outputs.broker) sinks.push_back(outputs.broker.get());
+  return sinks;
+}
+
+// The run's exit code: a line that could not be written first, since
+// nothing after it may claim success; then how the loop ended.
+int EndOfRun(const core::Outcome& run, const MonitorOutputs& outputs) {
+  if (outputs.lines->Failed()) {
+    Say(outputs.lines->Failure());
+    return core::OutputFailed;
+  }
+  if (!run.Ok()) Say(run.message);
+  // Readings the history could not write by the end (a disk still full) are
+  // not all kept: the run did not do all it was asked (the history said how many).
+  if (run.Ok() && outputs.history && outputs.history->Waiting() > 0) return core::HistoryUnavailable;
+  return run.code;
 }
 
 // Keeps the port and hands each reading on until the run ends.
 int KeepPortAndRun(const cli::CommonOptions& common, const MonitorOptions& options, FirstPort& first,
-                   Outputs& outputs, Observers& observers) {
+                   MonitorOutputs& outputs, Observers& observers) {
   // Between attempts the monitor sleeps until something changes where the
   // port appears, or a second at most (a change no watch sees: a group
   // joined, a watch that missed); with no watch, a tenth of a second.
   const std::unique_ptr<PortWatch> watch = WatchPort(first.name);
   const int retryMs = watch->Descriptor() >= 0 ? WatchedRetryMs : PortKeeper::DefaultRetryMs;
-  PortKeeper keeper(first.name, OpenPort,
+  PortKeeper keeper(first.name, line::OpenChannel,
                     [&watch](int milliseconds) {
                       watch->Arm();
                       return WaitForStop(milliseconds, watch->Descriptor());
@@ -249,33 +167,17 @@ int KeepPortAndRun(const cli::CommonOptions& common, const MonitorOptions& optio
                     observers.all, retryMs);
   if (first.channel) keeper.Adopt(std::move(first.channel));
 
-  // The history before every other output: a reading another has is in the file.
-  std::vector<core::ReadingSink*> sinks;
-  if (outputs.history) sinks.push_back(outputs.history.get());
-  sinks.push_back(outputs.lines.get());
-  if (outputs.broker) sinks.push_back(outputs.broker.get());
-  MonitorLoop loop(keeper, common.timing, sinks, observers.all);
+  MonitorLoop loop(keeper, common.timing, SinksInOrder(outputs), observers.all);
   StreamSink& lines = *outputs.lines;
-  std::string error;
-  // A line that cannot be written ends the run: nothing after it may claim
-  // success. Looked at every slice of the loop, as is a SIGHUP: the file is
-  // opened again before the next reading, which goes to the new one.
-  const int code = loop.Run(RunLength(options), options.reconnect,
-                            [&lines] {
-                              if (TakeReopenRequest())
-                                if (const std::string said = lines.Reopen(); !said.empty()) Say(said);
-                              return StopRequested() || lines.Failed();
-                            },
-                            error);
-  if (lines.Failed()) {
-    Say(lines.Failure());
-    return core::OutputFailed;
-  }
-  if (code != core::Done) Say(error);
-  // Readings the history could not write by the end (a disk still full) are
-  // not all kept: the run did not do all it was asked (the history said how many).
-  if (code == core::Done && outputs.history && outputs.history->Waiting() > 0) return core::HistoryUnavailable;
-  return code;
+  // A line that cannot be written ends the run. Looked at every slice of
+  // the loop, as is a SIGHUP: the file is opened again before the next
+  // reading, which goes to the new one.
+  const core::Outcome run = loop.Run(RunLength(options), options.reconnect, [&lines] {
+    if (TakeReopenRequest())
+      if (const std::string said = lines.Reopen(); !said.empty()) Say(said);
+    return StopRequested() || lines.Failed();
+  });
+  return EndOfRun(run, outputs);
 }
 
 }  // namespace
@@ -284,11 +186,11 @@ int RunMonitor(const cli::CommonOptions& common, const MonitorOptions& options) 
   // Settings first, then the port, then the broker: a broker that cannot be
   // used sends nothing to the module. The endpoint goes before the broker,
   // so that no scrape asks a broker that is gone.
-  Outputs outputs;
+  MonitorOutputs outputs;
   FirstPort first;
   core::Outcome step = CheckMonitorSettings(common, options);
   if (common.settingsOnly) {
-    *common.settingsOnly = step.message;
+    *common.settingsOnly = step;
     return step.code;
   }
   // Caught before the outputs: a FIFO's reader is waited for until a stop.

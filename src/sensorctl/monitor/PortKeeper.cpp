@@ -21,16 +21,16 @@ void PortKeeper::Adopt(std::unique_ptr<WaitableChannel> channel) {
 WaitableChannel* PortKeeper::Open(Clock::time_point end) {
   if (channel_) return channel_.get();
   for (;;) {
-    std::string error;
-    if (auto opened = open_(port_, error)) {
+    core::Expected<std::unique_ptr<WaitableChannel>> opened = open_(port_);
+    if (opened && *opened) {
       // Lost and back at the first try: the absence is told all the same,
       // so that each replug is said and shown as one.
       if (lost_ && reason_.empty()) observer_.PortWaiting(port_, core::PortWentAway);
       lost_ = false;
-      Adopt(std::move(opened));
+      Adopt(opened.Take());
       return channel_.get();
     }
-    const std::string reason = ReasonOf(error);
+    const std::string reason = ReasonOf(opened ? std::string() : opened.Failure().message);
     if (KindOf(reason) != KindOf(reason_)) {
       reason_ = reason;
       observer_.PortWaiting(port_, reason_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/SerialChannel.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/MonitorObserver.h"
 
 namespace cfg::monitor {
@@ -20,8 +21,8 @@ namespace cfg::monitor {
 // PortOpened at every open; LoopAlive at every attempt.
 class PortKeeper {
  public:
-  // PortAccess's OpenPort in the program: null with error "NAME: cause".
-  using Opener = std::function<std::unique_ptr<WaitableChannel>(const std::string& name, std::string& error)>;
+  // line::OpenChannel in the program: the channel, or the failure "NAME: cause".
+  using Opener = std::function<core::Expected<std::unique_ptr<WaitableChannel>>(const std::string& name)>;
   // Sleeps up to the milliseconds given; true when the monitor is to stop.
   using Waiter = std::function<bool(int milliseconds)>;
   using Clock = std::chrono::steady_clock;

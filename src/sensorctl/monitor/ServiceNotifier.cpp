@@ -1,7 +1,8 @@
 #include "sensorctl/monitor/ServiceNotifier.h"
-#include "sensorctl/formats/Timestamp.h"
 
 #include <utility>
+
+#include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::monitor {
 

@@ -31,24 +31,24 @@ std::unique_ptr<StreamSink> StreamSink::ToStandardOutput(cli::LineOutput& out, c
   return std::make_unique<StreamSink>(out, format, sensor, utc, false);
 }
 
-std::unique_ptr<StreamSink> StreamSink::ToFile(const std::string& path, cli::Format format, const std::string& sensor,
-                                               bool utc, std::string& error, bool* noReader) {
-  auto file = cli::LineOutput::AppendTo(path, error, noReader);
-  if (!file) return nullptr;
-  const bool headerWritten = !file->StartedEmpty();
-  auto sink = std::make_unique<StreamSink>(std::move(file), format, sensor, utc, headerWritten);
+core::Expected<std::unique_ptr<StreamSink>> StreamSink::ToFile(const std::string& path, cli::Format format,
+                                                               const std::string& sensor, bool utc, bool* noReader) {
+  core::Expected<std::unique_ptr<cli::LineOutput>> file = cli::LineOutput::AppendTo(path, noReader);
+  if (!file) return file.Failure();
+  const bool headerWritten = !(*file)->StartedEmpty();
+  auto sink = std::make_unique<StreamSink>(file.Take(), format, sensor, utc, headerWritten);
   sink->path_ = path;
   return sink;
 }
 
 std::string StreamSink::Reopen() {
   if (path_.empty() || !owned_->RegularFile() || Failed()) return {};
-  std::string error;
-  auto file = cli::LineOutput::AppendTo(path_, error);
+  core::Expected<std::unique_ptr<cli::LineOutput>> file = cli::LineOutput::AppendTo(path_);
   if (!file)
-    return "--output " + error + " (opened again after SIGHUP): the readings go on into the file as it was";
-  const bool headerWritten = !file->StartedEmpty();
-  *owned_ = std::move(*file);
+    return "--output " + file.Failure().message +
+           " (opened again after SIGHUP): the readings go on into the file as it was";
+  const bool headerWritten = !(*file)->StartedEmpty();
+  *owned_ = std::move(**file);
   writer_.Reopened(headerWritten);
   return "--output " + path_ + ": opened again (SIGHUP)";
 }

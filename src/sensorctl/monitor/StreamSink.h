@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/ReadingSink.h"
 
 namespace cfg::monitor {
@@ -35,11 +36,11 @@ class StreamSink : public core::ReadingSink {
 
   static std::unique_ptr<StreamSink> ToStandardOutput(cli::LineOutput& out, cli::Format format, const std::string& sensor,
                                                       bool utc);
-  // Appends; a CSV header only when the file is empty. Null with error set
-  // when the file cannot be opened; noReader as LineOutput::AppendTo says.
-  static std::unique_ptr<StreamSink> ToFile(const std::string& path, cli::Format format,
-                                            const std::string& sensor, bool utc, std::string& error,
-                                            bool* noReader = nullptr);
+  // Appends; a CSV header only when the file is empty. OutputFailed when
+  // the file cannot be opened; noReader as LineOutput::AppendTo says.
+  static core::Expected<std::unique_ptr<StreamSink>> ToFile(const std::string& path, cli::Format format,
+                                                            const std::string& sensor, bool utc,
+                                                            bool* noReader = nullptr);
 
  private:
   std::string path_;  // the file appended to; empty for standard output

@@ -1,6 +1,9 @@
 #include "sensorctl/program/PassLines.h"
 
+#include <cstdio>
+
 #include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/Notice.h"
 
 namespace cfg::program {
 
@@ -17,7 +20,7 @@ int PassLines::Finish(const std::vector<PassRecord>& records) {
   }
   int code = RunExitCode(records);
   if (out_.Failed()) {
-    std::fprintf(notes_, "sensorctl program: %s\n", out_.Failure().c_str());
+    core::Notice("program", out_.Failure());
     if (code == core::Done) code = core::OutputFailed;
   }
   return code;

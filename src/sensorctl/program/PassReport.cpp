@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+
 #include "port/SmallFile.h"
 
 namespace cfg::program {
@@ -39,32 +40,30 @@ bool StartsWithHeader(const std::string& path) {
 
 std::string PassReportHeader() { return cli::CsvHeader(PassRecordFields(PassRecord{}, ProgramSettings{})); }
 
-std::unique_ptr<PassReport> PassReport::Open(const std::string& path, cli::Format given,
-                                             std::string& error) {
+core::Expected<std::unique_ptr<PassReport>> PassReport::Open(const std::string& path, cli::Format given) {
   cli::Format format = cli::Format::Csv;
-  if (!FormatOf(path, given, format)) {
-    error = path + ": the report's format is not known: name the file .csv or .jsonl, or give "
-                   "--format csv or --format json";
-    return nullptr;
-  }
+  if (!FormatOf(path, given, format))
+    return core::Outcome::Failure(core::WrongUsage, path + ": the report's format is not known: name the file .csv "
+                                                           "or .jsonl, or give --format csv or --format json");
+  std::string error;
   auto file = RecordAppender::Open(path, AppendPolicy::Durable, error);
-  if (!file) return nullptr;
-  if (format == cli::Format::Csv && !file->StartedEmpty() && !StartsWithHeader(path)) {
-    error = path + ": its first line is not this report's header (" + PassReportHeader() +
-            "): records of another kind are not appended to";
-    return nullptr;
-  }
+  if (!file) return core::Outcome::Failure(core::WrongUsage, error);
+  if (format == cli::Format::Csv && !file->StartedEmpty() && !StartsWithHeader(path))
+    return core::Outcome::Failure(core::WrongUsage, path + ": its first line is not this report's header (" +
+                                                        PassReportHeader() +
+                                                        "): records of another kind are not appended to");
   std::unique_ptr<PassReport> report(new PassReport(path, format, std::move(file)));
   report->headerWritten_ = format != cli::Format::Csv || !report->file_->StartedEmpty();
   return report;
 }
 
 std::string PassReport::Reopen() {
-  std::string error;
-  std::unique_ptr<PassReport> again = Open(path_, format_, error);
-  if (!again) return "--report " + error + " (opened again after SIGHUP): the records go on into the file as it was";
-  file_ = std::move(again->file_);
-  headerWritten_ = again->headerWritten_;
+  core::Expected<std::unique_ptr<PassReport>> again = Open(path_, format_);
+  if (!again)
+    return "--report " + again.Failure().message +
+           " (opened again after SIGHUP): the records go on into the file as it was";
+  file_ = std::move((*again)->file_);
+  headerWritten_ = (*again)->headerWritten_;
   return "--report " + path_ + ": opened again (SIGHUP)";
 }
 

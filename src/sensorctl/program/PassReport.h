@@ -5,6 +5,7 @@
 
 #include "port/RecordAppender.h"
 #include "sensorctl/cli/OutputFormat.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/program/PassRecord.h"
 
 namespace cfg::program {
@@ -17,11 +18,10 @@ namespace cfg::program {
 class PassReport {
  public:
   // The format from the file's extension (.csv; .json, .jsonl, .ndjson),
-  // else from --format (csv or json). Null with error set when neither
-  // says one, when the file cannot be written, or when it is a CSV file
-  // whose first line is not this report's header.
-  static std::unique_ptr<PassReport> Open(const std::string& path, cli::Format given,
-                                          std::string& error);
+  // else from --format (csv or json). WrongUsage when neither says one,
+  // when the file cannot be written, or when it is a CSV file whose first
+  // line is not this report's header: a run with such a --report sends nothing.
+  static core::Expected<std::unique_ptr<PassReport>> Open(const std::string& path, cli::Format given);
 
   // False when the record could not be written whole; Failure() then says why.
   bool Append(const PassRecord& record, const ProgramSettings& settings);

@@ -1,3 +1,5 @@
+#include "sensorctl/program/ProgramCommand.h"
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -10,18 +12,17 @@
 #include "port/ReportFiles.h"
 #include "port/StopSignal.h"
 #include "sensorctl/cli/CommandResult.h"
-#include "sensorctl/core/Notice.h"
 #include "sensorctl/cli/ParameterChecks.h"
 #include "sensorctl/cli/ToWorkConfirmation.h"
+#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/Notice.h"
 #include "sensorctl/program/JunitReport.h"
 #include "sensorctl/program/LiveBoard.h"
 #include "sensorctl/program/OnePortSummary.h"
 #include "sensorctl/program/PassLines.h"
 #include "sensorctl/program/PassReport.h"
-#include "sensorctl/program/ProgramCommand.h"
 #include "sensorctl/program/ProgramPass.h"
 #include "sensorctl/program/ProgramRun.h"
-#include "sensorctl/core/ExitCode.h"
 
 namespace cfg::program {
 
@@ -43,16 +44,18 @@ int UsageError(const std::string& message) {
   return core::WrongUsage;
 }
 
+core::Outcome UsageFailure(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
+
 // Wrong usage of several ports, told before anything is opened.
-std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
+core::Outcome CheckPorts(const std::vector<std::string>& ports, int expect) {
   if (expect > static_cast<int>(ports.size()))
-    return "--expect " + std::to_string(expect) + " is more than the " +
-           std::to_string(ports.size()) + " ports given";
+    return UsageFailure("--expect " + std::to_string(expect) + " is more than the " + std::to_string(ports.size()) +
+                      " ports given");
   if (ports.size() < 2) return {};
   std::set<std::string> seen;
   for (const auto& port : ports) {
-    if (port == "auto") return "--port auto cannot be one of several ports: name each port";
-    if (!seen.insert(port).second) return "the port " + port + " is given twice";
+    if (port == "auto") return UsageFailure("--port auto cannot be one of several ports: name each port");
+    if (!seen.insert(port).second) return UsageFailure("the port " + port + " is given twice");
   }
   // Two names of one device would be two passes on one module, and the
   // second would fail "busy" once the first had sent to it.
@@ -61,7 +64,7 @@ std::string PortsProblem(const std::vector<std::string>& ports, int expect) {
     const std::string device = DeviceIdentity(port);
     if (device.empty()) continue;
     const auto [first, isNew] = nameOf.emplace(device, port);
-    if (!isNew) return "--port " + first->second + " and --port " + port + " name the same device";
+    if (!isNew) return UsageFailure("--port " + first->second + " and --port " + port + " name the same device");
   }
   return {};
 }
@@ -80,16 +83,19 @@ std::unique_ptr<PassView> ViewOfRun(const cli::CommonOptions& common, const Prog
 }
 
 // The files, checked before anything is asked or sent: the report opened
-// (its header checked), the JUnit file's folder writable.
-std::string CheckFiles(const cli::CommonOptions& common, const ProgramOptions& options,
-                       std::unique_ptr<PassReport>& report) {
-  std::string error;
+// (its header checked; null without --report), the JUnit file's folder
+// writable. WrongUsage when either is not.
+core::Expected<std::unique_ptr<PassReport>> CheckFiles(const cli::CommonOptions& common,
+                                                       const ProgramOptions& options) {
+  std::unique_ptr<PassReport> report;
   if (!options.reportPath.empty()) {
-    report = PassReport::Open(options.reportPath, common.format, error);
-    if (!report) return error;
+    core::Expected<std::unique_ptr<PassReport>> opened = PassReport::Open(options.reportPath, common.format);
+    if (!opened) return opened.Failure();
+    report = opened.Take();
   }
-  if (!options.junitPath.empty() && !CanReplaceWholeFile(options.junitPath, error)) return error;
-  return {};
+  std::string error;
+  if (!options.junitPath.empty() && !CanReplaceWholeFile(options.junitPath, error)) return UsageFailure(error);
+  return report;
 }
 
 // Each port's pass, its record kept as it ends; the exit code of the run.
@@ -111,35 +117,38 @@ bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& 
   return false;
 }
 
+// --to-work refused at the question: several ports are told it as wrong
+// usage; one port as program has always told it, with its record in JSON or CSV.
+int RefusedToWork(const cli::CommonOptions& common, const ProgramOptions& options,
+                  const std::vector<std::string>& ports, const core::Outcome& consent) {
+  if (ports.size() > 1) return UsageError(FailedAt("confirm", consent.message));
+  PassRecord refused;
+  refused.port = ports.front();
+  refused.pass.failedStep = "confirm";
+  refused.started = refused.ended = SystemClock::now();
+  refused.outcome = consent;
+  return OnePortSummary(common, options.settings).Finish({refused});
+}
+
 int RunProgram(const cli::CommonOptions& common, const ProgramOptions& options) {
   const std::vector<std::string> ports =
       common.ports.empty() ? std::vector<std::string>{common.port} : common.ports;
-  if (const std::string problem = PortsProblem(ports, options.expect); !problem.empty())
-    return UsageError(problem);
-  std::unique_ptr<PassReport> report;
-  if (const std::string problem = CheckFiles(common, options, report); !problem.empty())
-    return UsageError(problem);
+  if (const core::Outcome checked = CheckPorts(ports, options.expect); !checked.Ok())
+    return UsageError(checked.message);
+  core::Expected<std::unique_ptr<PassReport>> files = CheckFiles(common, options);
+  if (!files) return UsageError(files.Failure().message);
+  const std::unique_ptr<PassReport> report = files.Take();
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
-  if (options.settings.toWork) {
-    const core::Outcome consent = cli::ConfirmToWork(options.yes);
-    if (!consent.Ok() && ports.size() > 1) return UsageError(FailedAt("confirm", consent.message));
-    if (!consent.Ok()) {
-      // One port: told as program has always told it, with its record in JSON or CSV.
-      PassRecord refused;
-      refused.port = ports.front();
-      refused.pass.failedStep = "confirm";
-      refused.started = refused.ended = SystemClock::now();
-      refused.outcome = consent;
-      return OnePortSummary(common, options.settings).Finish({refused});
-    }
-  }
+  if (options.settings.toWork)
+    if (const core::Outcome consent = cli::ConfirmToWork(options.yes); !consent.Ok())
+      return RefusedToWork(common, options, ports, consent);
 
   const auto runStarted = SystemClock::now();
   bool recordsWhole = true;
   // A log rotation's SIGHUP: the report opened again before the next record.
   CatchReopenSignal();
   const RecordKept keep = [&](const PassRecord& record) {
-    if (report && TakeReopenRequest()) std::fprintf(stderr, "sensorctl program: %s\n", report->Reopen().c_str());
+    if (report && TakeReopenRequest()) core::Notice("program", report->Reopen());
     if (report && !report->Append(record, options.settings)) recordsWhole = false;
   };
   std::vector<PassRecord> records;

@@ -67,22 +67,21 @@ void RunPort(std::size_t index, const PortsToProgram& ports, const ProgramSettin
              OpenGate& gate, SharedView& view, PassRecord& record) {
   record.started = SystemClock::now();
   view.StepStarted(index, "open");
-  cli::Session session;
-  const core::Outcome opened = cli::OpenLine(record.port, ports.scanFolder, ports.timing, session);
-  const bool goOn = gate.Tried(opened.Ok());
-  if (!opened.Ok()) {
+  core::Expected<cli::Session> session = cli::OpenLine(record.port, ports.scanFolder, ports.timing);
+  const bool goOn = gate.Tried(session.Ok());
+  if (!session) {
     record.pass.failedStep = "open";
-    record.outcome = opened;
+    record.outcome = session.Failure();
   } else if (!goOn) {
     record.pass.failedStep = "expect";
     record.outcome = core::Outcome::Failure(core::PortUnavailable, gate.Shortfall());
   } else {
-    record.port = session.port;  // the one auto found
-    line::Exchanges exchanges = session.ExchangesOnLine();
+    record.port = session->port;  // the one auto found
+    line::Exchanges exchanges = session->ExchangesOnLine();
     record.outcome = RunProgramSteps(exchanges, settings, record.pass,
                                      [&](const std::string& step) { view.StepStarted(index, step); });
   }
-  session.line.reset();  // the port is free again before its end is told
+  if (session) session->line.reset();  // the port is free again before its end is told
   record.ended = SystemClock::now();
 }
 

@@ -6,8 +6,8 @@
 
 #include "port/ServiceControl.h"
 #include "port/SmallFile.h"
+#include "sensorctl/core/Expected.h"
 #include "sensorctl/core/Notice.h"
-#include "sensorctl/core/ExitCode.h"
 #include "sensorctl/service/ServiceSetup.h"
 
 namespace cfg::service {
@@ -22,43 +22,50 @@ struct ServiceOptions {
   PageOfConfiguration pageOf;
 };
 
-int Told(const ServiceSetupResult& result) {
-  if (result.exitCode == core::Done)
+// Done: what was done, on standard output; a failure on standard error.
+int Told(const core::Outcome& result) {
+  if (result.Ok())
     std::printf("%s\n", result.message.c_str());
   else
     core::Notice("service", result.message);
-  return result.exitCode;
+  return result.code;
 }
 
-// The manager and the configurations' folder, or the exit code of why not.
-int Prepare(std::unique_ptr<ServiceControl>& control, std::string& folder, bool makeFolder) {
+// The service control manager, and the folder of the configurations it runs.
+struct Manager {
+  std::unique_ptr<ServiceControl> control;
+  std::string folder;
+};
+
+// makeFolder: the folder is made where missing, and must be (install).
+core::Expected<Manager> OpenManager(bool makeFolder) {
+  Manager manager;
   ServiceError problem;
-  control = OpenServiceControl(problem);
-  if (!control)
-    return Told({problem.problem == ServiceProblem::NotOnThisSystem ? core::WrongUsage : core::ServiceRefused, problem.message});
+  manager.control = OpenServiceControl(problem);
+  if (!manager.control) return ServiceFailure(problem);
   std::string error;
-  if (!MakeServiceConfigFolder(folder, error) && makeFolder) return Told({core::OutputFailed, error});
-  return core::Done;
+  if (!MakeServiceConfigFolder(manager.folder, error) && makeFolder)
+    return core::Outcome::Failure(core::OutputFailed, error);
+  return manager;
 }
 
 int Install(const ServiceOptions& options) {
-  std::unique_ptr<ServiceControl> control;
-  std::string folder;
-  if (const int code = Prepare(control, folder, true); code != core::Done) return code;
-  return Told(InstallMonitorService(*control, ThisProgramPath(), folder, options.name, options.config, options.check,
-                                    options.pageOf));
+  core::Expected<Manager> manager = OpenManager(true);
+  if (!manager) return Told(manager.Failure());
+  return Told(InstallMonitorService(*manager->control, ThisProgramPath(), manager->folder, options.name,
+                                    options.config, options.check, options.pageOf));
 }
 
 int Uninstall(const ServiceOptions& options) {
   if (options.all == !options.name.empty())
-    return Told({core::WrongUsage, "uninstall: give the service's NAME, or --all"});
-  std::unique_ptr<ServiceControl> control;
-  std::string folder;
-  if (const int code = Prepare(control, folder, false); code != core::Done) return code;
-  if (!options.all) return Told(UninstallMonitorService(*control, folder, options.name));
+    return Told(core::Outcome::Failure(core::WrongUsage, "uninstall: give the service's NAME, or --all"));
+  core::Expected<Manager> manager = OpenManager(false);
+  if (!manager) return Told(manager.Failure());
+  ServiceControl& control = *manager->control;
+  if (!options.all) return Told(UninstallMonitorService(control, manager->folder, options.name));
   int code = core::Done;
-  for (const std::string& service : control->Named(ServicePrefix)) {
-    const int each = Told(UninstallMonitorService(*control, folder, service.substr(sizeof ServicePrefix - 1)));
+  for (const std::string& service : control.Named(ServicePrefix)) {
+    const int each = Told(UninstallMonitorService(control, manager->folder, service.substr(sizeof ServicePrefix - 1)));
     if (code == core::Done) code = each;
   }
   return code;

@@ -22,27 +22,27 @@ std::optional<std::string> Contents(const std::string& path) {
   return text;
 }
 
-int CodeOf(ServiceProblem problem) {
-  return problem == ServiceProblem::NotOnThisSystem ? core::WrongUsage : core::ServiceRefused;
-}
+// What was done, to tell on standard output.
+core::Outcome DoneSaying(std::string message) { return {core::Done, std::move(message), {}}; }
 
 // FILE kept as `target`. created: a copy was made here (and is removed
 // again should the registration fail).
-ServiceSetupResult KeepConfiguration(const std::string& config, const std::string& target, bool& created) {
+core::Outcome KeepConfiguration(const std::string& config, const std::string& target, bool& created) {
   const std::optional<std::string> kept = Contents(target);
   if (config.empty()) {
     if (kept) return {};
-    return {core::WrongUsage, "no configuration " + target + ": give one with --config FILE (it is copied there)"};
+    return core::Outcome::Failure(core::WrongUsage,
+                                  "no configuration " + target + ": give one with --config FILE (it is copied there)");
   }
   const std::optional<std::string> given = Contents(config);
-  if (!given) return {core::WrongUsage, "--config " + config + ": cannot be read"};
+  if (!given) return core::Outcome::Failure(core::WrongUsage, "--config " + config + ": cannot be read");
   if (kept) {
     if (*kept == *given) return {};  // the same file, or a copy made before
-    return {core::WrongUsage, target + " exists already with other settings: change it there and install without "
-                        "--config, or remove it first"};
+    return core::Outcome::Failure(core::WrongUsage, target + " exists already with other settings: change it "
+                                                             "there and install without --config, or remove it first");
   }
   std::string error;
-  if (!ReplaceWholeFile(target, *given, error)) return {core::OutputFailed, error};
+  if (!ReplaceWholeFile(target, *given, error)) return core::Outcome::Failure(core::OutputFailed, error);
   created = true;
   return {};
 }
@@ -63,42 +63,54 @@ bool IsWindowsDeviceName(const std::string& name) {
 
 }  // namespace
 
-std::string ServiceNameProblem(const std::string& name) {
-  if (name.empty() || name.size() > 64) return "the service's name: 1 to 64 characters";
+core::Outcome ServiceFailure(const ServiceError& error) {
+  return core::Outcome::Failure(
+      error.problem == ServiceProblem::NotOnThisSystem ? core::WrongUsage : core::ServiceRefused, error.message);
+}
+
+core::Outcome CheckServiceName(const std::string& name) {
+  if (name.empty() || name.size() > 64)
+    return core::Outcome::Failure(core::WrongUsage, "the service's name: 1 to 64 characters");
   for (const char c : name) {
     const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                          c == '_';
     if (!allowed)
-      return "the service's name \"" + name + "\": letters, digits, '-' and '_' only (it names the service "
-             "and its configuration file)";
+      return core::Outcome::Failure(core::WrongUsage, "the service's name \"" + name +
+                                                          "\": letters, digits, '-' and '_' only (it names the "
+                                                          "service and its configuration file)");
   }
   return {};
 }
 
-std::string NewServiceNameProblem(const std::string& name) {
-  if (std::string problem = ServiceNameProblem(name); !problem.empty()) return problem;
+core::Outcome CheckNewServiceName(const std::string& name) {
+  if (core::Outcome named = CheckServiceName(name); !named.Ok()) return named;
   if (IsWindowsDeviceName(name))
-    return "the service's name \"" + name + "\": a Windows device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 "
-           "to LPT9, in any case), which cannot name its configuration file";
+    return core::Outcome::Failure(core::WrongUsage, "the service's name \"" + name +
+                                                        "\": a Windows device name (CON, PRN, AUX, NUL, COM0 to "
+                                                        "COM9, LPT0 to LPT9, in any case), which cannot name its "
+                                                        "configuration file");
   return {};
 }
 
-ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::string& program,
-                                         const std::string& folder, const std::string& name,
-                                         const std::string& config, const ConfigurationCheck& check,
-                                         const PageOfConfiguration& pageOf) {
-  if (const std::string problem = NewServiceNameProblem(name); !problem.empty()) return {core::WrongUsage, problem};
+core::Outcome InstallMonitorService(ServiceControl& control, const std::string& program, const std::string& folder,
+                                    const std::string& name, const std::string& config,
+                                    const ConfigurationCheck& check, const PageOfConfiguration& pageOf) {
+  if (core::Outcome named = CheckNewServiceName(name); !named.Ok()) return named;
   const std::string service = ServicePrefix + name;
   if (control.Exists(service))
-    return {core::ServiceRefused, "service " + service + " is registered already (sensorctl service uninstall " + name +
-                                " removes it)"};
+    return core::Outcome::Failure(core::ServiceRefused, "service " + service +
+                                                            " is registered already (sensorctl service uninstall " +
+                                                            name + " removes it)");
   const std::string target = folder + name + ".conf";
   // The file the service will read: refused now rather than at its start.
   const std::string read = config.empty() ? target : config;
   if (Contents(read))
-    if (const std::string problem = check(read); !problem.empty()) return {core::WrongUsage, problem};
+    if (core::Outcome checked = check(read); !checked.Ok()) {
+      checked.code = core::WrongUsage;  // whatever the monitor would end with, install was given a wrong file
+      return checked;
+    }
   bool created = false;
-  if (ServiceSetupResult kept = KeepConfiguration(config, target, created); kept.exitCode != core::Done) return kept;
+  if (core::Outcome kept = KeepConfiguration(config, target, created); !kept.Ok()) return kept;
 
   ServiceDefinition definition;
   definition.name = service;
@@ -108,22 +120,21 @@ ServiceSetupResult InstallMonitorService(ServiceControl& control, const std::str
   definition.commandLine = "\"" + program + "\" --config \"" + target + "\" monitor";
   if (const ServiceError error = control.Install(definition); error.problem != ServiceProblem::None) {
     if (created) RemoveFile(target);
-    return {CodeOf(error.problem), error.message};
+    return ServiceFailure(error);
   }
   std::string message = "service " + service + " installed: it starts with the system and runs " +
                         definition.commandLine + "; start it now with: net start " + service;
   if (const std::string page = pageOf ? pageOf(target) : std::string(); !page.empty())
     message += "\nits page, once it runs: " + page;
-  return {core::Done, message};
+  return DoneSaying(message);
 }
 
-ServiceSetupResult UninstallMonitorService(ServiceControl& control, const std::string& folder,
-                                           const std::string& name) {
-  if (const std::string problem = ServiceNameProblem(name); !problem.empty()) return {core::WrongUsage, problem};
+core::Outcome UninstallMonitorService(ServiceControl& control, const std::string& folder, const std::string& name) {
+  if (core::Outcome named = CheckServiceName(name); !named.Ok()) return named;
   const std::string service = ServicePrefix + name;
   if (const ServiceError error = control.Uninstall(service, StopWait); error.problem != ServiceProblem::None)
-    return {CodeOf(error.problem), error.message};
-  return {core::Done, "service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf"};
+    return ServiceFailure(error);
+  return DoneSaying("service " + service + " stopped and removed; its configuration stays in " + folder + name + ".conf");
 }
 
 }  // namespace cfg::service

@@ -6,7 +6,7 @@
 
 #include "port/StoredPath.h"
 #include "sensorctl/core/Notice.h"
-#include "sensorctl/core/ExitCode.h"
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/service/PathEntries.h"
 
 namespace cfg::service {
@@ -26,17 +26,19 @@ int Told(int code, const std::string& message) {
   return code;
 }
 
-// The folder in that PATH or out of it; false with error set when it
-// could not be read or written.
-bool Place(PathScope scope, const std::string& folder, bool wanted, std::string& error) {
+// The folder in that PATH or out of it; ServiceRefused when the PATH could
+// not be read or written.
+core::Outcome Place(PathScope scope, const std::string& folder, bool wanted) {
   StoredPath path;
-  if (!ReadStoredPath(scope, path, error)) return false;
+  std::string error;
+  if (!ReadStoredPath(scope, path, error)) return core::Outcome::Failure(core::ServiceRefused, error);
   std::string value = WithoutFolder(path.value, folder);
   if (wanted) value = WithFolder(value, folder);
-  if (value == path.value && (path.present || !wanted)) return true;
+  if (value == path.value && (path.present || !wanted)) return {};
   path.present = true;
   path.value = value;
-  return WriteStoredPath(scope, path, error);
+  if (!WriteStoredPath(scope, path, error)) return core::Outcome::Failure(core::ServiceRefused, error);
+  return {};
 }
 
 int Run(const SetupPathOptions& options) {
@@ -44,11 +46,12 @@ int Run(const SetupPathOptions& options) {
   if (folder.empty() || folder.find(';') != std::string::npos || folder.find('"') != std::string::npos)
     return Told(core::WrongUsage, "--folder \"" + folder + "\": one folder, without ';' or quotes");
   const bool machine = options.scope == "all", user = options.scope == "user";
-  std::string error;
   // Out of the PATH not chosen first: a failure leaves it on one PATH at most.
-  if (!Place(machine ? PathScope::User : PathScope::Machine, folder, false, error) ||
-      !Place(machine ? PathScope::Machine : PathScope::User, folder, machine || user, error))
-    return Told(core::ServiceRefused, error);
+  if (const core::Outcome out = Place(machine ? PathScope::User : PathScope::Machine, folder, false); !out.Ok())
+    return Told(out.code, out.message);
+  if (const core::Outcome in = Place(machine ? PathScope::Machine : PathScope::User, folder, machine || user);
+      !in.Ok())
+    return Told(in.code, in.message);
   return Told(core::Done, folder + (machine ? ": on every user's PATH" : user ? ": on this user's PATH" : ": on no PATH"));
 }
 

@@ -45,9 +45,9 @@ TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOn
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put(c.before);
-    std::string error;
-    auto sink = monitor::StreamSink::ToFile(path_, Format::Csv, "sensor", true, error);
-    ASSERT_TRUE(sink) << error;
+    auto opened = monitor::StreamSink::ToFile(path_, Format::Csv, "sensor", true);
+    ASSERT_TRUE(opened) << opened.Failure().message;
+    std::unique_ptr<monitor::StreamSink> sink = opened.Take();
     sink->Deliver(SomeReading);
     if (c.before.size() > 0 && c.before.back() != '\n') sink->Deliver(SomeReading);  // one new line only
     EXPECT_FALSE(sink->Failed()) << sink->Failure();
@@ -57,9 +57,9 @@ TEST_F(LineOutputTest, AppendingStartsOnANewLineAfterACutOneAndWritesTheHeaderOn
 }
 
 TEST_F(LineOutputTest, AFullDeviceFailsEveryLineWithItsCause) {
-  std::string error;
-  auto full = LineOutput::AppendTo("/dev/full", error);
-  ASSERT_TRUE(full) << error;
+  auto opened = LineOutput::AppendTo("/dev/full");
+  ASSERT_TRUE(opened) << opened.Failure().message;
+  std::unique_ptr<LineOutput> full = opened.Take();
   EXPECT_FALSE(full->Write("one"));
   EXPECT_EQ(full->Failure(), "/dev/full: cannot be written: No space left on device");
   EXPECT_FALSE(full->Write("two"));  // the first cause stays
@@ -74,9 +74,9 @@ TEST_F(LineOutputTest, AFullDeviceFailsEveryLineWithItsCause) {
 // size limit): the part is taken back, and the file keeps whole lines only.
 TEST_F(LineOutputTest, ALineThatFitsOnlyInPartIsTakenBack) {
   Put("first\n");
-  std::string error;
-  auto file = LineOutput::AppendTo(path_, error);
-  ASSERT_TRUE(file) << error;
+  auto opened = LineOutput::AppendTo(path_);
+  ASSERT_TRUE(opened) << opened.Failure().message;
+  std::unique_ptr<LineOutput> file = opened.Take();
 
   bool second = false, third = false;
   {

@@ -26,10 +26,11 @@ struct Fixture {
   HealthFile File(int period) {
     return HealthFile(
         period,
-        [this](const std::string& contents, std::string& error) {
-          if (failing) return error = "/tmp/h: cannot be written: No space left on device", false;
+        [this](const std::string& contents) {
+          if (failing)
+            return core::Outcome::Failure(core::OutputFailed, "/tmp/h: cannot be written: No space left on device");
           written.push_back(contents);
-          return true;
+          return core::Outcome{};
         },
         [this] { ++removed; }, [this](const std::string& line) { said.push_back(line); }, [this] { return now; },
         [this] { return HealthFile::WallClock::time_point(std::chrono::seconds(Epoch)) + (now - decltype(now){}); });
@@ -45,8 +46,7 @@ TEST(HealthFile, APortAwayTurnsUnhealthyAtTheLimitAndHealthyAgainWhenOpen) {
   Fixture f;
   {
     HealthFile file = f.File(0);
-    std::string error;
-    ASSERT_TRUE(file.Start(error));
+    ASSERT_TRUE(file.Start().Ok());
     EXPECT_EQ(f.written.back(), "healthy\nstarting\nwritten " + std::to_string(Epoch) + "\n");
     file.PortWaiting("/dev/ttyUSB0", "not found");  // not there at start
     EXPECT_EQ(f.Last(), "healthy\nport /dev/ttyUSB0 away for 0 s: not found\n");

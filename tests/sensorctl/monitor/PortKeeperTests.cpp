@@ -40,13 +40,12 @@ struct Script {
   std::deque<std::string> answers;
   std::vector<std::string> names;  // the name of every attempt
   PortKeeper::Opener Opener() {
-    return [this](const std::string& name, std::string& error) -> std::unique_ptr<WaitableChannel> {
+    return [this](const std::string& name) -> core::Expected<std::unique_ptr<WaitableChannel>> {
       names.push_back(name);
       const std::string answer = answers.empty() ? std::string("x: not found") : answers.front();
       if (!answers.empty()) answers.pop_front();
-      if (answer.empty()) return std::make_unique<IdleChannel>();
-      error = answer;
-      return nullptr;
+      if (answer.empty()) return std::unique_ptr<WaitableChannel>(std::make_unique<IdleChannel>());
+      return core::Outcome::Failure(core::PortUnavailable, answer);
     };
   }
 };

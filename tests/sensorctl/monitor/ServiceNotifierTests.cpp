@@ -222,13 +222,14 @@ TEST(ServiceNotifier, TheMonitorsLoopStopsPingingWhileItsPortHangs) {
   HangingChannel& channel = *owned;
   PortKeeper keeper(
       "/dev/ttyUSB0",
-      [&owned](const std::string&, std::string&) -> std::unique_ptr<WaitableChannel> { return std::move(owned); },
+      [&owned](const std::string&) -> core::Expected<std::unique_ptr<WaitableChannel>> {
+        return std::unique_ptr<WaitableChannel>(std::move(owned));
+      },
       [](int) { return false; }, notifier);
   MonitorLoop monitor(keeper, line::LineTiming{100, 20}, {}, notifier);
   std::atomic<bool> stop{false};
   std::thread loop([&] {
-    std::string error;
-    monitor.Run(std::chrono::hours(1), false, [&] { return stop.load(); }, error);
+    monitor.Run(std::chrono::hours(1), false, [&] { return stop.load(); });
   });
 
   // A slice is 200 ms at most, longer than the ping interval: a ping each turn.
