@@ -60,6 +60,7 @@ tool=(
   libbenchmark-dev                 # tools/bench-reader.sh
   debian-archive-keyring dpkg-dev perl make  # tools/windows-libraries.sh
   chromium python3-websocket       # the page's tests: a headless browser driven over DevTools
+  universal-ctags                  # tests/layout/check-names.sh: the tool's functions and their lengths
 )
 
 # The arm64 and armhf presets (a Raspberry Pi's sensorctl): the cross
