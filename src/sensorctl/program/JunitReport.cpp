@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "port/ReportFiles.h"
 #include "sensorctl/formats/Timestamp.h"
 
 namespace cfg::program {
@@ -116,6 +117,19 @@ std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettin
   }
   xml += "  </testsuite>\n</testsuites>\n";
   return xml;
+}
+
+core::Outcome CheckJunitFile(const std::string& path) {
+  std::string error;
+  if (path.empty() || CanReplaceWholeFile(path, error)) return {};
+  return core::Outcome::Failure(core::WrongUsage, error);
+}
+
+core::Outcome WriteJunitFile(const std::string& path, const std::vector<PassRecord>& records,
+                             const ProgramSettings& settings, std::chrono::system_clock::time_point runStarted) {
+  std::string error;
+  if (path.empty() || ReplaceWholeFile(path, JunitXml(records, settings, runStarted), error)) return {};
+  return core::Outcome::Failure(core::OutputFailed, error);
 }
 
 }  // namespace cfg::program

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sensorctl/core/Outcome.h"
 #include "sensorctl/program/PassRecord.h"
 
 namespace cfg::program {
@@ -15,5 +16,14 @@ namespace cfg::program {
 // the suite's properties.
 std::string JunitXml(const std::vector<PassRecord>& records, const ProgramSettings& settings,
                      std::chrono::system_clock::time_point runStarted);
+
+// Whether --junit FILE can be written at the end, checked before anything is
+// asked or sent: WrongUsage when its folder takes no file. Done without --junit.
+core::Outcome CheckJunitFile(const std::string& path);
+
+// The run's JUnit file, written whole or not at all: OutputFailed when it
+// could not be. Done without --junit.
+core::Outcome WriteJunitFile(const std::string& path, const std::vector<PassRecord>& records,
+                             const ProgramSettings& settings, std::chrono::system_clock::time_point runStarted);
 
 }  // namespace cfg::program

@@ -40,7 +40,8 @@ bool StartsWithHeader(const std::string& path) {
 
 std::string PassReportHeader() { return cli::CsvHeader(PassRecordFields(PassRecord{}, ProgramSettings{})); }
 
-core::Expected<std::unique_ptr<PassReport>> PassReport::Open(const std::string& path, cli::Format given) {
+core::Expected<std::unique_ptr<PassReport>> PassReport::Open(const std::string& path, cli::Format given,
+                                                             const ProgramSettings& settings) {
   cli::Format format = cli::Format::Csv;
   if (!FormatOf(path, given, format))
     return core::Outcome::Failure(core::WrongUsage, path + ": the report's format is not known: name the file .csv "
@@ -52,13 +53,13 @@ core::Expected<std::unique_ptr<PassReport>> PassReport::Open(const std::string& 
     return core::Outcome::Failure(core::WrongUsage, path + ": its first line is not this report's header (" +
                                                         PassReportHeader() +
                                                         "): records of another kind are not appended to");
-  std::unique_ptr<PassReport> report(new PassReport(path, format, std::move(file)));
+  std::unique_ptr<PassReport> report(new PassReport(path, format, settings, std::move(file)));
   report->headerWritten_ = format != cli::Format::Csv || !report->file_->StartedEmpty();
   return report;
 }
 
 std::string PassReport::Reopen() {
-  core::Expected<std::unique_ptr<PassReport>> again = Open(path_, format_);
+  core::Expected<std::unique_ptr<PassReport>> again = Open(path_, format_, settings_);
   if (!again)
     return "--report " + again.Failure().message +
            " (opened again after SIGHUP): the records go on into the file as it was";
@@ -67,13 +68,13 @@ std::string PassReport::Reopen() {
   return "--report " + path_ + ": opened again (SIGHUP)";
 }
 
-bool PassReport::Append(const PassRecord& record, const ProgramSettings& settings) {
+bool PassReport::Append(const PassRecord& record) {
   std::string line;
   // The header goes with the first record, in the same write: a file
   // never holds a header without the record it came with, nor a record
   // without its header.
   if (!headerWritten_) line = PassReportHeader() + "\n";
-  line += cli::RecordText(PassRecordFields(record, settings), format_) + "\n";
+  line += cli::RecordText(PassRecordFields(record, settings_), format_) + "\n";
   if (!file_->Append(line)) return false;
   headerWritten_ = true;
   return true;

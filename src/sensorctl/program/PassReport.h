@@ -21,10 +21,12 @@ class PassReport {
   // else from --format (csv or json). WrongUsage when neither says one,
   // when the file cannot be written, or when it is a CSV file whose first
   // line is not this report's header: a run with such a --report sends nothing.
-  static core::Expected<std::unique_ptr<PassReport>> Open(const std::string& path, cli::Format given);
+  // The run's settings go into every record.
+  static core::Expected<std::unique_ptr<PassReport>> Open(const std::string& path, cli::Format given,
+                                                          const ProgramSettings& settings);
 
   // False when the record could not be written whole; Failure() then says why.
-  bool Append(const PassRecord& record, const ProgramSettings& settings);
+  bool Append(const PassRecord& record);
   // The file opened again by its name, a log rotation having moved it: the
   // records after this go to the file that has the name now (its header
   // checked, or written when it is new). One that cannot be opened keeps
@@ -35,11 +37,13 @@ class PassReport {
   const std::string& Path() const { return path_; }
 
  private:
-  PassReport(std::string path, cli::Format format, std::unique_ptr<RecordAppender> file)
-      : path_(std::move(path)), format_(format), file_(std::move(file)) {}
+  PassReport(std::string path, cli::Format format, const ProgramSettings& settings,
+             std::unique_ptr<RecordAppender> file)
+      : path_(std::move(path)), format_(format), settings_(settings), file_(std::move(file)) {}
 
   std::string path_;
   cli::Format format_;
+  ProgramSettings settings_;
   std::unique_ptr<RecordAppender> file_;
   bool headerWritten_ = false;
 };

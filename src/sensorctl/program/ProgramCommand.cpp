@@ -1,6 +1,5 @@
 #include "sensorctl/program/ProgramCommand.h"
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,8 +7,6 @@
 #include <string>
 
 #include "port/DeviceIdentity.h"
-#include "port/LiveTerminal.h"
-#include "port/ReportFiles.h"
 #include "port/StopSignal.h"
 #include "sensorctl/cli/CommandResult.h"
 #include "sensorctl/cli/ParameterChecks.h"
@@ -17,12 +14,10 @@
 #include "sensorctl/core/ExitCode.h"
 #include "sensorctl/core/Notice.h"
 #include "sensorctl/program/JunitReport.h"
-#include "sensorctl/program/LiveBoard.h"
-#include "sensorctl/program/OnePortSummary.h"
-#include "sensorctl/program/PassLines.h"
 #include "sensorctl/program/PassReport.h"
 #include "sensorctl/program/ProgramPass.h"
 #include "sensorctl/program/ProgramRun.h"
+#include "sensorctl/program/RunView.h"
 
 namespace cfg::program {
 
@@ -69,65 +64,14 @@ core::Outcome CheckPorts(const std::vector<std::string>& ports, int expect) {
   return {};
 }
 
-// One port: its one record at the end, as program has always shown it.
-// Several: each port's progress on a terminal that fits them, or a line per
-// port as it ends.
-std::unique_ptr<PassView> ViewOfRun(const cli::CommonOptions& common, const ProgramOptions& options,
-                                    std::size_t ports) {
-  if (ports == 1) return std::make_unique<OnePortSummary>(common, options.settings);
-  TerminalSize size;
-  if (common.format == cli::Format::Text && LiveTerminalOnStandardOutput(size) &&
-      LiveBoard::Fits(common.ports.size(), size))
-    return std::make_unique<LiveBoard>(stdout, common.ports, options.settings, size);
-  return std::make_unique<PassLines>(*common.standardOutput, stderr, common.format, options.settings);
-}
-
-// The files, checked before anything is asked or sent: the report opened
-// (its header checked; null without --report), the JUnit file's folder
-// writable. WrongUsage when either is not.
-core::Expected<std::unique_ptr<PassReport>> CheckFiles(const cli::CommonOptions& common,
-                                                       const ProgramOptions& options) {
-  std::unique_ptr<PassReport> report;
-  if (!options.reportPath.empty()) {
-    core::Expected<std::unique_ptr<PassReport>> opened = PassReport::Open(options.reportPath, common.format);
-    if (!opened) return opened.Failure();
-    report = opened.Take();
-  }
-  std::string error;
-  if (!options.junitPath.empty() && !CanReplaceWholeFile(options.junitPath, error)) return UsageFailure(error);
-  return report;
-}
-
-// Each port's pass, its record kept as it ends; the exit code of the run.
-int RunPasses(const cli::CommonOptions& common, const ProgramOptions& options,
-              const std::vector<std::string>& ports, const RecordKept& keep,
-              std::vector<PassRecord>& records) {
-  const auto view = ViewOfRun(common, options, ports.size());
-  records = ProgramPorts({ports, common.scanFolder, common.timing}, options.settings, options.expect, *view, keep);
-  return view->Finish(records);
-}
-
-// The run's JUnit file, written whole or not at all.
-bool JunitWritten(const ProgramOptions& options, const std::vector<PassRecord>& records,
-                  SystemClock::time_point runStarted) {
-  if (options.junitPath.empty()) return true;
-  std::string error;
-  if (ReplaceWholeFile(options.junitPath, JunitXml(records, options.settings, runStarted), error)) return true;
-  core::Notice("program", error);
-  return false;
-}
-
-// --to-work refused at the question: several ports are told it as wrong
-// usage; one port as program has always told it, with its record in JSON or CSV.
-int RefusedToWork(const cli::CommonOptions& common, const ProgramOptions& options,
-                  const std::vector<std::string>& ports, const core::Outcome& consent) {
-  if (ports.size() > 1) return UsageError(FailedAt("confirm", consent.message));
-  PassRecord refused;
-  refused.port = ports.front();
-  refused.pass.failedStep = "confirm";
-  refused.started = refused.ended = SystemClock::now();
-  refused.outcome = consent;
-  return OnePortSummary(common, options.settings).Finish({refused});
+// The run's records appended to --report as each port ends (null without
+// it), reopened after a log rotation's SIGHUP; false in `whole` once one is lost.
+RecordKept KeepRecords(PassReport* report, bool& whole) {
+  CatchReopenSignal();
+  return [report, &whole](const PassRecord& record) {
+    if (report && TakeReopenRequest()) core::Notice("program", report->Reopen());
+    if (report && !report->Append(record)) whole = false;
+  };
 }
 
 int RunProgram(const cli::CommonOptions& common, const ProgramOptions& options) {
@@ -135,30 +79,31 @@ int RunProgram(const cli::CommonOptions& common, const ProgramOptions& options) 
       common.ports.empty() ? std::vector<std::string>{common.port} : common.ports;
   if (const core::Outcome checked = CheckPorts(ports, options.expect); !checked.Ok())
     return UsageError(checked.message);
-  core::Expected<std::unique_ptr<PassReport>> files = CheckFiles(common, options);
-  if (!files) return UsageError(files.Failure().message);
-  const std::unique_ptr<PassReport> report = files.Take();
+  // The files, checked before anything is asked or sent.
+  std::unique_ptr<PassReport> report;
+  if (!options.reportPath.empty()) {
+    auto opened = PassReport::Open(options.reportPath, common.format, options.settings);
+    if (!opened) return UsageError(opened.Failure().message);
+    report = opened.Take();
+  }
+  if (const core::Outcome junit = CheckJunitFile(options.junitPath); !junit.Ok()) return UsageError(junit.message);
   // Asked once, before anything is sent, so that a script without --yes changes nothing.
   if (options.settings.toWork)
     if (const core::Outcome consent = cli::ConfirmToWork(options.yes); !consent.Ok())
-      return RefusedToWork(common, options, ports, consent);
+      return ShowRefusal(common, options.settings, ports, consent);
 
   const auto runStarted = SystemClock::now();
+  const auto view = ViewOfRun(common, options.settings, ports.size());
   bool recordsWhole = true;
-  // A log rotation's SIGHUP: the report opened again before the next record.
-  CatchReopenSignal();
-  const RecordKept keep = [&](const PassRecord& record) {
-    if (report && TakeReopenRequest()) core::Notice("program", report->Reopen());
-    if (report && !report->Append(record, options.settings)) recordsWhole = false;
-  };
-  std::vector<PassRecord> records;
-  int exitCode = RunPasses(common, options, ports, keep, records);
+  const std::vector<PassRecord> records =
+      ProgramPorts({ports, common.scanFolder, common.timing}, options.settings, options.expect, *view,
+                   KeepRecords(report.get(), recordsWhole));
+  int exitCode = view->Finish(records);
   // A quality record that is lost fails a run that would otherwise pass.
-  if (!recordsWhole) {
-    core::Notice("program", report->Failure() + " (a record is missing)");
-    if (exitCode == core::Done) exitCode = core::OutputFailed;
-  }
-  if (!JunitWritten(options, records, runStarted) && exitCode == core::Done) exitCode = core::OutputFailed;
+  if (!recordsWhole) core::Notice("program", report->Failure() + " (a record is missing)");
+  const core::Outcome junit = WriteJunitFile(options.junitPath, records, options.settings, runStarted);
+  if (!junit.Ok()) core::Notice("program", junit.message);
+  if ((!recordsWhole || !junit.Ok()) && exitCode == core::Done) exitCode = core::OutputFailed;
   return exitCode;
 }
 
