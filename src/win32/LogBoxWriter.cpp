@@ -4,17 +4,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace cfg {
 
 namespace {
 
+// How the two scroll bars are drawn: their places, arrows and thumbs.
+struct ScrollBarsLook {
+  SCROLLBARINFO vertical{};
+  SCROLLBARINFO horizontal{};
+};
+
+ScrollBarsLook LookOfScrollBars(HWND log) {
+  ScrollBarsLook look;
+  look.vertical.cbSize = look.horizontal.cbSize = sizeof(SCROLLBARINFO);
+  if (!GetScrollBarInfo(log, OBJID_VSCROLL, &look.vertical)) look.vertical = {};
+  if (!GetScrollBarInfo(log, OBJID_HSCROLL, &look.horizontal)) look.horizontal = {};
+  return look;
+}
+
+bool SameBar(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+  return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
+         a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
+         std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
+}
+
+bool SameLook(const ScrollBarsLook& a, const ScrollBarsLook& b) {
+  return SameBar(a.vertical, b.vertical) && SameBar(a.horizontal, b.horizontal);
+}
+
 // With redraw off the rich edit neither lays its text out for the screen
-// nor paints after each message; turned on again, the control is painted
-// once, when the window thread next takes its paint.
-void Redraw(HWND log, bool on) {
-  SendMessageA(log, WM_SETREDRAW, on ? TRUE : FALSE, 0);
-  if (on) RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+// nor paints after each message, its scroll bars included; turned on again,
+// the control is painted once, when the window thread next takes its paint.
+// The frame, where the scroll bars are, is painted again only when they
+// changed: under Wine the themed bars cost far more to draw than the text.
+void RedrawOff(HWND log) { SendMessageA(log, WM_SETREDRAW, FALSE, 0); }
+
+void RedrawOn(HWND log, bool frame) {
+  SendMessageA(log, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (frame ? RDW_FRAME : 0));
 }
 
 POINT ScrollPosition(HWND log) {
@@ -61,7 +90,8 @@ void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
   if (log != log_) Recount(log);
   POINT view = ScrollPosition(log);
   const bool atTop = view.y <= 0;
-  Redraw(log, false);
+  RedrawOff(log);
+  const ScrollBarsLook bars = LookOfScrollBars(log);
 
   SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
   CHARRANGE first{0, 0};  // the start of the first line, also in an empty log
@@ -85,7 +115,7 @@ void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
   else
     view.y += TopOf(log, caret.cpMin) - TopOf(log, 0);
   SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
-  Redraw(log, true);
+  RedrawOn(log, !SameLook(bars, LookOfScrollBars(log)));
 }
 
 void LogBoxWriter::Recount(HWND log) {
