@@ -53,7 +53,9 @@ LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT mess
       }
       break;
     case WM_PAINT:
-      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_) logPaintHook_(window);
+      // Not painted now, the log stays invalid and its paint comes again.
+      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_ && !logPaintHook_(window))
+        return 0;
       break;
     case WM_NCCALCSIZE:
       if (record.kind == ControlKind::ReadOnlyRichEdit)

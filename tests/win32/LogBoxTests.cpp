@@ -198,6 +198,38 @@ TEST_F(LogBox, LinesGoInAtTheNextPaintNewestOnTop) {
   EXPECT_EQ(Line(0), "+23.00 C") << "read, the log holds what was added";
 }
 
+// The user's keys and buttons come before the log's paint: one that finds
+// them waiting leaves the lines waiting and the log due for its paint,
+// which comes once they were taken.
+TEST_F(LogBox, APaintWaitsBehindTheUsersInput) {
+  Add("+20.00 C");
+  SetForegroundWindow(window->Handle());
+  SetFocus(Log());
+  Pump();
+  Drain();
+  display->AddItem(cfg::LogBox, 0, "+21.00 C");
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F24;  // means nothing to the window
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  UpdateWindow(Log());
+  EXPECT_EQ(LineCount(), 1) << "painted before the key was taken";
+  EXPECT_TRUE(GetUpdateRect(Log(), nullptr, FALSE)) << "the paint is still due";
+
+  int keysBeforeTheLine = 0;
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && LineCount() == 1)
+      ++keysBeforeTheLine;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  EXPECT_EQ(keysBeforeTheLine, 2);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"+21.00 C", "+20.00 C"}));
+  EXPECT_FALSE(GetUpdateRect(Log(), nullptr, FALSE));
+}
+
 // A log that cannot paint takes its line at once: nothing is left waiting.
 TEST_F(LogBox, HiddenTakesALineAtOnce) {
   ShowWindow(window->Handle(), SW_HIDE);
