@@ -57,6 +57,16 @@ LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT mess
       if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_ && !logPaintHook_(window))
         return 0;
       break;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      if (record.kind == ControlKind::ReadOnlyRichEdit) {
+        // Painted at once: the log's next insertion leaves the frame alone
+        // when its scroll bars stay as they were.
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        return result;
+      }
+      break;
     case WM_NCCALCSIZE:
       if (record.kind == ControlKind::ReadOnlyRichEdit)
         return ThemedFrameCalcSize(window, styles_, wParam, lParam);

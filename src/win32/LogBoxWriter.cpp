@@ -37,12 +37,17 @@ bool SameLook(const ScrollBarsLook& a, const ScrollBarsLook& b) {
 // With redraw off the rich edit neither lays its text out for the screen
 // nor paints after each message, its scroll bars included; turned on again,
 // the control is painted once, when the window thread next takes its paint.
-// The frame, where the scroll bars are, is painted again only when they
-// changed: under Wine the themed bars cost far more to draw than the text.
+// Turning it on makes the whole control due for painting, its frame too;
+// the frame, where the scroll bars are, is painted again only when they
+// changed: under Wine the themed bars cost three times what the text does.
+// (Nothing else leaves the frame due meanwhile: the screen keeps a copy of
+// what a window drew, and a change of theme or colours paints the log's
+// frame at once, ControlSubclass.)
 void RedrawOff(HWND log) { SendMessageA(log, WM_SETREDRAW, FALSE, 0); }
 
 void RedrawOn(HWND log, bool frame) {
   SendMessageA(log, WM_SETREDRAW, TRUE, 0);
+  if (!frame) RedrawWindow(log, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME);
   RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (frame ? RDW_FRAME : 0));
 }
 
