@@ -75,23 +75,33 @@ void LogBoxWriter::Add(HWND log, const std::string& text) {
   InvalidateRect(log, nullptr, FALSE);  // its paint puts the lines in
 }
 
+std::vector<std::string> LogBoxWriter::Pieces(const std::vector<std::string>& oldestFirst) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (auto line = oldestFirst.rbegin(); line != oldestFirst.rend(); ++line) {
+    const char* text = line->c_str();  // as far as a zero byte, as the control takes it
+    piece += text;
+    if (*text && text[std::strlen(text) - 1] == '\r') {
+      // Given in one text, the control would take this "\r" and the line
+      // end after it as a single paragraph end.
+      pieces.push_back(std::move(piece));
+      piece.assign(1, '\n');
+    } else {
+      piece += '\n';
+    }
+  }
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
 void LogBoxWriter::Flush(HWND log) {
   if (waiting_.empty()) return;
-  if (waiting_.size() == 1) {
-    InsertFirstLine(log, waiting_.front());
-  } else {
-    std::string lines;  // each line's paragraph end as its own insertion would put it
-    for (auto line = waiting_.rbegin(); line != waiting_.rend(); ++line) {
-      if (line != waiting_.rbegin()) lines += '\n';
-      lines += line->c_str();  // as far as a zero byte, as the control takes it
-    }
-    InsertFirstLine(log, lines);
-  }
+  InsertFirstLines(log, Pieces(waiting_));
   waiting_.clear();
   waitingCharacters_ = 0;
 }
 
-void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
+void LogBoxWriter::InsertFirstLines(HWND log, const std::vector<std::string>& pieces) {
   if (log != log_) Recount(log);
   POINT view = ScrollPosition(log);
   const bool atTop = view.y <= 0;
@@ -101,12 +111,12 @@ void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
   SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
   CHARRANGE first{0, 0};  // the start of the first line, also in an empty log
   SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&first));
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\n"));  // a paragraph end
-  const char* end = text.c_str() + std::strlen(text.c_str());
-  characters_ += static_cast<long>(end - text.c_str()) + 1;
-  lines_ += 1 + static_cast<long>(std::count_if(text.c_str(), end,
-                                                [](char c) { return c == '\r' || c == '\n'; }));
+  for (const std::string& piece : pieces) {
+    SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(piece.c_str()));
+    characters_ += static_cast<long>(piece.size());
+    lines_ += static_cast<long>(
+        std::count_if(piece.begin(), piece.end(), [](char c) { return c == '\r' || c == '\n'; }));
+  }
   CHARRANGE caret{};  // just below the new text: where the former first line now starts
   SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
   if ((characters_ > bound_.characters || lines_ > bound_.lines) && TrimOldest(log))

@@ -230,6 +230,21 @@ TEST_F(LogBox, APaintWaitsBehindTheUsersInput) {
   EXPECT_FALSE(GetUpdateRect(Log(), nullptr, FALSE));
 }
 
+// Lines that went in together at one paint leave the same text as lines
+// that went in one paint each, whatever line ends the texts carry.
+TEST_F(LogBox, LinesTogetherLeaveTheTextOfLinesOneByOne) {
+  const std::vector<std::string> texts{"+20.00 C", "a\r", "b\r\n", "", "\r", "c\n", "d\re", "\n", "f"};
+  for (const std::string& text : texts) Add(text);
+  const std::string oneByOne = display->GetText(cfg::LogBox);
+  display->SetText(cfg::LogBox, "");
+  Pump();
+  Add(texts.front());
+  for (std::size_t i = 1; i < texts.size(); ++i) display->AddItem(cfg::LogBox, 0, texts[i]);
+  Pump();
+  EXPECT_EQ(display->GetText(cfg::LogBox), oneByOne);
+  EXPECT_EQ(oneByOne.rfind("f\r\n", 0), 0u) << oneByOne;
+}
+
 // A log that cannot paint takes its line at once: nothing is left waiting.
 TEST_F(LogBox, HiddenTakesALineAtOnce) {
   ShowWindow(window->Handle(), SW_HIDE);
