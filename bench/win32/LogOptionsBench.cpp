@@ -18,7 +18,9 @@
 //   one       as redraw, with EM_EXSETSEL and one EM_REPLACESEL of the text
 //             and its "\n" together
 //   noundo    as one, the replacement not kept for undo
-// Usage: bench-log-options.exe OUT [LINES=2000] [CHARS=8] [METHODS=plain,redraw,one,noundo]
+//   display   the log's own way: Win32Display::AddItem, the line put in at
+//             the paint, the frame painted only when the scroll bars changed
+// Usage: bench-log-options.exe OUT [LINES=2000] [CHARS=8] [METHODS=plain,redraw,one,noundo,display]
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   const std::size_t chars = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 8;
   std::vector<std::string> methods;
   {
-    std::stringstream list(argc > 4 ? argv[4] : "plain,redraw,one,noundo");
+    std::stringstream list(argc > 4 ? argv[4] : "plain,redraw,one,noundo,display");
     for (std::string m; std::getline(list, m, ',');) methods.push_back(m);
   }
   INITCOMMONCONTROLSEX init{sizeof init, 0xB48};
@@ -156,16 +158,15 @@ int main(int argc, char** argv) {
   }
 
   for (const std::string& method : methods) {
-    {
-      cfg::SuppressedEvents quiet(events);
-      SetWindowTextA(log, "");
-    }
+    display.SetText(cfg::LogBox, "");  // the log's counts start again too
     Pump(frame, keys);
     std::vector<double> times;
     for (int i = 0; i < lines; ++i) {
       const std::string text = Readings(i, chars);
       const double before = Ticks();
-      {
+      if (method == "display") {
+        display.AddItem(cfg::LogBox, 0, text);
+      } else {
         cfg::SuppressedEvents quiet(events);
         Insert(log, method, text);
       }

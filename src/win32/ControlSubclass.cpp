@@ -53,7 +53,19 @@ LRESULT ControlSubclass::OnMessage(HWND window, ControlRecord& record, UINT mess
       }
       break;
     case WM_PAINT:
-      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_) logPaintHook_(window);
+      // Not painted now, the log stays invalid and its paint comes again.
+      if (record.kind == ControlKind::ReadOnlyRichEdit && logPaintHook_ && !logPaintHook_(window))
+        return 0;
+      break;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      if (record.kind == ControlKind::ReadOnlyRichEdit) {
+        // Painted at once: the log's next insertion leaves the frame alone
+        // when its scroll bars stay as they were.
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        return result;
+      }
       break;
     case WM_NCCALCSIZE:
       if (record.kind == ControlKind::ReadOnlyRichEdit)

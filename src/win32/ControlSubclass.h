@@ -41,9 +41,10 @@ class ControlSubclass {
   void Attach(ControlRecord& record);
   // Before this object goes, for a control that is still alive.
   void Detach(HWND control);
-  // Called with the log before it paints; owner names who set it, so that
-  // only the same owner clears it.
-  void SetLogPaintHook(const void* owner, std::function<void(HWND)> hook) {
+  // Called with the log before it paints; false leaves the paint for later
+  // (the log stays due for it). Owner names who set it, so that only the
+  // same owner clears it.
+  void SetLogPaintHook(const void* owner, std::function<bool(HWND)> hook) {
     hookOwner_ = owner;
     logPaintHook_ = std::move(hook);
   }
@@ -64,7 +65,7 @@ class ControlSubclass {
   CommandRouter& router_;
   VisualStyles& styles_;
   const void* hookOwner_ = nullptr;
-  std::function<void(HWND)> logPaintHook_;
+  std::function<bool(HWND)> logPaintHook_;
 };
 
 }  // namespace cfg

@@ -4,17 +4,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace cfg {
 
 namespace {
 
+// How the two scroll bars are drawn: their places, arrows and thumbs.
+struct ScrollBarsLook {
+  SCROLLBARINFO vertical{};
+  SCROLLBARINFO horizontal{};
+};
+
+ScrollBarsLook LookOfScrollBars(HWND log) {
+  ScrollBarsLook look;
+  look.vertical.cbSize = look.horizontal.cbSize = sizeof(SCROLLBARINFO);
+  if (!GetScrollBarInfo(log, OBJID_VSCROLL, &look.vertical)) look.vertical = {};
+  if (!GetScrollBarInfo(log, OBJID_HSCROLL, &look.horizontal)) look.horizontal = {};
+  return look;
+}
+
+bool SameBar(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+  return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.dxyLineButton == b.dxyLineButton &&
+         a.xyThumbTop == b.xyThumbTop && a.xyThumbBottom == b.xyThumbBottom &&
+         std::equal(std::begin(a.rgstate), std::end(a.rgstate), std::begin(b.rgstate));
+}
+
+bool SameLook(const ScrollBarsLook& a, const ScrollBarsLook& b) {
+  return SameBar(a.vertical, b.vertical) && SameBar(a.horizontal, b.horizontal);
+}
+
 // With redraw off the rich edit neither lays its text out for the screen
-// nor paints after each message; turned on again, the control is painted
-// once, when the window thread next takes its paint.
-void Redraw(HWND log, bool on) {
-  SendMessageA(log, WM_SETREDRAW, on ? TRUE : FALSE, 0);
-  if (on) RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+// nor paints after each message, its scroll bars included; turned on again,
+// the control is painted once, when the window thread next takes its paint.
+// Turning it on makes the whole control due for painting, its frame too;
+// the frame, where the scroll bars are, is painted again only when they
+// changed: under Wine the themed bars cost three times what the text does.
+// (Nothing else leaves the frame due meanwhile: the screen keeps a copy of
+// what a window drew, and a change of theme or colours paints the log's
+// frame at once, ControlSubclass.)
+void RedrawOff(HWND log) { SendMessageA(log, WM_SETREDRAW, FALSE, 0); }
+
+void RedrawOn(HWND log, bool frame) {
+  SendMessageA(log, WM_SETREDRAW, TRUE, 0);
+  if (!frame) RedrawWindow(log, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME);
+  RedrawWindow(log, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (frame ? RDW_FRAME : 0));
 }
 
 POINT ScrollPosition(HWND log) {
@@ -41,37 +75,48 @@ void LogBoxWriter::Add(HWND log, const std::string& text) {
   InvalidateRect(log, nullptr, FALSE);  // its paint puts the lines in
 }
 
+std::vector<std::string> LogBoxWriter::Pieces(const std::vector<std::string>& oldestFirst) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (auto line = oldestFirst.rbegin(); line != oldestFirst.rend(); ++line) {
+    const char* text = line->c_str();  // as far as a zero byte, as the control takes it
+    piece += text;
+    if (*text && text[std::strlen(text) - 1] == '\r') {
+      // Given in one text, the control would take this "\r" and the line
+      // end after it as a single paragraph end.
+      pieces.push_back(std::move(piece));
+      piece.assign(1, '\n');
+    } else {
+      piece += '\n';
+    }
+  }
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
 void LogBoxWriter::Flush(HWND log) {
   if (waiting_.empty()) return;
-  if (waiting_.size() == 1) {
-    InsertFirstLine(log, waiting_.front());
-  } else {
-    std::string lines;  // each line's paragraph end as its own insertion would put it
-    for (auto line = waiting_.rbegin(); line != waiting_.rend(); ++line) {
-      if (line != waiting_.rbegin()) lines += '\n';
-      lines += line->c_str();  // as far as a zero byte, as the control takes it
-    }
-    InsertFirstLine(log, lines);
-  }
+  InsertFirstLines(log, Pieces(waiting_));
   waiting_.clear();
   waitingCharacters_ = 0;
 }
 
-void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
+void LogBoxWriter::InsertFirstLines(HWND log, const std::vector<std::string>& pieces) {
   if (log != log_) Recount(log);
   POINT view = ScrollPosition(log);
   const bool atTop = view.y <= 0;
-  Redraw(log, false);
+  RedrawOff(log);
+  const ScrollBarsLook bars = LookOfScrollBars(log);
 
   SendMessageA(log, EM_HIDESELECTION, TRUE, 0);
   CHARRANGE first{0, 0};  // the start of the first line, also in an empty log
   SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&first));
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\n"));  // a paragraph end
-  const char* end = text.c_str() + std::strlen(text.c_str());
-  characters_ += static_cast<long>(end - text.c_str()) + 1;
-  lines_ += 1 + static_cast<long>(std::count_if(text.c_str(), end,
-                                                [](char c) { return c == '\r' || c == '\n'; }));
+  for (const std::string& piece : pieces) {
+    SendMessageA(log, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(piece.c_str()));
+    characters_ += static_cast<long>(piece.size());
+    lines_ += static_cast<long>(
+        std::count_if(piece.begin(), piece.end(), [](char c) { return c == '\r' || c == '\n'; }));
+  }
   CHARRANGE caret{};  // just below the new text: where the former first line now starts
   SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
   if ((characters_ > bound_.characters || lines_ > bound_.lines) && TrimOldest(log))
@@ -85,7 +130,7 @@ void LogBoxWriter::InsertFirstLine(HWND log, const std::string& text) {
   else
     view.y += TopOf(log, caret.cpMin) - TopOf(log, 0);
   SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
-  Redraw(log, true);
+  RedrawOn(log, !SameLook(bars, LookOfScrollBars(log)));
 }
 
 void LogBoxWriter::Recount(HWND log) {

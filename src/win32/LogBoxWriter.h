@@ -57,9 +57,12 @@ class LogBoxWriter {
     waitingCharacters_ = 0;
   }
 
-  void InsertFirstLine(HWND log, const std::string& text);
-
  private:
+  // The texts that put the lines on top, the newest first, each line with
+  // the paragraph end of its own; one text as a rule, so that the control
+  // lays out and reports one change.
+  static std::vector<std::string> Pieces(const std::vector<std::string>& oldestFirst);
+  void InsertFirstLines(HWND log, const std::vector<std::string>& pieces);
   void Recount(HWND log);
   // Removes the oldest lines when a limit is passed; true when it did.
   bool TrimOldest(HWND log);

@@ -40,11 +40,20 @@ void SelectItemByText(HWND list, const std::string& text) {
   if (found != CB_ERR) SendMessageA(list, CB_SETCURSEL, found, 0);
 }
 
+// Keys or mouse buttons in the thread's queue, which the next message taken
+// handles before any paint. Under a flood the log's paint is the dearest
+// step the loop takes (insertion, trim, drawing), and a click's wake-ups
+// each come behind the step that was running: a paint that waits for them
+// lets the click's action come first. Under Wine the call also takes in the
+// display server's events that arrived meanwhile, which a thread that never
+// waits for a message otherwise reads only every few hundred messages.
+bool UserInputWaits() { return HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0; }
+
 }  // namespace
 
 Win32Display::Win32Display(WindowControls& controls, LogBound logBound)
     : controls_(controls), log_(logBound) {
-  controls_.SetLogPaintHook(this, [this](HWND log) { FlushLog(log); });
+  controls_.SetLogPaintHook(this, [this](HWND log) { return BeforeLogPaint(log); });
 }
 
 Win32Display::~Win32Display() { controls_.ClearLogPaintHook(this); }
@@ -53,6 +62,13 @@ void Win32Display::FlushLog(HWND log) {
   if (!log_.HasWaitingLines()) return;
   SuppressedEvents quiet(controls_.Events());
   log_.Flush(log);
+}
+
+bool Win32Display::BeforeLogPaint(HWND log) {
+  if (!log_.HasWaitingLines()) return true;
+  if (UserInputWaits()) return false;
+  FlushLog(log);
+  return true;
 }
 
 void Win32Display::SetText(ControlId control, const std::string& text) {

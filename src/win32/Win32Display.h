@@ -24,9 +24,11 @@ class Win32Display : public Display {
   void SetColor(ControlId control, ColorKind kind, Color color) override;
 
  private:
-  // The log's waiting lines into the rich edit, before it paints and
-  // before its text is read.
+  // The log's waiting lines into the rich edit before its text is read.
   void FlushLog(HWND log);
+  // Before the log paints: its waiting lines go in, unless the user's keys
+  // or buttons wait; then the paint waits behind them (false).
+  bool BeforeLogPaint(HWND log);
 
   WindowControls& controls_;
   LogBoxWriter log_;

@@ -61,7 +61,7 @@ class WindowControls {
   }
   EventQueue& Events() { return router_.Events(); }
   // What runs before the log paints (ControlSubclass::SetLogPaintHook).
-  void SetLogPaintHook(const void* owner, std::function<void(HWND)> hook) {
+  void SetLogPaintHook(const void* owner, std::function<bool(HWND)> hook) {
     subclass_.SetLogPaintHook(owner, std::move(hook));
   }
   void ClearLogPaintHook(const void* owner) { subclass_.ClearLogPaintHook(owner); }

@@ -54,6 +54,35 @@ class LogBox : public WindowFixture {
     display->AddItem(cfg::LogBox, 0, text);
     Pump();
   }
+
+  // The log's pixels as the screen has them, its frame and scroll bars
+  // included.
+  std::vector<DWORD> Shown() {
+    RECT bounds{};
+    GetWindowRect(Log(), &bounds);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetWindowDC(Log());
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> shown(pixels, pixels + static_cast<std::size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(Log(), screen);
+    return shown;
+  }
+
+  // The same log drawn again from scratch, its frame included.
+  std::vector<DWORD> DrawnAfresh() {
+    RedrawWindow(Log(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    return Shown();
+  }
 };
 
 std::string Reading(int n) { return "+" + std::to_string(10 + n % 90) + "." + std::to_string(n % 10) + std::to_string(n / 10 % 10) + " C#" + std::to_string(n); }
@@ -169,6 +198,53 @@ TEST_F(LogBox, LinesGoInAtTheNextPaintNewestOnTop) {
   EXPECT_EQ(Line(0), "+23.00 C") << "read, the log holds what was added";
 }
 
+// The user's keys and buttons come before the log's paint: one that finds
+// them waiting leaves the lines waiting and the log due for its paint,
+// which comes once they were taken.
+TEST_F(LogBox, APaintWaitsBehindTheUsersInput) {
+  Add("+20.00 C");
+  SetForegroundWindow(window->Handle());
+  SetFocus(Log());
+  Pump();
+  Drain();
+  display->AddItem(cfg::LogBox, 0, "+21.00 C");
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F24;  // means nothing to the window
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  UpdateWindow(Log());
+  EXPECT_EQ(LineCount(), 1) << "painted before the key was taken";
+  EXPECT_TRUE(GetUpdateRect(Log(), nullptr, FALSE)) << "the paint is still due";
+
+  int keysBeforeTheLine = 0;
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && LineCount() == 1)
+      ++keysBeforeTheLine;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  EXPECT_EQ(keysBeforeTheLine, 2);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"+21.00 C", "+20.00 C"}));
+  EXPECT_FALSE(GetUpdateRect(Log(), nullptr, FALSE));
+}
+
+// Lines that went in together at one paint leave the same text as lines
+// that went in one paint each, whatever line ends the texts carry.
+TEST_F(LogBox, LinesTogetherLeaveTheTextOfLinesOneByOne) {
+  const std::vector<std::string> texts{"+20.00 C", "a\r", "b\r\n", "", "\r", "c\n", "d\re", "\n", "f"};
+  for (const std::string& text : texts) Add(text);
+  const std::string oneByOne = display->GetText(cfg::LogBox);
+  display->SetText(cfg::LogBox, "");
+  Pump();
+  Add(texts.front());
+  for (std::size_t i = 1; i < texts.size(); ++i) display->AddItem(cfg::LogBox, 0, texts[i]);
+  Pump();
+  EXPECT_EQ(display->GetText(cfg::LogBox), oneByOne);
+  EXPECT_EQ(oneByOne.rfind("f\r\n", 0), 0u) << oneByOne;
+}
+
 // A log that cannot paint takes its line at once: nothing is left waiting.
 TEST_F(LogBox, HiddenTakesALineAtOnce) {
   ShowWindow(window->Handle(), SW_HIDE);
@@ -176,6 +252,57 @@ TEST_F(LogBox, HiddenTakesALineAtOnce) {
   EXPECT_EQ(LineCount(), 1);
   EXPECT_EQ(Line(0), "+20.00 C");
 }
+
+struct LookCase {
+  const char* name;
+  LogBound bound;
+  int before;                  // lines added before the view is moved
+  int down, right;             // arrow steps of the scroll bars then
+  std::string (*text)(int n);  // the line added n-th
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class LogBoxLook : public LogBox, public ::testing::WithParamInterface<LookCase> {};
+
+// Whatever an insertion changes (the text, the scroll bars' thumbs as lines
+// come and go and the widest line changes), the log looks after its paint
+// as it does drawn again from scratch.
+TEST_P(LogBoxLook, LooksAfterEachInsertionAsDrawnAfresh) {
+  const LookCase& c = GetParam();
+  display = std::make_unique<Win32Display>(window->Controls(), c.bound);
+  for (int n = 0; n < c.before; ++n) Add(c.text(n));
+  for (int i = 0; i < c.down; ++i) SendMessageA(Log(), WM_VSCROLL, SB_LINEDOWN, 0);
+  for (int i = 0; i < c.right; ++i) SendMessageA(Log(), WM_HSCROLL, SB_LINERIGHT, 0);
+  Pump();
+  for (int n = c.before; n < c.before + 40; ++n) {
+    Add(c.text(n));
+    const std::vector<DWORD> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(shown == DrawnAfresh()) << "after line " << n;
+  }
+  EXPECT_TRUE(ControlEvents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, LogBoxLook,
+    ::testing::Values(
+        // Readings at the top: the bars stay as they are.
+        LookCase{"Readings", DefaultLogBound, 0, 0, 0, Reading},
+        // Each line wider than the last: the horizontal thumb shrinks.
+        LookCase{"EverWider", DefaultLogBound, 0, 0, 0,
+                 [](int n) { return std::string(static_cast<std::size_t>(10 + n * 9), 'w'); }},
+        // Scrolled down: the view stays on its lines and the thumb moves.
+        LookCase{"ScrolledDown", DefaultLogBound, 30, 6, 0, Reading},
+        // Scrolled right among long lines.
+        LookCase{"ScrolledRight", DefaultLogBound, 10, 0, 8,
+                 [](int n) { return std::string(static_cast<std::size_t>(60 + n % 5), 'r'); }},
+        // A small bound: trims take the widest lines away again.
+        LookCase{"Trimmed", {300, 12, 2, 40}, 0, 0, 0,
+                 [](int n) { return std::string(static_cast<std::size_t>(n % 4 ? 5 : 40 + n), 't'); }},
+        // Scrolled down in a trimmed log.
+        LookCase{"TrimmedScrolledDown", {400, 30, 3, 50}, 20, 4, 0, Reading}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogBox, AtTheTopANewLineIsTheFirstVisible) {
   for (int n = 0; n < 30; ++n) Add(Reading(n));

@@ -25,7 +25,7 @@ bench_options() {
       done < <(awk -v n="$lines" -v c="$chars" '$1 == "insert" && $3 == n && $4 == c { print $2, $5, $6 }' "$raw")
       while read -r m w; do
         result options "$lines lines of $chars+: working set after them, $m" "$(calc "$w / 1048576")" - - MB
-      done < <(awk -v n="$lines" '$1 == "memory" && $3 == n { print $2, $4 }' "$raw" | tail -n 4)
+      done < <(awk -v n="$lines" '$1 == "memory" && $3 == n { print $2, $4 }' "$raw" | tail -n 5)
       while read -r k t p; do
         result options "$lines lines of $chars+: removing the oldest $k (median of 5; slowest $(ms "$p") ms)" \
           "$(ms "$t")" - - ms
