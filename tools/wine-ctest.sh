@@ -5,15 +5,15 @@
 # as many as the tests that run at once (-j N, as for ctest), each booted
 # in a Wine server of its own before any test so that Wine's helper
 # processes do not inherit a test's output pipe.
-# CTest hands the pool out as "wine" resources (tools/wine-slot.sh); tests
-# that must still share run serially and say why (RUN_SERIAL).
+# Each test takes a free slot of the pool as it starts (tools/wine-slot.sh);
+# tests that must still share run serially and say why (RUN_SERIAL).
 # Usage: wine-ctest.sh [BUILD_DIR] [CTEST_OPTION...]
 set -euo pipefail
 build_dir=${1:-build/windows}
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
-slots=1
+slots=${CTEST_PARALLEL_LEVEL:-1}
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case ${args[i]} in
@@ -90,14 +90,7 @@ for pid in "${boot_pids[@]}"; do wait "$pid"; done
 # CTest runs before any test.
 export WINEPREFIX=$pool/0 DISPLAY=${displays[0]}
 
-resources=$pool/resources.json
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
-  for ((i = 0; i < slots; i++)); do
-    printf '%s{"id": "%d", "slots": 1}' "$([ "$i" -gt 0 ] && echo ", ")" "$i"
-  done
-  printf ']}]}\n'
-} >"$resources"
+echo "$slots" >"$pool/count"
 export WINE_SLOT_POOL=$pool
 
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --resource-spec-file "$resources" "$@"
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error "$@"
