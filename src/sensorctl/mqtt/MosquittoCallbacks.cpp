@@ -18,35 +18,28 @@ void MosquittoCallbacks::SetOn(mosquitto* client) {
   mosquitto_subscribe_callback_set(client, &OnSubscribe);
 }
 
-void MosquittoCallbacks::OnConnect(mosquitto*, void* self, int result) {
+template <typename Event>
+void MosquittoCallbacks::Apply(void* self, Event event) {
   auto& sink = *static_cast<MosquittoSink*>(self);
   SessionReports reports;
   {
     std::lock_guard<std::mutex> lock(sink.mutex_);
-    sink.session_.ConnackArrived(result, reports);
+    event(sink.session_, reports);
   }
   sink.changed_.notify_all();
   sink.Report(reports);
+}
+
+void MosquittoCallbacks::OnConnect(mosquitto*, void* self, int result) {
+  Apply(self, [result](MqttSession& session, SessionReports& reports) { session.ConnackArrived(result, reports); });
 }
 
 void MosquittoCallbacks::OnDisconnect(mosquitto*, void* self, int) {
-  auto& sink = *static_cast<MosquittoSink*>(self);
-  {
-    std::lock_guard<std::mutex> lock(sink.mutex_);
-    sink.session_.Disconnected();
-  }
-  sink.changed_.notify_all();
+  Apply(self, [](MqttSession& session, SessionReports&) { session.Disconnected(); });
 }
 
 void MosquittoCallbacks::OnPublish(mosquitto*, void* self, int mid) {
-  auto& sink = *static_cast<MosquittoSink*>(self);
-  SessionReports reports;
-  {
-    std::lock_guard<std::mutex> lock(sink.mutex_);
-    sink.session_.Acknowledged(mid, reports);
-  }
-  sink.changed_.notify_all();
-  sink.Report(reports);
+  Apply(self, [mid](MqttSession& session, SessionReports& reports) { session.Acknowledged(mid, reports); });
 }
 
 void MosquittoCallbacks::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
@@ -58,13 +51,7 @@ void MosquittoCallbacks::OnMessage(mosquitto*, void* self, const mosquitto_messa
 }
 
 void MosquittoCallbacks::OnSubscribe(mosquitto*, void* self, int mid, int, const int*) {
-  auto& sink = *static_cast<MosquittoSink*>(self);
-  SessionReports reports;
-  {
-    std::lock_guard<std::mutex> lock(sink.mutex_);
-    sink.session_.Subscribed(mid, reports);
-  }
-  sink.Report(reports);
+  Apply(self, [mid](MqttSession& session, SessionReports& reports) { session.Subscribed(mid, reports); });
 }
 
 void MosquittoCallbacks::OnLog(mosquitto* client, void* self, int level, const char* line) {

@@ -20,6 +20,13 @@ struct MosquittoCallbacks {
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
   static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
   static void OnLog(mosquitto* client, void* self, int level, const char* line);
+
+ private:
+  // One event applied to the session of the sink `self` under its lock;
+  // the waiters woken, and what the session reports written after the lock
+  // is let go.
+  template <typename Event>
+  static void Apply(void* self, Event event);
 };
 
 }  // namespace cfg::mqtt
