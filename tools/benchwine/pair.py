@@ -44,7 +44,12 @@ import sys
 import termios
 import threading
 import time
-import tty
+
+# tools/ptycom, beside this folder; no bytecode files left in the work tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.dont_write_bytecode = True
+from ptycom import links  # noqa: E402
+from ptycom.ptydevice import PtyDevice  # noqa: E402
 
 LINE_BYTES_PER_SECOND = 115200 / 11
 CONF_CLASS = "Configurator24L01Window"
@@ -56,13 +61,10 @@ class Module:
 
     def __init__(self, name, prefix):
         self.name = name
-        self.master, self.slave = os.openpty()  # the slave stays open here: no EIO on the master
-        tty.setraw(self.slave)
-        os.set_blocking(self.master, False)
-        self.link = os.path.join(prefix, "dosdevices", "com1")
-        if os.path.lexists(self.link):
-            os.remove(self.link)
-        os.symlink(os.ttyname(self.slave), self.link)
+        self.device = PtyDevice()
+        self.master, self.slave = self.device.master, self.device.slave
+        self.link = links.dosdevices_link(os.path.join(prefix, "dosdevices"), "COM1")
+        links.make(self.link, self.device.target, replace=True)
         self.pending = b""
         self.flood = False
         self.flood_sent_at = 0.0
@@ -132,8 +134,9 @@ class Module:
             self.write(answer)
 
     def close(self):
-        if os.path.lexists(self.link):
-            os.remove(self.link)
+        # The pty itself stays open until the run ends: the thread that
+        # reads and writes every module goes on while the other window closes.
+        links.remove(self.link, self.device.target)
 
 
 class Injector:
