@@ -20,6 +20,15 @@ def wait_until(predicate, timeout=10.0, what="the condition"):
         time.sleep(0.02)
 
 
+def lines_in(path):
+    """The whole lines a file holds so far; none while it does not exist."""
+    try:
+        with open(path, encoding="utf-8") as text:
+            return text.read().count("\n")
+    except FileNotFoundError:
+        return 0
+
+
 class Running:
     """A process whose standard output and error go to files, read as it runs."""
 

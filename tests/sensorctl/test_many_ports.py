@@ -18,6 +18,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+from liveprocess import lines_in, wait_until
 from toolharness import SENSORCTL, ToolTest
 
 HEADER = ("started,ended,port,channel,period,stored,read_channel,read_period,temperature,"
@@ -576,9 +577,8 @@ class ReportRotation(ToolTest):
         tool = self.start_tool("--timeout", "3000", "--port", self.device(sim, "COM1"), "--port",
                                self.device(sim, "COM2"), "program", "--channel", "3", "--period", "10",
                                "--report", report)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and not (os.path.exists(report) and open(report).read().count("\n") >= 2):
-            time.sleep(0.02)
+        # COM1's record written (the header and one line) while COM2 waits.
+        wait_until(lambda: lines_in(report) >= 2, 10, "COM1's record in the report")
         os.rename(report, report + ".1")
         tool.send_signal(signal.SIGHUP)
         _, err = tool.communicate(timeout=15)

@@ -15,9 +15,29 @@ import subprocess
 import time
 import unittest
 
+from liveprocess import lines_in, wait_until
 from toolharness import FAST_REPORTS, QUIET, REPORT_PATTERN, SENSORCTL, ToolTest
 
 STAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z)")
+
+
+def read_line(stream, timeout=10):
+    """The next line the tool writes on a pipe; the test fails at the time-out."""
+    ready, _, _ = select.select([stream], [], [], timeout)
+    if not ready:
+        raise AssertionError("no line within %s s" % timeout)
+    return stream.readline()
+
+
+def holds_open(pid, path):
+    """Whether the process has `path` open: a monitor opens its outputs only
+    once it catches its signals, so a signal sent after this is its to take."""
+    folder = "/proc/%d/fd" % pid
+    try:
+        return any(os.path.realpath(os.path.join(folder, fd)) == os.path.realpath(path)
+                   for fd in os.listdir(folder))
+    except OSError:
+        return False
 
 
 class Monitor(ToolTest):
@@ -224,14 +244,7 @@ class Monitor(ToolTest):
         self.assertGreaterEqual(len(raws), 3)
 
     def wait_for_lines(self, path, count, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as text:
-                    if text.read().count("\n") >= count:
-                        return
-            time.sleep(0.05)
-        self.fail("%s: fewer than %d lines" % (path, count))
+        wait_until(lambda: lines_in(path) >= count, timeout, "%d lines in %s" % (count, path))
 
     def test_sighup_reopens_the_output_and_every_reading_is_in_the_old_file_or_the_new(self):
         # As logrotate does it: the file moved, then SIGHUP; twice over.
@@ -261,14 +274,16 @@ class Monitor(ToolTest):
     def test_sighup_to_standard_output_is_no_stop_and_nothing_is_reopened(self):
         sim = self.start(*FAST_REPORTS)
         tool = self.start_tool("--port", self.device(sim), "--format", "json", "monitor")
-        time.sleep(0.6)
+        # A reading written: the signals are caught. Two more after the SIGHUP.
+        lines = [read_line(tool.stdout)]
         tool.send_signal(signal.SIGHUP)
-        time.sleep(0.6)
+        lines += [read_line(tool.stdout), read_line(tool.stdout)]
         self.assertIsNone(tool.poll())
         tool.send_signal(signal.SIGINT)
         out, err = tool.communicate(timeout=5)
         self.assertEqual((tool.returncode, err), (0, b""))
-        self.assert_all_received(sim, [json.loads(line)["raw"] for line in out.decode().splitlines()])
+        lines += out.splitlines(keepends=True)
+        self.assert_all_received(sim, [json.loads(line)["raw"] for line in b"".join(lines).decode().splitlines()])
 
     def test_a_fifo_with_no_reader_is_waited_for_within_the_duration_and_a_stop(self):
         sim = self.start(*FAST_REPORTS)
@@ -282,11 +297,12 @@ class Monitor(ToolTest):
         self.assertIn("no reader of the FIFO came within --duration", err)
         self.assertEqual(self.rx(sim), b"")  # nothing was sent or read meanwhile
         tool = self.start_tool("--port", self.device(sim), "monitor", "--output", fifo)
-        time.sleep(0.5)
+        said = read_line(tool.stderr)  # said once the signals are caught
+        self.assertIn(b"waiting for a reader of the FIFO", said)
         tool.send_signal(signal.SIGINT)
         _, err = tool.communicate(timeout=5)
         self.assertEqual(tool.returncode, 0)
-        self.assertIn("stopped while waiting for a reader of the FIFO", err.decode())
+        self.assertIn("stopped while waiting for a reader of the FIFO", (said + err).decode())
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))  # never replaced
 
     def test_a_device_node_as_output_is_written_into_as_the_device_never_replaced(self):
@@ -298,8 +314,9 @@ class Monitor(ToolTest):
         self.assertTrue(stat.S_ISCHR(os.stat(node).st_mode))
         # SIGHUP opens no device again: it stays the one it is.
         tool = self.start_tool("--port", self.device(sim), "monitor", "--output", node)
-        time.sleep(0.5)
+        wait_until(lambda: holds_open(tool.pid, node), what="the monitor to open its output")
         tool.send_signal(signal.SIGHUP)
+        # Time for a reopen to show on standard error, were there one.
         time.sleep(0.4)
         tool.send_signal(signal.SIGTERM)
         _, err = tool.communicate(timeout=5)
