@@ -59,8 +59,7 @@ ARGUMENTS = {ord("A"): 0, ord("B"): 2, ord("C"): 1, ord("D"): 0, ord("E"): 0, or
 class Module:
     """One pty: the slave is the window's COM1, we are the module behind it."""
 
-    def __init__(self, name, prefix):
-        self.name = name
+    def __init__(self, prefix):
         self.device = PtyDevice()
         self.master, self.slave = self.device.master, self.device.slave
         self.link = links.dosdevices_link(os.path.join(prefix, "dosdevices"), "COM1")
@@ -169,13 +168,13 @@ class Injector:
 
 
 class Window:
-    def __init__(self, given, exe, stamp, out):
+    def __init__(self, given, exe, stamp):
         self.name, self.prefix, self.display = given.split(":", 2)
         self.display = self.display if self.display.startswith(":") else ":" + self.display
         self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEARCH="win32",
                         WINEDEBUG="-all", LC_ALL="ru_RU.CP1251")
-        self.exe, self.stamp, self.out = exe, stamp, out
-        self.module = Module(self.name, self.prefix)
+        self.exe, self.stamp = exe, stamp
+        self.module = Module(self.prefix)
         self.injector = Injector(self.display)
         self.process = None
         self.buttons = {}
@@ -244,7 +243,7 @@ def main():
     parser.add_argument("--label", default="")
     args = parser.parse_args()
 
-    windows = [Window(given, args.exe, args.stamp, args.out) for given in args.window]
+    windows = [Window(given, args.exe, args.stamp) for given in args.window]
     by_name = {w.name: w for w in windows}
     quiet, flooded = by_name["quiet"], by_name["flooded"]
     raw = open(os.path.join(args.out, "pair-raw.txt"), "w", buffering=1)
@@ -279,23 +278,18 @@ def main():
             w.find_buttons()
         time.sleep(1)
 
-        clicks = []  # (window, button, phase, ns)
-        samples = []  # (phase, t, window, cpu_ns, rss_kb)
         t0 = time.monotonic()
         phases = [("before", args.before), ("flood", args.flood), ("after", args.after)]
         ends, at = [], 0.0
         for phase, span in phases:
             at += span
             ends.append((phase, at))
-        marks = {}
         next_click, next_sample, which, shot_taken = 1.0, 0.0, 0, not args.shot
         phase_index = 0
         while True:
             t = time.monotonic() - t0
             phase = ends[phase_index][0]
             if t >= ends[phase_index][1]:
-                for w in windows:
-                    marks[(phase, "end", w.name)] = (w.cpu_ns(), time.monotonic())
                 phase_index += 1
                 if phase_index == len(ends):
                     break
@@ -304,15 +298,9 @@ def main():
                     flooded.module.flood = phase == "flood"
                     flooded.module.flood_sent_at = time.monotonic()
                 raw.write("phase %s %.1f\n" % (phase, t))
-                for w in windows:
-                    marks[(phase, "start", w.name)] = (w.cpu_ns(), time.monotonic())
-            if not marks.get(("before", "start", "quiet")):
-                for w in windows:
-                    marks[("before", "start", w.name)] = (w.cpu_ns(), time.monotonic())
             if t >= next_sample:
                 for w in windows:
                     cpu, rss = w.cpu_ns(), w.rss_kb()
-                    samples.append((phase, t, w.name, cpu, rss))
                     raw.write("sample %s %.1f %s %s %s\n" % (phase, t, w.name, cpu, rss))
                 next_sample += 5.0
             if not shot_taken and phase == "flood" and t >= args.before + args.flood / 2:
@@ -328,7 +316,6 @@ def main():
                 for w in windows:
                     button_at.append((w, w.injector.click()))
                 for w, ns in button_at:
-                    clicks.append((w.name, button, phase, ns))
                     raw.write("click %s %s %s %d\n" % (phase, w.name, button, ns))
                 which += 1
                 next_click += args.click_every
@@ -364,7 +351,6 @@ def main():
 def analyse(path):
     """The table, from the raw lines alone."""
     clicks, rx, samples, totals, codes, setup = [], {}, [], {}, None, None
-    wire = []
     with open(path) as f:
         for line in f:
             w = line.split()
@@ -374,8 +360,6 @@ def analyse(path):
                 clicks.append((int(w[4]), w[1], w[2], w[3]))  # ns, phase, window, button
             elif w[0] == "rx":
                 rx.setdefault(w[1], []).append((int(w[3]), w[2]))
-            elif w[0] == "wire":
-                wire.append(w)
             elif w[0] == "sample":
                 samples.append((w[1], float(w[2]), w[3], None if w[4] == "None" else int(w[4]),
                                 None if w[5] == "None" else int(w[5])))
@@ -386,18 +370,6 @@ def analyse(path):
             elif w[0] == "setup":
                 setup = w[1:]
     clicks.sort()
-    if not rx and wire:
-        # A run recorded before the command bytes were: every byte had been
-        # given to a click, so its time is that click's plus the latency.
-        order = {}
-        for c in clicks:
-            order.setdefault((c[2], c[3]), []).append(c[0])
-        taken = {}
-        for w in wire:
-            key = (w[2], w[3])
-            k = taken.get(key, 0)
-            taken[key] = k + 1
-            rx.setdefault(w[2], []).append((order[key][k] + int(w[4]), "B" if w[3] == "send" else "D"))
     letter = {"send": "B", "read": "D"}
     # The window takes its input in order, so its command bytes come in the
     # order of its clicks: a byte is its click's when the letters agree; a
