@@ -20,12 +20,10 @@ stage() {
   times+=("$(printf '%-14s %5d.%d s' "$name" $((took / 10)) $((took % 10)))")
   echo "test.sh: $name: $((took / 10)).$((took % 10)) s"
 }
-native_build() { cmake --preset native && cmake --build --preset native -j "$jobs"; }
-board_build() { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; }
-windows_build() { cmake --preset windows && cmake --build --preset windows -j "$jobs"; }
+preset_build() { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; }
 
 stage install bash tools/install-deps.sh
-stage "native build" native_build
+stage "native build" preset_build native
 # The container images' test (label container) spends most of its time in
 # podman's builds and runs, on the disk and the network: it goes on beside
 # the stages after the native tests, and the run waits for it at the end.
@@ -38,11 +36,11 @@ container_done() {
   if wait "$container_tests"; then tail -n 3 "$container_log"; else cat "$container_log"; return 1; fi
 }
 for board in arm64 armhf; do
-  stage "$board build" board_build "$board"
+  stage "$board build" preset_build "$board"
   stage "$board tests" ctest --preset "$board" -j "$jobs" -L machine
 done
 stage "fuzz smoke" bash tools/fuzz-smoke.sh
-stage "windows build" windows_build
+stage "windows build" preset_build windows
 stage "wine tests" bash tools/wine-ctest.sh build/windows -j "$jobs"
 stage "container tests" container_done
 trap - EXIT
