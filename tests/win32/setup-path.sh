@@ -25,6 +25,7 @@ pack_setup "$cpack" "$cpack_config"
 
 # shellcheck source=tools/wine-prefix.sh
 source "$here/../../tools/wine-prefix.sh"
+wine_prefix_from_template "$work/prefix"
 wine_prefix_use "$work/prefix"
 wine_prefix_boot plain
 drive=$WINEPREFIX/drive_c
