@@ -1,8 +1,27 @@
 #pragma once
 
 #include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
 
 namespace cfg::bench {
+
+// A line of the benchmark's output, flushed at once: the host reads the
+// file while the run goes on.
+template <typename... Values>
+void Emit(std::FILE* out, const char* format, Values... values) {
+  std::fprintf(out, format, values...);
+  std::fflush(out);
+}
+
+// The process's working set in bytes.
+inline unsigned long long WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize;
+}
 
 // The performance counter in nanoseconds: the log benchmarks' clock.
 inline double Ticks() {

@@ -36,7 +36,6 @@
 // once, with the program blocked reading its stdin after writing them.
 #include <windows.h>
 #include <commctrl.h>
-#include <psapi.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -63,6 +62,8 @@ namespace {
 
 using cfg::bench::Pump;
 using cfg::bench::Ticks;
+using cfg::bench::WorkingSet;
+using cfg::bench::Emit;
 
 // The messages of one log insertion, as Win32Display::AddItem sends them.
 constexpr const char* kStepNames[] = {"EM_LINEINDEX", "EM_HIDESELECTION(TRUE)", "EM_SETSEL",
@@ -95,21 +96,12 @@ void TimedInsertion(HWND log, const std::string& text, double* times) {
 std::string outPath;
 std::FILE* out = nullptr;
 
-template <typename... Values>
-void Emit(const char* format, Values... values) {
-  std::fprintf(out, format, values...);
-  std::fflush(out);
-}
-
 // The process's working set, then a pause until the caller has read what it
 // wants from outside (the host's /proc; under Wine /proc/self is not ours,
 // since files are opened by the Wine server).
 void Checkpoint(int lines) {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  Emit("memory %d %llu\n", lines, static_cast<unsigned long long>(counters.WorkingSetSize));
-  Emit("checkpoint %d\n", lines);
+  Emit(out, "memory %d %llu\n", lines, WorkingSet());
+  Emit(out, "checkpoint %d\n", lines);
   // A file that exists from the start: Wine was seen not to find files
   // made while the program ran.
   for (int waited = 0; waited < 3000; ++waited) {
@@ -261,35 +253,35 @@ int main(int argc, char** argv) {
     if (!steps) {
       const long now = length();
       if (now < characters)
-        Emit("trim %d %ld %ld %.0f\n", i + 1, lineCount(), now, insert[static_cast<std::size_t>(i)]);
+        Emit(out, "trim %d %ld %ld %.0f\n", i + 1, lineCount(), now, insert[static_cast<std::size_t>(i)]);
       characters = now;
     }
     if (next < ends.size() && i + 1 == ends[next]) {
       const auto to = insert.begin() + i + 1, from = to - 100;
       const auto pumpTo = pump.begin() + i + 1, pumpFrom = pumpTo - 100;
-      Emit("insert %d %d %.0f\n", i - 98, i + 1, Median(from, to));
-      Emit("pump %d %d %.0f\n", i - 98, i + 1, Median(pumpFrom, pumpTo));
+      Emit(out, "insert %d %d %.0f\n", i - 98, i + 1, Median(from, to));
+      Emit(out, "pump %d %d %.0f\n", i - 98, i + 1, Median(pumpFrom, pumpTo));
       for (std::size_t step = 0; steps && step < kSteps; ++step) {
         const auto stepTo = stepTimes[step].begin() + i + 1;
-        Emit("step %d %d %s %.0f\n", i - 98, i + 1, kStepNames[step], Median(stepTo - 100, stepTo));
+        Emit(out, "step %d %d %s %.0f\n", i - 98, i + 1, kStepNames[step], Median(stepTo - 100, stepTo));
       }
-      Emit("elapsed %d %.3f\n", i + 1, (Ticks() - start) / 1e9);
+      Emit(out, "elapsed %d %.3f\n", i + 1, (Ticks() - start) / 1e9);
       ++next;
     }
   }
-  Emit("total %d %.3f\n", lines, (Ticks() - start) / 1e9);
+  Emit(out, "total %d %.3f\n", lines, (Ticks() - start) / 1e9);
   Checkpoint(lines);
 
-  Emit("text %d %ld\n", lines, static_cast<long>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)));
+  Emit(out, "text %d %ld\n", lines, static_cast<long>(SendMessageA(log, WM_GETTEXTLENGTH, 0, 0)));
   {
     char first[64] = {};
     *reinterpret_cast<WORD*>(first) = sizeof first - 1;
     const LRESULT got = SendMessageA(log, EM_GETLINE, 0, reinterpret_cast<LPARAM>(first));
     std::string newest(first, static_cast<std::size_t>(got));
     while (!newest.empty() && (newest.back() == '\r' || newest.back() == '\n')) newest.pop_back();
-    Emit("kept %d %ld %ld %d\n", lines, lineCount(), length(), newest == Readings(lines - 1, chars) ? 1 : 0);
+    Emit(out, "kept %d %ld %ld %d\n", lines, lineCount(), length(), newest == Readings(lines - 1, chars) ? 1 : 0);
   }
-  Emit("done %d\n", lines);
+  Emit(out, "done %d\n", lines);
   std::fclose(out);
   return 0;
 }

@@ -23,7 +23,6 @@
 // Usage: bench-log-options.exe OUT [LINES=2000] [CHARS=8] [METHODS=plain,redraw,one,noundo,display]
 #include <windows.h>
 #include <commctrl.h>
-#include <psapi.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -48,6 +47,8 @@ namespace {
 
 using cfg::bench::Pump;
 using cfg::bench::Ticks;
+using cfg::bench::WorkingSet;
+using cfg::bench::Emit;
 
 std::string Reading(int index) {
   char text[16];
@@ -107,24 +108,11 @@ void RemoveOldest(HWND log, long count) {
 
 std::FILE* out = nullptr;
 
-template <typename... Values>
-void Emit(const char* format, Values... values) {
-  std::fprintf(out, format, values...);
-  std::fflush(out);
-}
-
 double Quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   const auto at = values.begin() + static_cast<long>(q * static_cast<double>(values.size() - 1));
   std::nth_element(values.begin(), at, values.end());
   return *at;
-}
-
-unsigned long long WorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.WorkingSetSize;
 }
 
 }  // namespace
@@ -176,9 +164,9 @@ int main(int argc, char** argv) {
       }
     }
     const std::vector<double> last(times.end() - 200, times.end());
-    Emit("insert %s %d %zu %.0f %.0f\n", method.c_str(), lines, chars, Quantile(last, 0.5),
+    Emit(out, "insert %s %d %zu %.0f %.0f\n", method.c_str(), lines, chars, Quantile(last, 0.5),
          Quantile(last, 0.9));
-    Emit("memory %s %d %llu\n", method.c_str(), lines, WorkingSet());
+    Emit(out, "memory %s %d %llu\n", method.c_str(), lines, WorkingSet());
   }
 
   // Trims on the log as the last method left it, at LINES lines.
@@ -200,9 +188,9 @@ int main(int argc, char** argv) {
       while (events.Take()) {
       }
     }
-    Emit("trim %ld %ld %.0f %.0f\n", Lines(log), k, Quantile(times, 0.5), Quantile(times, 1.0));
+    Emit(out, "trim %ld %ld %.0f %.0f\n", Lines(log), k, Quantile(times, 0.5), Quantile(times, 1.0));
   }
-  Emit("done\n");
+  Emit(out, "done\n");
   std::fclose(out);
   return 0;
 }
