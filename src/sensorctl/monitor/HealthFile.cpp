@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "port/ReportFiles.h"
+#include "sensorctl/monitor/SilenceWatch.h"
 
 namespace cfg::monitor {
 
@@ -51,8 +52,12 @@ HealthFile::HealthFile(int expectPeriodSeconds, Write write, Remove remove, Say 
 core::Outcome HealthFile::Start() {
   healthy_ = true;
   written_ = now_();
+  return write_(Contents(true, "starting"));
+}
+
+std::string HealthFile::Contents(bool healthy, const std::string& what) const {
   const long long at = std::chrono::duration_cast<std::chrono::seconds>(wallNow_().time_since_epoch()).count();
-  return write_("healthy\nstarting\nwritten " + std::to_string(at) + "\n");
+  return std::string(healthy ? "healthy" : "unhealthy") + "\n" + what + "\nwritten " + std::to_string(at) + "\n";
 }
 
 void HealthFile::PortOpened(const std::string& port) {
@@ -93,7 +98,7 @@ void HealthFile::Update(bool force) {
   } else if (open_) {
     what = "port " + port_ + " open";
     const auto quiet = now - quietSince_;
-    if (periodSeconds_ > 0 && quiet >= std::chrono::seconds(3 * periodSeconds_)) {
+    if (periodSeconds_ > 0 && quiet >= std::chrono::seconds(SilenceWatch::PeriodsOfSilence * periodSeconds_)) {
       healthy = false;
       what = "no reading from " + port_ + " for " + std::to_string(WholeSeconds(quiet)) +
              " s, three sending periods of " + std::to_string(periodSeconds_) + " s (--expect-period)";
@@ -103,9 +108,7 @@ void HealthFile::Update(bool force) {
   if (!force && !due && healthy_ == healthy) return;
   healthy_ = healthy;
   written_ = now;
-  const long long at = std::chrono::duration_cast<std::chrono::seconds>(wallNow_().time_since_epoch()).count();
-  const core::Outcome written =
-      write_(std::string(healthy ? "healthy" : "unhealthy") + "\n" + what + "\nwritten " + std::to_string(at) + "\n");
+  const core::Outcome written = write_(Contents(healthy, what));
   if (written.Ok()) {
     failing_ = false;
   } else if (!failing_) {

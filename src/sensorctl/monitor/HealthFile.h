@@ -57,6 +57,8 @@ class HealthFile : public core::MonitorObserver {
 
  private:
   void Update(bool force);
+  // The file's text: the verdict, what is the matter, and when it was written.
+  std::string Contents(bool healthy, const std::string& what) const;
 
   const int periodSeconds_;
   Write write_;
