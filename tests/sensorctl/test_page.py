@@ -5,7 +5,6 @@ monitor printed and what `sensorctl history` reads from the same file. A
 screenshot of each page is kept in SCREENSHOT_DIR (the test's build folder)."""
 
 import csv
-import datetime
 import io
 import math
 import json
@@ -18,7 +17,7 @@ import time
 import unittest
 import urllib.request
 
-from toolharness import FAST_REPORTS, ToolTest
+from toolharness import FAST_REPORTS, ToolTest, unix_millis
 
 try:
     import headlesschromium
@@ -27,10 +26,6 @@ except ImportError as missing:  # python3-websocket is Debian's: /usr/bin/python
     WHY = "%s (run with /usr/bin/python3; tools/install-deps.sh installs python3-websocket)" % missing
 
 SCREENSHOT_DIR = os.environ.get("SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "sensorctl-page")
-
-
-def unix_millis(stamp):
-    return round(datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp() * 1000)
 
 
 def readings_in(text):
