@@ -21,7 +21,6 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -36,6 +35,9 @@ CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.
                      "configurator24l01", "container")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "sim"))
 from simharness import Simulator  # noqa: E402
+
+sys.path.insert(0, os.path.join(SOURCE, "tests", "sensorctl"))
+from localbroker import free_port  # noqa: E402
 
 from container import wait_until  # noqa: E402
 
@@ -108,9 +110,7 @@ class LoginBroker:
             subprocess.run(["mosquitto_passwd", *(["-c"] if i == 0 else []), "-b", passwords, user, PASSWORD],
                            check=True, capture_output=True)
         os.chmod(passwords, 0o644)
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
+        self.port = free_port()
         config = os.path.join(folder, "mosquitto.conf")
         with open(config, "w") as f:
             f.write("listener %d 127.0.0.1\nallow_anonymous false\npassword_file %s\n" % (self.port, passwords))

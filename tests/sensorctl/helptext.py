@@ -92,6 +92,19 @@ def commands(text):
             for left, description in _entries(sections(text).get("Subcommands", []))]
 
 
+def every_help(binary):
+    """(words, text) of every --help the tool has: its own (words ()), each
+    command's ((name,)) and each of a command's actions' ((name, action)),
+    in --help's order."""
+    top = help_text(binary)
+    yield (), top
+    for name, _ in commands(top):
+        text = help_text(binary, name)
+        yield (name,), text
+        for action, _ in commands(text):  # service install, uninstall
+            yield (name, action), help_text(binary, name, action)
+
+
 def exit_codes(text):
     """[(code, meaning)] from the help's footer."""
     codes = []

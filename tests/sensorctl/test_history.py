@@ -5,7 +5,6 @@ file system (a small tmpfs); one writer a file; files that are no history;
 an older layout moved forward; retention from the configuration file; and
 a replug shown as a gap while a monitor writes."""
 
-import datetime
 import decimal
 import errno
 import hashlib
@@ -19,24 +18,15 @@ import time
 import unittest
 
 from liveprocess import Running, wait_until
-from toolharness import FAST_REPORTS, SENSORCTL, ToolTest
+from toolharness import FAST_REPORTS, SENSORCTL, ToolTest, sqlite_lines, unix_millis
 
-SQLITE3 = shutil.which("sqlite3") or "sqlite3"
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 PREFIX = "sensorctl monitor: "
 
 
 def sqlite(path, sql):
     """Rows of the sqlite3 shell's answer, each a list of texts."""
-    # A busy wait as the monitor's own: the file is locked while it is first made.
-    done = subprocess.run([SQLITE3, "-batch", "-noheader", "-separator", "|", "-cmd", ".timeout 5000", path],
-                          input=sql.encode(), capture_output=True, timeout=60)
-    assert done.returncode == 0, done.stderr.decode()
-    return [line.split("|") for line in done.stdout.decode().splitlines()]
-
-
-def ms(stamp):
-    return round(datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp() * 1000)
+    return [line.split("|") for line in sqlite_lines(path, sql)]
 
 
 def stored(path):
@@ -76,7 +66,7 @@ class HistoryTest(ToolTest):
         """Each reading printed is the one kept at its place: its instant, and
         the sensor's decimal or the report's text."""
         for line, (t, value, raw) in zip(printed, kept):
-            self.assertLessEqual(abs(ms(line["time"]) - t), 5, line)  # readings in one ms are kept 1 ms apart
+            self.assertLessEqual(abs(unix_millis(line["time"]) - t), 5, line)  # readings in one ms are kept 1 ms apart
             if line["temperature"] is None:
                 self.assertEqual((value, raw), ("", line["raw"]))
             else:
@@ -336,9 +326,9 @@ class Store(HistoryTest):
         self.assertEqual([g["gap"] for g in gaps], ["port-away"])
         at = records.index(gaps[0])
         # Between the last reading before and the first after, a second or more long.
-        self.assertLess(ms(records[at - 1]["time"]), ms(gaps[0]["time"]))
-        self.assertLess(ms(gaps[0]["until"]), ms(records[at + 1]["time"]) + 1)
-        self.assertGreaterEqual(ms(gaps[0]["until"]) - ms(gaps[0]["time"]), 1000)
+        self.assertLess(unix_millis(records[at - 1]["time"]), unix_millis(gaps[0]["time"]))
+        self.assertLess(unix_millis(gaps[0]["until"]), unix_millis(records[at + 1]["time"]) + 1)
+        self.assertGreaterEqual(unix_millis(gaps[0]["until"]) - unix_millis(gaps[0]["time"]), 1000)
         code, out, _ = self.history("--since", "1h", "--format", "csv")
         (row,) = [line for line in out.splitlines() if "port-away" in line]
         self.assertEqual(row.split(",")[1:4], ["", "", "port-away"])

@@ -134,13 +134,8 @@ class ToolPage(unittest.TestCase):
             self.assertRegex(text, r"(^| )%s %s" % (code, re.escape(meaning)))
 
     def test_the_page_names_no_option_the_tool_lacks(self):
-        known = {name for option in helptext.options(self.help) for name in option.names}
-        for name, _ in helptext.commands(self.help):
-            command_help = helptext.help_text(SENSORCTL, name)
-            known |= {n for option in helptext.options(command_help) for n in option.names}
-            for action, _ in helptext.commands(command_help):  # service install, uninstall
-                known |= {n for option in helptext.options(helptext.help_text(SENSORCTL, name, action))
-                          for n in option.names}
+        known = {name for _, text in helptext.every_help(SENSORCTL)
+                 for option in helptext.options(text) for name in option.names}
         named = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", render("sensorctl.1")))
         self.assertEqual(named - known, set())
 

@@ -4,7 +4,6 @@ and serves Prometheus metrics; a real Prometheus that the test starts on
 second, and its query API must give what the monitor printed. promtool
 checks the exposition; plain HTTP requests check the server's answers."""
 
-import datetime
 import json
 import os
 import select
@@ -20,11 +19,7 @@ import urllib.request
 
 import localbroker
 import localprometheus
-from toolharness import FAST_REPORTS, ToolTest
-
-
-def unix_millis(stamp):
-    return round(datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp() * 1000)
+from toolharness import FAST_REPORTS, ToolTest, unix_millis
 
 
 def number_of(raw):

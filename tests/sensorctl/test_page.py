@@ -5,7 +5,6 @@ monitor printed and what `sensorctl history` reads from the same file. A
 screenshot of each page is kept in SCREENSHOT_DIR (the test's build folder)."""
 
 import csv
-import datetime
 import io
 import math
 import json
@@ -18,7 +17,8 @@ import time
 import unittest
 import urllib.request
 
-from toolharness import FAST_REPORTS, ToolTest
+from liveprocess import wait_until
+from toolharness import FAST_REPORTS, ToolTest, unix_millis
 
 try:
     import headlesschromium
@@ -27,10 +27,6 @@ except ImportError as missing:  # python3-websocket is Debian's: /usr/bin/python
     WHY = "%s (run with /usr/bin/python3; tools/install-deps.sh installs python3-websocket)" % missing
 
 SCREENSHOT_DIR = os.environ.get("SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "sensorctl-page")
-
-
-def unix_millis(stamp):
-    return round(datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp() * 1000)
 
 
 def readings_in(text):
@@ -81,18 +77,11 @@ class PageTest(ToolTest):
         with open(self.printed) as f:
             return [json.loads(line) for line in f]
 
-    def wait_for(self, what, check, seconds=20):
-        deadline = time.monotonic() + seconds
-        while not check():
-            if time.monotonic() > deadline:
-                self.fail("%s: not within %d s" % (what, seconds))
-            time.sleep(0.05)
-
     def quiet(self, sim):
         """Reports off, and every report sent printed (so stored too)."""
         sim.ask("reports COM5 off")
         sent = lambda: [data[1:].decode("cp1251") for _, data in sim.sent() if data.startswith(b"T")]
-        self.wait_for("every report printed", lambda: [r["raw"] for r in self.lines()] == sent())
+        wait_until(lambda: [r["raw"] for r in self.lines()] == sent(), 20, "every report printed")
 
     def send(self, sim, text):
         sim.ask("send COM5 %s" % ("T" + text).encode("cp1251").hex())
@@ -129,12 +118,12 @@ class PageInChromium(PageTest):
     def test_the_reading_the_stored_points_a_gap_across_an_unplug_and_a_new_reading_live(self):
         sim = self.start(*FAST_REPORTS)
         url = self.start_gateway(sim)
-        self.wait_for("readings before the unplug", lambda: len(self.lines()) >= 5)
+        wait_until(lambda: len(self.lines()) >= 5, 20, "readings before the unplug")
         sim.ask("vanish COM5")
         time.sleep(1.5)
         before = len(self.lines())
         sim.ask("restart COM5")
-        self.wait_for("readings after the unplug", lambda: len(self.lines()) >= before + 5)
+        wait_until(lambda: len(self.lines()) >= before + 5, 20, "readings after the unplug")
         self.quiet(sim)
 
         chromium = self.browser()
@@ -200,7 +189,7 @@ class PageInChromium(PageTest):
     def test_ranges_zoom_and_the_csv_of_the_range_shown_in_russian(self):
         sim = self.start(*FAST_REPORTS)
         url = self.start_gateway(sim, name="улица")
-        self.wait_for("readings", lambda: len(self.lines()) >= 30)
+        wait_until(lambda: len(self.lines()) >= 30, 20, "readings")
         self.quiet(sim)
         chromium = self.browser("ru-RU")
         self.open_page(chromium, url)
@@ -319,9 +308,10 @@ class PageInChromium(PageTest):
         name = "<img src=x onerror=\"window.pwned=1\">'&amp;</script><script>window.pwned=2</script>"
         report = "<img src=y onerror=window.pwned=3></script>"
         url = self.start_gateway(sim, name=name)
-        self.wait_for("the port open", lambda: json.loads(urllib.request.urlopen(url + "api/state").read())["portOpen"])
+        wait_until(lambda: json.loads(urllib.request.urlopen(url + "api/state").read())["portOpen"], 20,
+                   "the port open")
         self.send(sim, report)
-        self.wait_for("the report printed", lambda: [r["raw"] for r in self.lines()] == [report])
+        wait_until(lambda: [r["raw"] for r in self.lines()] == [report], 20, "the report printed")
         chromium = self.browser()
         self.open_page(chromium, url)
         self.assertEqual(chromium.evaluate("document.title"), name + " · sensorctl")

@@ -84,16 +84,16 @@ class Tool:
     command its own (its actions' too)."""
 
     def __init__(self):
-        top = helptext.help_text(SENSORCTL)
-        self.common = {name: option for option in helptext.options(top) for name in option.names}
+        self.common = {}
         self.commands = {}
         self.actions = {}
-        for name, _ in helptext.commands(top):
-            text = helptext.help_text(SENSORCTL, name)
-            self.commands[name] = self._options(text)
-            for action, _ in helptext.commands(text):
-                self.actions.setdefault(name, {})[action] = self._options(
-                    helptext.help_text(SENSORCTL, name, action))
+        for words, text in helptext.every_help(SENSORCTL):
+            if not words:
+                self.common = self._options(text)
+            elif len(words) == 1:
+                self.commands[words[0]] = self._options(text)
+            else:
+                self.actions.setdefault(words[0], {})[words[1]] = self._options(text)
 
     @staticmethod
     def _options(text):

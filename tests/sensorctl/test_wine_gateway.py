@@ -7,7 +7,6 @@ will, --metrics scraped by a real Prometheus, and --history with --http: the
 page, its API and its CSV from the SQLite file. The simulated module sits behind
 COM6 of the prefix (tools/module-sim.py); mosquitto_sub reads the broker."""
 
-import datetime
 import json
 import os
 import pwd
@@ -23,6 +22,7 @@ import urllib.request
 import localbroker
 import localprometheus
 from liveprocess import Running, Subscriber, wait_until
+from toolharness import sqlite_lines, unix_millis
 
 SENSORCTL_EXE = os.environ.get("SENSORCTL_EXE", "")
 ROOT_STORE_CA = os.environ.get("ROOT_STORE_CA", "")
@@ -385,21 +385,14 @@ class History(WineGatewayTest):
     """monitor --history and history in sensorctl.exe, the file read back
     with the host's sqlite3 shell."""
 
-    def sqlite(self, path, sql):
-        # A busy wait as the monitor's own: the file is locked while it is first made.
-        done = subprocess.run(["sqlite3", "-batch", "-noheader", "-cmd", ".timeout 5000", path], input=sql.encode(),
-                              capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
-        return done.stdout.decode().splitlines()
-
     def test_every_reading_printed_is_kept_and_history_gives_it_back(self):
         path = os.path.join(self.folder, "gateway.db")
         code, printed, err = self.monitor("--utc", "--duration", "2", "--history", windows_path(path))
         self.assertEqual((code, err), (0, ""))
         self.assertGreaterEqual(len(printed), 3)
-        self.assertEqual(self.sqlite(path, "PRAGMA integrity_check; PRAGMA journal_mode; PRAGMA user_version"),
+        self.assertEqual(sqlite_lines(path, "PRAGMA integrity_check; PRAGMA journal_mode; PRAGMA user_version"),
                          ["ok", "wal", "2"])
-        kept = self.sqlite(path, "SELECT centi FROM reading ORDER BY t")
+        kept = sqlite_lines(path, "SELECT centi FROM reading ORDER BY t")
         self.assertEqual([int(k) for k in kept],
                          [round(float(p["raw"].split(" ")[0]) * 100) for p in printed])
         code, out, err = wine(SENSORCTL_EXE, "--format", "json", "history", "--history", windows_path(path),
@@ -461,11 +454,8 @@ class HistoryAndPage(WineGatewayTest):
         answer = json.loads(get("api/readings?since=1h&points=1000")[2])
         self.assertFalse(answer["buckets"])
 
-        def millis(stamp):
-            return round(datetime.datetime.fromisoformat(stamp).timestamp() * 1000)
-
         self.assertEqual([(p["t"], p["value"]) for p in answer["points"]],
-                         [(millis(r["time"]), r["raw"].split(" ")[0].lstrip("+")) for r in lines()])
+                         [(unix_millis(r["time"]), r["raw"].split(" ")[0].lstrip("+")) for r in lines()])
         # The CSV is what sensorctl.exe history gives for the same range.
         since, until = answer["since"], answer["until"]
         status, headers, csv = get("readings.csv?since=%d&until=%d" % (since, until))

@@ -3,6 +3,7 @@ pty-backed ports are linked in a throwaway prefix folder, and the tool opens
 PREFIX/dosdevices/com5 as its device path. The simulator's own harness
 (tests/sim/simharness.py) starts and talks to the simulator."""
 
+import datetime
 import json
 import os
 import shlex
@@ -21,6 +22,21 @@ SENSORCTL = os.environ.get("SENSORCTL") or os.path.join(
 # until asked for where a test reads the wire.
 FAST_REPORTS = ("--period", "0.2", "--grace", "0", "--gap", "50")
 QUIET = ("--do", "reports COM5 off")
+SQLITE3 = shutil.which("sqlite3") or "sqlite3"
+
+
+def unix_millis(stamp):
+    """The milliseconds since 1970 of a time the tool printed (ISO 8601)."""
+    return round(datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp() * 1000)
+
+
+def sqlite_lines(path, sql):
+    """The lines of the sqlite3 shell's answer (columns apart by "|")."""
+    # A busy wait as the monitor's own: the file is locked while it is first made.
+    done = subprocess.run([SQLITE3, "-batch", "-noheader", "-separator", "|", "-cmd", ".timeout 5000", path],
+                          input=sql.encode(), capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stderr.decode()
+    return done.stdout.decode().splitlines()
 
 
 class ToolTest(SimulatorTest):

@@ -185,7 +185,7 @@ ok "uninstall of the running service: stopped (offline), gone from the registry,
 # -- a failure a new start may mend (the broker not there at start, exit 7):
 # the manager is told nothing, as after a crash, so that its recovery starts
 # it again (Wine's manager has no recovery: it keeps the last state it was told) --
-closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+closed=$(free_port)
 printf 'port = "COM5"\n[monitor]\nmqtt = "mqtt://127.0.0.1:%s"\n' "$closed" >"$work/nobroker.conf"
 run 0 service install nobroker --config 'Z:'"${work//\//\\}"'\nobroker.conf'
 wine net start sensorctl-nobroker </dev/null >/dev/null 2>&1

@@ -14,7 +14,6 @@ work=$(mktemp -d)
 sim_pid="" filler_pid=""
 cleanup() {
   for pid in $sim_pid $filler_pid; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  rm -f "$WINEPREFIX/dosdevices/com2"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,17 +34,20 @@ wine() { timeout 30 env LD_PRELOAD="$work/modem-lines.so" "$loader" "$@"; }
 
 # COM2: a port whose output flow control holds (stopped as by an XOFF that
 # no XON follows), so that no write to it completes.
-python3 -c '
-import os, sys, termios, time, pty, tty
-master, slave = pty.openpty()
-tty.setraw(slave)
-termios.tcflow(slave, termios.TCOOFF)
-link = os.path.join(sys.argv[1], "dosdevices", "com2")
-if os.path.lexists(link):
-    os.unlink(link)
-os.symlink(os.ttyname(slave), link)
-print("ready", flush=True)
-time.sleep(600)
+PYTHONPATH="$(dirname "$0")/../../tools" python3 -B -c '
+import os, signal, sys, termios, time
+from ptycom import links
+from ptycom.ptydevice import PtyDevice
+device = PtyDevice()
+termios.tcflow(device.slave, termios.TCOOFF)
+link = links.dosdevices_link(os.path.join(sys.argv[1], "dosdevices"), "COM2")
+links.make(link, device.target, replace=True)
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+try:
+    print("ready", flush=True)
+    time.sleep(600)
+finally:
+    links.remove(link, device.target)
 ' "$WINEPREFIX" >"$work/filler.out" 2>&1 &
 filler_pid=$!
 # COM3 silent, COM4 the module.
@@ -57,10 +59,11 @@ until_true 10 test -s "$work/control" || fail "the simulator did not come up: $(
 until_true 10 grep -q ready "$work/filler.out" || fail "COM2 was not made: $(cat "$work/filler.out")"
 
 # Seconds since $started, to two places.
-since() { python3 -c "import sys, time; print('%.2f' % (time.time() - float(sys.argv[1])))" "$started"; }
-quick() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$1" "$2"; }
+since() { awk -v from="$started" -v now="$EPOCHREALTIME" 'BEGIN { printf "%.2f\n", now - from }'; }
+# quick SECONDS LIMIT: true when SECONDS is below LIMIT.
+quick() { awk -v took="$1" -v limit="$2" 'BEGIN { exit !(took < limit) }'; }
 
-started=$(date +%s.%N)
+started=$EPOCHREALTIME
 run 5 --port COM3 link
 took=$(since)
 [[ $err == *"sensorctl link: no answer to the link check within 100 ms" ]] || fail "silent COM3: $err"
@@ -72,14 +75,14 @@ WINEDEBUG=-all,trace+comm wine "$exe" --port COM3 link </dev/null >/dev/null 2>"
 grep -aq 'wait_for_event' "$work/trace" || fail "Wine did not wait on COM3's events"
 ! grep -aq 'get_modem_status failed' "$work/trace" || fail "COM3 has no modem lines: the test cannot show the wait"
 
-started=$(date +%s.%N)
+started=$EPOCHREALTIME
 run 3 --port COM2 link
 took=$(since)
 [[ $err == *"sensorctl link: COM2: went away (the write failed)" ]] || fail "COM2 that takes no writes: $err"
 quick "$took" 5 || fail "the write to COM2 took ${took} s"
 ok "COM2, whose writes never complete: $err, exit code 3, in ${took} s"
 
-started=$(date +%s.%N)
+started=$EPOCHREALTIME
 run 0 --port auto --format json link
 took=$(since)
 [[ $out == '{"command":"link","port":"COM4","ok":true'* ]] || fail "auto: $out"
@@ -91,7 +94,7 @@ run 0 --port COM4 read
 [[ $out == "COM4: channel 1, period 1, temperature "* ]] || fail "read on COM4: $out"
 ok "read on COM4: $out"
 
-started=$(date +%s.%N)
+started=$EPOCHREALTIME
 run 0 --port COM3 monitor --duration 2
 took=$(since)
 quick "$took" 6 || fail "monitor --duration 2 on silent COM3 took ${took} s"

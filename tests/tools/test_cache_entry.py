@@ -6,16 +6,19 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "sensorctl"))
+from liveprocess import wait_until  # noqa: E402
 
 
 def read(path):
     with open(path) as f:
         return f.read()
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE_ENTRY = os.path.join(HERE, "..", "..", "tools", "cache-entry.sh")
 
 # The caller every test runs, with the builder as the build scripts write
@@ -108,10 +111,7 @@ class CacheEntry(unittest.TestCase):
         process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    start_new_session=True)
         self.addCleanup(process.wait)
-        deadline = time.monotonic() + 10
-        while not glob.glob(self.entry + ".tmp.*/started") and time.monotonic() < deadline:
-            time.sleep(0.02)
-        self.assertTrue(glob.glob(self.entry + ".tmp.*/started"), "the builder never started")
+        wait_until(lambda: glob.glob(self.entry + ".tmp.*/started"), 10, "the builder to start")
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
         self.assertFalse(os.path.exists(self.entry))  # the files so far are not the entry

@@ -65,7 +65,7 @@ entry=$(reg_value "$uninstall_key")
 ok "setup /S /PATH=all /D=: the programs, README, example, the Uninstall entry, bin on PATH, ${shortcut#"$drive"/}, ${link#"$drive"/}"
 
 # -- the installed sensorctl: a service of its own, running --
-page_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+page_port=$(free_port)
 printf 'port = "COM5"\n[monitor]\noutput = '"'"'C:\\readings.jsonl'"'"'\nhttp = "0.0.0.0:%s"\n' "$page_port" >"$drive/bench.conf"
 wine 'C:\Apps\Configurator24L01\bin\sensorctl.exe' service install bench --config 'C:\bench.conf' \
   </dev/null >"$work/out" 2>&1 || fail "service install: $(cat "$work/out")"

@@ -12,6 +12,11 @@ until_true() {
   return 1
 }
 
+# free_port: a TCP port on 127.0.0.1 free at the time of asking.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # sim REQUEST...: one control request to tools/module-sim.py; fails the test
 # unless the simulator answers ok.
 sim() {
@@ -46,7 +51,7 @@ pack_setup() {
 # login_broker USER PASSWORD: a Mosquitto broker on 127.0.0.1 that takes
 # that login alone, its port in $port and its process in $broker_pid.
 login_broker() {
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_port)
   mosquitto_passwd -c -b "$work/passwd" "$1" "$2" >/dev/null 2>&1 || fail "mosquitto_passwd"
   printf 'listener %s 127.0.0.1\nuser %s\nallow_anonymous false\npassword_file %s\n' \
     "$port" "$(id -un)" "$work/passwd" >"$work/mosquitto.conf"
