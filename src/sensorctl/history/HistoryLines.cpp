@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "sensorctl/formats/CsvField.h"
 #include "sensorctl/formats/DecimalValue.h"
 #include "sensorctl/formats/InfluxLine.h"
 #include "sensorctl/formats/ReadingJson.h"
@@ -24,13 +25,6 @@ nlohmann::ordered_json Number(const std::string& decimal) {
   const std::string plain = Plain(decimal);
   if (plain.empty()) return nullptr;
   return nlohmann::ordered_json::parse(plain, nullptr, false);
-}
-
-std::string Csv(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
 }
 
 void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat format, bool utc,
@@ -60,7 +54,8 @@ void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat
   switch (format) {
     case HistoryFormat::Text:
       return line(time + "  " + (number ? point.value + " C" : "no number  \"" + point.raw + "\""));
-    case HistoryFormat::Csv: return line(time + "," + Csv(point.value) + "," + Csv(point.raw) + ",,");
+    case HistoryFormat::Csv:
+      return line(time + "," + formats::CsvField(point.value) + "," + formats::CsvField(point.raw) + ",,");
     case HistoryFormat::Json:
       return line(formats::JsonLine({{"time", time},
                             {"temperature", Number(point.value)},
