@@ -150,6 +150,15 @@ std::optional<std::int64_t> DurationMs(const std::string& text) {
   return count * unit;
 }
 
+CLI::Validator LengthValidator(const char* units, const char* examples) {
+  const std::string what = std::string("a whole number and ") + units + " (" + examples + ")";
+  return CLI::Validator(
+      [what](const std::string& text) {
+        return DurationMs(text) ? std::string() : "\"" + text + "\": not a length: " + what;
+      },
+      "");
+}
+
 core::Expected<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs) {
   if (text == "now") return nowMs;
   if (const auto back = DurationMs(text)) return nowMs - *back;
