@@ -15,7 +15,6 @@ namespace cfg::history {
 namespace {
 
 constexpr std::int64_t Minute = 60'000, Hour = 60 * Minute, Day = 24 * Hour;
-constexpr int BusyWaitMs = 2000;  // a checkpoint of the writer's may hold the file that long
 
 // Readings start and end at whole buckets.
 std::int64_t FloorTo(std::int64_t ms, std::int64_t step) {
@@ -52,8 +51,8 @@ class Snapshot {
 core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path) {
   if (core::Outcome looks = CheckHistoryFile(path, false); !looks.Ok()) return looks;
   auto db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
-  if (!db->Ok()) return core::Outcome::Failure(core::HistoryUnavailable, path + ": cannot be opened: " + db->Error());
-  sqlite3_busy_timeout(db->Handle(), BusyWaitMs);
+  if (!db->Ok()) return HistoryUnusable(path + ": cannot be opened: " + db->Error());
+  db->WaitWhileBusy(HistoryBusyWaitMs);
   if (core::Outcome checked = CheckHistoryForReading(*db, path); !checked.Ok()) return checked;
   return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path));
 }
@@ -67,8 +66,7 @@ std::int64_t HistoryReader::Now() const { return formats::UnixMillis(std::chrono
 
 void HistoryReader::Failed(int step, HistorySeries& series) const {
   if (step == SQLITE_DONE || step == SQLITE_ROW || !series.error.empty()) return;
-  series.error = (db_->ExtendedError() & 0xff) == SQLITE_CORRUPT ? path_ + ": damaged (" + db_->Error() + ")"
-                                                                 : path_ + ": cannot be read: " + db_->Error();
+  series.error = HistoryReadError(path_, db_->ExtendedError(), db_->Error());
 }
 
 void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {

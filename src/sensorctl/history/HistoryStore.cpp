@@ -16,17 +16,12 @@ namespace cfg::history {
 
 namespace {
 
-constexpr int BusyWaitMs = 2000;           // a reader's query holds the file no longer
 constexpr std::int64_t RetryMs = 1000;     // a write that failed is tried again once a second
 constexpr std::int64_t PruneEveryMs = 10 * 60 * 1000;
 constexpr int PruneChunk = 50000;          // rows a transaction: the WAL stays small
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-core::Outcome Unusable(std::string message) {
-  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
 }
 
 }  // namespace
@@ -62,9 +57,9 @@ core::Outcome HistoryStore::Begin() {
   switch (LockForWriting(path_, lock_, cause)) {
     case WriterLockResult::Locked: break;
     case WriterLockResult::HeldElsewhere:
-      return Unusable(path_ + ": another sensorctl monitor writes this history (one monitor a file)");
+      return HistoryUnusable(path_ + ": another sensorctl monitor writes this history (one monitor a file)");
     case WriterLockResult::Failed:
-      return Unusable(path_ + ": cannot be written: " + cause);
+      return HistoryUnusable(path_ + ": cannot be written: " + cause);
   }
   startMs_ = NowMs();
   bool passing = false;
@@ -87,7 +82,7 @@ core::Outcome HistoryStore::Begin() {
 core::Outcome HistoryStore::Connect(bool& passing) {
   db_ = std::make_unique<SqliteDatabase>(path_, SqliteDatabase::Mode::ReadWriteCreate);
   if (!db_->Ok()) return Unconnected("cannot be opened", {}, passing);
-  sqlite3_busy_timeout(db_->Handle(), BusyWaitMs);
+  db_->WaitWhileBusy(HistoryBusyWaitMs);
   if (core::Outcome prepared = PrepareHistoryForWriting(*db_, path_); !prepared.Ok())
     return Unconnected("cannot be opened", prepared.message, passing);
   // WAL: readers (sensorctl history, the page) read while this writes.
@@ -115,7 +110,7 @@ core::Outcome HistoryStore::Unconnected(const std::string& what, const std::stri
   else if (message.empty() || passing) message = path_ + ": " + what + (db_ ? ": " + db_->Error() : std::string());
   statements_.reset();
   db_.reset();
-  return Unusable(std::move(message));
+  return HistoryUnusable(std::move(message));
 }
 
 void HistoryStore::Add(Entry entry) {

@@ -70,6 +70,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) {
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
 
+void SqliteDatabase::WaitWhileBusy(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 int SqliteDatabase::Execute(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
 
 std::string SqliteDatabase::Error() const { return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened_); }

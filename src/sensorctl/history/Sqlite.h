@@ -51,6 +51,9 @@ class SqliteDatabase {
 
   bool Ok() const { return opened_ == 0; }
   sqlite3* Handle() const { return db_; }
+  // A statement that finds the file held by another connection tries again
+  // for up to `ms` before it fails with SQLITE_BUSY.
+  void WaitWhileBusy(int ms);
   // Statements without results ("PRAGMA journal_mode=WAL; ..."): SQLite's code.
   int Execute(const std::string& sql);
   SqliteStatement Prepare(const std::string& sql) const { return SqliteStatement(db_, sql); }
