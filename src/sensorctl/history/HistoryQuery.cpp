@@ -102,12 +102,13 @@ HistorySeries HistoryReader::RawLocked(HistoryRange range) const {
   return series;
 }
 
-const char* HistoryReader::MinuteBucketsSql() {
-  return "SELECT t - ((t % ?1) + ?1) % ?1 AS b, sum(n), sum(sum), min(lo), max(hi) "
-         "FROM minute WHERE t >= ?2 AND t < ?3 GROUP BY b ORDER BY b";
-}
-
 namespace {
+
+// Buckets of whole minutes from the per-minute table (?1 the bucket, ?2 and
+// ?3 the whole buckets' range).
+constexpr char MinuteBucketsSql[] =
+    "SELECT t - ((t % ?1) + ?1) % ?1 AS b, sum(n), sum(sum), min(lo), max(hi) "
+    "FROM minute WHERE t >= ?2 AND t < ?3 GROUP BY b ORDER BY b";
 
 // Buckets of less than a minute, or of no whole number of minutes, from the readings.
 constexpr char ReadingBucketsSql[] =
@@ -128,7 +129,7 @@ HistorySeries HistoryReader::BucketsLocked(HistoryRange range, std::int64_t buck
   if (bucketMs <= 0) return series;
   const HistoryRange whole{FloorTo(range.sinceMs, bucketMs), CeilTo(range.untilMs, bucketMs)};
   Snapshot snapshot(*db_);
-  SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql() : ReadingBucketsSql);
+  SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql : ReadingBucketsSql);
   query.Bind(1, bucketMs).Bind(2, whole.sinceMs).Bind(3, whole.untilMs);
   int step;
   while ((step = query.Step()) == SQLITE_ROW) {

@@ -83,10 +83,6 @@ class HistoryReader {
   // The last reading kept.
   std::optional<HistoryPoint> Latest() const;
 
-  // The query of Buckets on whole minutes, from the per-minute table, as SQL
-  // (?1 the bucket, ?2 and ?3 the whole buckets' range), for a benchmark that runs it bare.
-  static const char* MinuteBucketsSql();
-
  private:
   HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path);
   void Gaps(HistoryRange range, HistorySeries& series) const;

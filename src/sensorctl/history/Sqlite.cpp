@@ -90,8 +90,6 @@ std::optional<std::int64_t> SqliteDatabase::Integer(const std::string& sql) cons
   return statement.Int(0);
 }
 
-std::string SqliteErrorText(int code) { return sqlite3_errstr(code); }
-
 bool SqliteDiskFull(const SqliteDatabase& db) {
   constexpr int WindowsDiskFull = 112, WindowsHandleDiskFull = 39;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
   const int code = db.ExtendedError() & 0xff, system = db.SystemError();
