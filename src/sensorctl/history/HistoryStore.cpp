@@ -24,6 +24,19 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The table's rows before `beforeMs`, a chunk a transaction: one chunk, or
+// every one when `all`. False when a delete failed.
+bool DeleteBefore(SqliteDatabase& db, const std::string& table, std::int64_t beforeMs, bool all) {
+  SqliteStatement chunk = db.Prepare("DELETE FROM " + table + " WHERE t IN (SELECT t FROM " + table +
+                                     " WHERE t < ?1 ORDER BY t LIMIT ?2)");
+  chunk.Bind(1, beforeMs).Bind(2, PruneChunk);
+  do {
+    chunk.Reset();
+    if (chunk.Step() != SQLITE_DONE) return false;
+  } while (all && db.Changes() == PruneChunk);
+  return true;
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(std::string path, HistoryRetention retention, int expectPeriodSeconds, Say say, Now now)
@@ -173,20 +186,10 @@ void HistoryStore::Prune(bool all) {
   if (failing_ || !db_) return;
   const std::int64_t now = NowMs();
   lastPruneMs_ = now;
-  SqliteStatement readings = db_->Prepare(
-      "DELETE FROM reading WHERE t IN (SELECT t FROM reading WHERE t < ?1 ORDER BY t LIMIT ?2)");
-  readings.Bind(1, now - retention_.rawMs).Bind(2, PruneChunk);
-  do {
-    readings.Reset();
-    if (readings.Step() != SQLITE_DONE) return;  // tried again later
-  } while (all && db_->Changes() == PruneChunk);
-  SqliteStatement minutes = db_->Prepare(
-      "DELETE FROM minute WHERE t IN (SELECT t FROM minute WHERE t < ?1 ORDER BY t LIMIT ?2)");
-  minutes.Bind(1, now - retention_.minutesMs).Bind(2, PruneChunk);
-  do {
-    minutes.Reset();
-    if (minutes.Step() != SQLITE_DONE) return;
-  } while (all && db_->Changes() == PruneChunk);
+  // A failure is tried again at the next prune.
+  if (!DeleteBefore(*db_, "reading", now - retention_.rawMs, all) ||
+      !DeleteBefore(*db_, "minute", now - retention_.minutesMs, all))
+    return;
   SqliteStatement gaps = db_->Prepare("DELETE FROM gap WHERE until IS NOT NULL AND until < ?1");
   gaps.Bind(1, now - std::max(retention_.rawMs, retention_.minutesMs));
   gaps.Step();
