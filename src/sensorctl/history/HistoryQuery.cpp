@@ -48,21 +48,21 @@ class Snapshot {
 
 }  // namespace
 
-core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path) {
+core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path, Now now) {
   if (core::Outcome looks = CheckHistoryFile(path, false); !looks.Ok()) return looks;
   auto db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
   if (!db->Ok()) return HistoryUnusable(path + ": cannot be opened: " + db->Error());
   db->WaitWhileBusy(HistoryBusyWaitMs);
   if (core::Outcome checked = CheckHistoryForReading(*db, path); !checked.Ok()) return checked;
-  return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path));
+  return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path, std::move(now)));
 }
 
-HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path)
-    : db_(std::move(db)), path_(std::move(path)) {}
+HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path, Now now)
+    : db_(std::move(db)), path_(std::move(path)), now_(std::move(now)) {}
 
 HistoryReader::~HistoryReader() = default;
 
-std::int64_t HistoryReader::Now() const { return formats::UnixMillis(std::chrono::system_clock::now()); }
+std::int64_t HistoryReader::NowMs() const { return formats::UnixMillis(now_()); }
 
 void HistoryReader::Failed(int step, HistorySeries& series) const {
   if (step == SQLITE_DONE || step == SQLITE_ROW || !series.error.empty()) return;
@@ -74,7 +74,7 @@ void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {
   SqliteStatement query = db_->Prepare(
       "SELECT since, until, why FROM gap WHERE since < ?2 AND (until IS NULL OR until > ?1) ORDER BY since");
   query.Bind(1, range.sinceMs).Bind(2, range.untilMs);
-  const std::int64_t now = Now();
+  const std::int64_t now = NowMs();
   int step;
   while ((step = query.Step()) == SQLITE_ROW) {
     HistoryGap gap{query.Int(0), query.IsNull(1) ? std::min(range.untilMs, now) : query.Int(1), query.Text(2)};
