@@ -1,17 +1,8 @@
 #include "sensorctl/cli/OutputFormat.h"
 
+#include "sensorctl/formats/CsvField.h"
+
 namespace cfg::cli {
-
-namespace {
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-}  // namespace
 
 std::string PlainValue(const nlohmann::ordered_json& value) {
   if (value.is_null()) return {};
@@ -33,7 +24,7 @@ std::string RecordText(const core::Fields& fields, Format format) {
   if (format == Format::Json) return formats::JsonLine(fields);
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i)
-    line += (i ? "," : "") + CsvField(PlainValue(fields[i].second));
+    line += (i ? "," : "") + formats::CsvField(PlainValue(fields[i].second));
   return line;
 }
 

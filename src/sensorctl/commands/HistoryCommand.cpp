@@ -34,15 +34,6 @@ CLI::Validator TimeCheck() {
       "");
 }
 
-CLI::Validator LengthCheck() {
-  return CLI::Validator(
-      [](const std::string& text) {
-        return history::DurationMs(text) ? std::string()
-                                         : "\"" + text + "\": not a length: a whole number and s, m, h, d or w (10m, 1h)";
-      },
-      "");
-}
-
 void Fail(const std::string& message) { core::Notice("history", message); }
 
 history::HistoryFormat FormatOf(cli::Format format) {
@@ -127,7 +118,7 @@ void AddHistoryCommandOptions(CLI::App& history, HistoryCommandOptions& options)
                   "buckets this long (10m, 1h, 1d) with the minimum, mean, maximum and count of "
                   "each, instead of every reading")
       ->type_name("LENGTH")
-      ->check(LengthCheck());
+      ->check(history::LengthValidator("s, m, h, d or w", "10m, 1h"));
   history.add_flag("--utc", options.utc, "time stamps in UTC (\"Z\") instead of local time");
   history
       .add_option("--name", options.name,

@@ -14,4 +14,8 @@ std::string IsoTimestamp(std::chrono::system_clock::time_point when, bool utc);
 // (rounded down, before 1970 too).
 std::int64_t UnixMillis(std::chrono::system_clock::time_point when);
 
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's
+// days_from_civil); month 1-12, day 1-31.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
+
 }  // namespace cfg::formats

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "sensorctl/formats/CsvField.h"
 #include "sensorctl/formats/DecimalValue.h"
 #include "sensorctl/formats/InfluxLine.h"
 #include "sensorctl/formats/ReadingJson.h"
@@ -26,18 +27,13 @@ nlohmann::ordered_json Number(const std::string& decimal) {
   return nlohmann::ordered_json::parse(plain, nullptr, false);
 }
 
-std::string Csv(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
+// Line protocol's nanoseconds of a point.
+std::string Nanoseconds(std::int64_t ms) { return std::to_string(ms) + "000000"; }
 
+// `seriesKey` the line protocol's measurement and tag and a space, for Influx alone.
 void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat format, bool utc,
-           const std::string& sensor, const std::function<void(const std::string&)>& line) {
+           const std::string& seriesKey, const std::function<void(const std::string&)>& line) {
   const std::string time = Stamp(point.timeMs, utc);
-  const std::string ns = std::to_string(point.timeMs) + "000000";
-  const std::string measurement = formats::InfluxMeasurement("temperature") + ",sensor=" + formats::InfluxKey(sensor) + " ";
   if (series.buckets) {
     const std::string count = std::to_string(point.count);
     switch (format) {
@@ -52,21 +48,23 @@ void Point(const HistorySeries& series, const HistoryPoint& point, HistoryFormat
                               {"max", Number(point.max)},
                               {"count", point.count}}));
       case HistoryFormat::Influx:
-        return line(measurement + "min=" + Plain(point.min) + ",mean=" + Plain(point.mean) + ",max=" +
-                    Plain(point.max) + ",count=" + count + "i " + ns);
+        return line(seriesKey + "min=" + Plain(point.min) + ",mean=" + Plain(point.mean) + ",max=" +
+                    Plain(point.max) + ",count=" + count + "i " + Nanoseconds(point.timeMs));
     }
   }
   const bool number = !point.value.empty();
   switch (format) {
     case HistoryFormat::Text:
       return line(time + "  " + (number ? point.value + " C" : "no number  \"" + point.raw + "\""));
-    case HistoryFormat::Csv: return line(time + "," + Csv(point.value) + "," + Csv(point.raw) + ",,");
+    case HistoryFormat::Csv:
+      return line(time + "," + formats::CsvField(point.value) + "," + formats::CsvField(point.raw) + ",,");
     case HistoryFormat::Json:
       return line(formats::JsonLine({{"time", time},
                             {"temperature", Number(point.value)},
                             {"raw", number ? nlohmann::ordered_json() : nlohmann::ordered_json(point.raw)}}));
     case HistoryFormat::Influx:
-      return line(measurement + (number ? "value=" + Plain(point.value) : "raw=" + formats::InfluxString(point.raw)) + " " + ns);
+      return line(seriesKey + (number ? "value=" + Plain(point.value) : "raw=" + formats::InfluxString(point.raw)) +
+                  " " + Nanoseconds(point.timeMs));
   }
 }
 
@@ -87,11 +85,16 @@ void WriteHistoryLines(const HistorySeries& series, HistoryFormat format, bool u
                        const std::function<void(const std::string& line)>& line) {
   if (format == HistoryFormat::Csv)
     line(series.buckets ? "time,min,mean,max,count,gap,gap_until" : "time,temperature,raw,gap,gap_until");
+  // The same for every point: made once.
+  const std::string seriesKey =
+      format == HistoryFormat::Influx
+          ? formats::InfluxMeasurement("temperature") + ",sensor=" + formats::InfluxKey(sensor) + " "
+          : std::string();
   auto gap = series.gaps.begin();
   for (const HistoryPoint& point : series.points) {
     // A gap that begins at a reading comes after it: that reading was the last before it.
     for (; gap != series.gaps.end() && gap->fromMs < point.timeMs; ++gap) Gap(series, *gap, format, utc, line);
-    Point(series, point, format, utc, sensor, line);
+    Point(series, point, format, utc, seriesKey, line);
   }
   for (; gap != series.gaps.end(); ++gap) Gap(series, *gap, format, utc, line);
 }

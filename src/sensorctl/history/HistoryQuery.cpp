@@ -15,7 +15,6 @@ namespace cfg::history {
 namespace {
 
 constexpr std::int64_t Minute = 60'000, Hour = 60 * Minute, Day = 24 * Hour;
-constexpr int BusyWaitMs = 2000;  // a checkpoint of the writer's may hold the file that long
 
 // Readings start and end at whole buckets.
 std::int64_t FloorTo(std::int64_t ms, std::int64_t step) {
@@ -49,26 +48,25 @@ class Snapshot {
 
 }  // namespace
 
-core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path) {
+core::Expected<std::unique_ptr<HistoryReader>> HistoryReader::Open(const std::string& path, Now now) {
   if (core::Outcome looks = CheckHistoryFile(path, false); !looks.Ok()) return looks;
   auto db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
-  if (!db->Ok()) return core::Outcome::Failure(core::HistoryUnavailable, path + ": cannot be opened: " + db->Error());
-  sqlite3_busy_timeout(db->Handle(), BusyWaitMs);
+  if (!db->Ok()) return HistoryUnusable(path + ": cannot be opened: " + db->Error());
+  db->WaitWhileBusy(HistoryBusyWaitMs);
   if (core::Outcome checked = CheckHistoryForReading(*db, path); !checked.Ok()) return checked;
-  return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path));
+  return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(db), path, std::move(now)));
 }
 
-HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path)
-    : db_(std::move(db)), path_(std::move(path)) {}
+HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path, Now now)
+    : db_(std::move(db)), path_(std::move(path)), now_(std::move(now)) {}
 
 HistoryReader::~HistoryReader() = default;
 
-std::int64_t HistoryReader::Now() const { return formats::UnixMillis(std::chrono::system_clock::now()); }
+std::int64_t HistoryReader::NowMs() const { return formats::UnixMillis(now_()); }
 
 void HistoryReader::Failed(int step, HistorySeries& series) const {
   if (step == SQLITE_DONE || step == SQLITE_ROW || !series.error.empty()) return;
-  series.error = (db_->ExtendedError() & 0xff) == SQLITE_CORRUPT ? path_ + ": damaged (" + db_->Error() + ")"
-                                                                 : path_ + ": cannot be read: " + db_->Error();
+  series.error = HistoryReadError(path_, db_->ExtendedError(), db_->Error());
 }
 
 void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {
@@ -76,7 +74,7 @@ void HistoryReader::Gaps(HistoryRange range, HistorySeries& series) const {
   SqliteStatement query = db_->Prepare(
       "SELECT since, until, why FROM gap WHERE since < ?2 AND (until IS NULL OR until > ?1) ORDER BY since");
   query.Bind(1, range.sinceMs).Bind(2, range.untilMs);
-  const std::int64_t now = Now();
+  const std::int64_t now = NowMs();
   int step;
   while ((step = query.Step()) == SQLITE_ROW) {
     HistoryGap gap{query.Int(0), query.IsNull(1) ? std::min(range.untilMs, now) : query.Int(1), query.Text(2)};
@@ -104,12 +102,13 @@ HistorySeries HistoryReader::RawLocked(HistoryRange range) const {
   return series;
 }
 
-const char* HistoryReader::MinuteBucketsSql() {
-  return "SELECT t - ((t % ?1) + ?1) % ?1 AS b, sum(n), sum(sum), min(lo), max(hi) "
-         "FROM minute WHERE t >= ?2 AND t < ?3 GROUP BY b ORDER BY b";
-}
-
 namespace {
+
+// Buckets of whole minutes from the per-minute table (?1 the bucket, ?2 and
+// ?3 the whole buckets' range).
+constexpr char MinuteBucketsSql[] =
+    "SELECT t - ((t % ?1) + ?1) % ?1 AS b, sum(n), sum(sum), min(lo), max(hi) "
+    "FROM minute WHERE t >= ?2 AND t < ?3 GROUP BY b ORDER BY b";
 
 // Buckets of less than a minute, or of no whole number of minutes, from the readings.
 constexpr char ReadingBucketsSql[] =
@@ -130,7 +129,7 @@ HistorySeries HistoryReader::BucketsLocked(HistoryRange range, std::int64_t buck
   if (bucketMs <= 0) return series;
   const HistoryRange whole{FloorTo(range.sinceMs, bucketMs), CeilTo(range.untilMs, bucketMs)};
   Snapshot snapshot(*db_);
-  SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql() : ReadingBucketsSql);
+  SqliteStatement query = db_->Prepare(bucketMs % Minute == 0 ? MinuteBucketsSql : ReadingBucketsSql);
   query.Bind(1, bucketMs).Bind(2, whole.sinceMs).Bind(3, whole.untilMs);
   int step;
   while ((step = query.Step()) == SQLITE_ROW) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,9 +62,13 @@ struct HistorySeries {
 // (an HTTP server's): its queries take turns on its one connection.
 class HistoryReader {
  public:
+  using Now = std::function<std::chrono::system_clock::time_point()>;
+
   // A failure (HistoryUnavailable) naming the file when it is missing, no
   // SQLite database, damaged, or of a schema this program does not read.
-  static core::Expected<std::unique_ptr<HistoryReader>> Open(const std::string& path);
+  // `now` ends a gap that is still open.
+  static core::Expected<std::unique_ptr<HistoryReader>> Open(const std::string& path,
+                                                             Now now = std::chrono::system_clock::now);
   ~HistoryReader();
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
@@ -83,21 +89,18 @@ class HistoryReader {
   // The last reading kept.
   std::optional<HistoryPoint> Latest() const;
 
-  // The query of Buckets on whole minutes, from the per-minute table, as SQL
-  // (?1 the bucket, ?2 and ?3 the whole buckets' range), for a benchmark that runs it bare.
-  static const char* MinuteBucketsSql();
-
  private:
-  HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path);
+  HistoryReader(std::unique_ptr<SqliteDatabase> db, std::string path, Now now);
   void Gaps(HistoryRange range, HistorySeries& series) const;
   void Failed(int step, HistorySeries& series) const;
-  std::int64_t Now() const;
+  std::int64_t NowMs() const;
 
   HistorySeries RawLocked(HistoryRange range) const;
   HistorySeries BucketsLocked(HistoryRange range, std::int64_t bucketMs) const;
 
   std::unique_ptr<SqliteDatabase> db_;
   std::string path_;
+  Now now_;
   mutable std::mutex turns_;
 };
 

@@ -37,10 +37,6 @@ const std::vector<const char*>& Steps() {
 
 std::string Named(const std::string& path, const std::string& what) { return path + ": " + what; }
 
-core::Outcome Unusable(std::string message) {
-  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
-}
-
 // SQLite's own check of the file's structure (quick_check: every page and
 // record, without matching indexes to tables, in seconds on a year's file).
 core::Outcome CheckUndamaged(SqliteDatabase& db, const std::string& path) {
@@ -49,9 +45,9 @@ core::Outcome CheckUndamaged(SqliteDatabase& db, const std::string& path) {
   if (step == SQLITE_ROW && check.Text(0) == "ok") return {};
   const std::string why = step == SQLITE_ROW ? check.Text(0) : db.Error();
   const int code = step == SQLITE_ROW ? SQLITE_CORRUPT : db.ExtendedError() & 0xff;
-  if (code == SQLITE_NOTADB) return Unusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
-  if (code == SQLITE_CORRUPT) return Unusable(Named(path, "damaged (" + why + ")") + LeftAlone);
-  return Unusable(Named(path, "cannot be read: " + why));
+  if (code == SQLITE_NOTADB)
+    return HistoryUnusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
+  return HistoryUnusable(HistoryReadError(path, code, why, LeftAlone));
 }
 
 // The version of a file that is sensorctl's history; a failure for another program's.
@@ -60,37 +56,45 @@ core::Expected<int> VersionOf(SqliteDatabase& db, const std::string& path) {
   const auto application = db.Integer("PRAGMA application_id");
   const auto tables = db.Integer("SELECT count(*) FROM sqlite_schema");
   if (!version || !application || !tables)
-    return Unusable((db.ExtendedError() & 0xff) == SQLITE_CORRUPT
-                        ? Named(path, "damaged (" + db.Error() + ")") + LeftAlone
-                        : Named(path, "cannot be read: " + db.Error()));
+    return HistoryUnusable(HistoryReadError(path, db.ExtendedError(), db.Error(), LeftAlone));
   if (*tables == 0 && *application == 0 && *version == 0) return 0;  // new
   if (*application != HistoryApplicationId)
-    return Unusable(Named(path, "an SQLite database, but not a sensorctl history") + LeftAlone);
+    return HistoryUnusable(Named(path, "an SQLite database, but not a sensorctl history") + LeftAlone);
   if (*version > HistorySchemaVersion)
-    return Unusable(Named(path, "a history of a newer sensorctl (layout " + std::to_string(*version) +
-                                    "; this one knows up to " + std::to_string(HistorySchemaVersion) +
-                                    "): use that version or a later one") +
-                    LeftAlone);
+    return HistoryUnusable(Named(path, "a history of a newer sensorctl (layout " + std::to_string(*version) +
+                                           "; this one knows up to " + std::to_string(HistorySchemaVersion) +
+                                           "): use that version or a later one") +
+                           LeftAlone);
   return static_cast<int>(*version);
 }
 
 }  // namespace
+
+core::Outcome HistoryUnusable(std::string message) {
+  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
+}
+
+std::string HistoryReadError(const std::string& path, int code, const std::string& why,
+                             const std::string& damagedTail) {
+  if ((code & 0xff) == SQLITE_CORRUPT) return Named(path, "damaged (" + why + ")") + damagedTail;
+  return Named(path, "cannot be read: " + why);
+}
 
 core::Outcome CheckHistoryFile(const std::string& path, bool mayBeMissing) {
   std::string head, cause;
   switch (ReadFileHead(path, sizeof SqliteHeader, head, cause)) {
     case FileHeadRead::Missing:
       if (mayBeMissing) return {};
-      return Unusable(Named(path, "no such file"));
+      return HistoryUnusable(Named(path, "no such file"));
     case FileHeadRead::NotRegular:
-      return Unusable(Named(path, "not a regular file (a history is a file)"));
+      return HistoryUnusable(Named(path, "not a regular file (a history is a file)"));
     case FileHeadRead::CannotRead:
-      return Unusable(Named(path, "cannot be read: " + cause));
+      return HistoryUnusable(Named(path, "cannot be read: " + cause));
     case FileHeadRead::Read:
       break;
   }
   if (head.empty() || head == std::string(SqliteHeader, sizeof SqliteHeader)) return {};
-  return Unusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
+  return HistoryUnusable(Named(path, "not an SQLite database (a history is one)") + LeftAlone);
 }
 
 core::Outcome PrepareHistoryForWriting(SqliteDatabase& db, const std::string& path) {
@@ -105,7 +109,7 @@ core::Outcome PrepareHistoryForWriting(SqliteDatabase& db, const std::string& pa
   sql += "PRAGMA user_version=" + std::to_string(HistorySchemaVersion) + ";COMMIT;";
   if (db.Execute(sql) != SQLITE_OK) {
     const char* what = *version == 0 ? "cannot be made: " : "cannot be moved to the new layout: ";
-    core::Outcome failed = Unusable(Named(path, what + db.Error()));
+    core::Outcome failed = HistoryUnusable(Named(path, what + db.Error()));
     if (db.InTransaction()) db.Execute("ROLLBACK");
     return failed;
   }
@@ -117,10 +121,10 @@ core::Outcome CheckHistoryForReading(SqliteDatabase& db, const std::string& path
   // opening. A damaged page is told by the query that meets it.
   const core::Expected<int> version = VersionOf(db, path);
   if (!version) return version.Failure();
-  if (*version == 0) return Unusable(Named(path, "holds no history yet"));
+  if (*version == 0) return HistoryUnusable(Named(path, "holds no history yet"));
   if (*version < HistorySchemaVersion)
-    return Unusable(Named(path, "a history of an older layout (" + std::to_string(*version) +
-                                    "): sensorctl monitor --history moves it forward when it opens it"));
+    return HistoryUnusable(Named(path, "a history of an older layout (" + std::to_string(*version) +
+                                           "): sensorctl monitor --history moves it forward when it opens it"));
   return {};
 }
 

@@ -13,6 +13,19 @@ class SqliteDatabase;
 inline constexpr int HistorySchemaVersion = 2;
 inline constexpr int HistoryApplicationId = 0x53434831;  // "SCH1"
 
+// How long a connection waits for the file while another holds it: a
+// reader's query, or a checkpoint of the writer's, holds it no longer.
+inline constexpr int HistoryBusyWaitMs = 2000;
+
+// A failure (HistoryUnavailable) saying this.
+core::Outcome HistoryUnusable(std::string message);
+
+// Why SQLite could not read the file, naming it: "PATH: damaged (WHY)" and
+// then `damagedTail` when its code says the file is malformed
+// (SQLITE_CORRUPT), else "PATH: cannot be read: WHY".
+std::string HistoryReadError(const std::string& path, int code, const std::string& why,
+                             const std::string& damagedTail = {});
+
 // Before SQLite opens the file: it is missing or empty (a new history), or
 // begins as an SQLite database does. For anything else a failure
 // (HistoryUnavailable) naming the file; the file is left as it is.

@@ -16,7 +16,6 @@ namespace cfg::history {
 
 namespace {
 
-constexpr int BusyWaitMs = 2000;           // a reader's query holds the file no longer
 constexpr std::int64_t RetryMs = 1000;     // a write that failed is tried again once a second
 constexpr std::int64_t PruneEveryMs = 10 * 60 * 1000;
 constexpr int PruneChunk = 50000;          // rows a transaction: the WAL stays small
@@ -25,8 +24,17 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-core::Outcome Unusable(std::string message) {
-  return core::Outcome::Failure(core::HistoryUnavailable, std::move(message));
+// The table's rows before `beforeMs`, a chunk a transaction: one chunk, or
+// every one when `all`. False when a delete failed.
+bool DeleteBefore(SqliteDatabase& db, const std::string& table, std::int64_t beforeMs, bool all) {
+  SqliteStatement chunk = db.Prepare("DELETE FROM " + table + " WHERE t IN (SELECT t FROM " + table +
+                                     " WHERE t < ?1 ORDER BY t LIMIT ?2)");
+  chunk.Bind(1, beforeMs).Bind(2, PruneChunk);
+  do {
+    chunk.Reset();
+    if (chunk.Step() != SQLITE_DONE) return false;
+  } while (all && db.Changes() == PruneChunk);
+  return true;
 }
 
 }  // namespace
@@ -62,9 +70,9 @@ core::Outcome HistoryStore::Begin() {
   switch (LockForWriting(path_, lock_, cause)) {
     case WriterLockResult::Locked: break;
     case WriterLockResult::HeldElsewhere:
-      return Unusable(path_ + ": another sensorctl monitor writes this history (one monitor a file)");
+      return HistoryUnusable(path_ + ": another sensorctl monitor writes this history (one monitor a file)");
     case WriterLockResult::Failed:
-      return Unusable(path_ + ": cannot be written: " + cause);
+      return HistoryUnusable(path_ + ": cannot be written: " + cause);
   }
   startMs_ = NowMs();
   bool passing = false;
@@ -87,7 +95,7 @@ core::Outcome HistoryStore::Begin() {
 core::Outcome HistoryStore::Connect(bool& passing) {
   db_ = std::make_unique<SqliteDatabase>(path_, SqliteDatabase::Mode::ReadWriteCreate);
   if (!db_->Ok()) return Unconnected("cannot be opened", {}, passing);
-  sqlite3_busy_timeout(db_->Handle(), BusyWaitMs);
+  db_->WaitWhileBusy(HistoryBusyWaitMs);
   if (core::Outcome prepared = PrepareHistoryForWriting(*db_, path_); !prepared.Ok())
     return Unconnected("cannot be opened", prepared.message, passing);
   // WAL: readers (sensorctl history, the page) read while this writes.
@@ -115,7 +123,7 @@ core::Outcome HistoryStore::Unconnected(const std::string& what, const std::stri
   else if (message.empty() || passing) message = path_ + ": " + what + (db_ ? ": " + db_->Error() : std::string());
   statements_.reset();
   db_.reset();
-  return Unusable(std::move(message));
+  return HistoryUnusable(std::move(message));
 }
 
 void HistoryStore::Add(Entry entry) {
@@ -178,20 +186,10 @@ void HistoryStore::Prune(bool all) {
   if (failing_ || !db_) return;
   const std::int64_t now = NowMs();
   lastPruneMs_ = now;
-  SqliteStatement readings = db_->Prepare(
-      "DELETE FROM reading WHERE t IN (SELECT t FROM reading WHERE t < ?1 ORDER BY t LIMIT ?2)");
-  readings.Bind(1, now - retention_.rawMs).Bind(2, PruneChunk);
-  do {
-    readings.Reset();
-    if (readings.Step() != SQLITE_DONE) return;  // tried again later
-  } while (all && db_->Changes() == PruneChunk);
-  SqliteStatement minutes = db_->Prepare(
-      "DELETE FROM minute WHERE t IN (SELECT t FROM minute WHERE t < ?1 ORDER BY t LIMIT ?2)");
-  minutes.Bind(1, now - retention_.minutesMs).Bind(2, PruneChunk);
-  do {
-    minutes.Reset();
-    if (minutes.Step() != SQLITE_DONE) return;
-  } while (all && db_->Changes() == PruneChunk);
+  // A failure is tried again at the next prune.
+  if (!DeleteBefore(*db_, "reading", now - retention_.rawMs, all) ||
+      !DeleteBefore(*db_, "minute", now - retention_.minutesMs, all))
+    return;
   SqliteStatement gaps = db_->Prepare("DELETE FROM gap WHERE until IS NOT NULL AND until < ?1");
   gaps.Bind(1, now - std::max(retention_.rawMs, retention_.minutesMs));
   gaps.Step();

@@ -70,6 +70,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) {
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
 
+void SqliteDatabase::WaitWhileBusy(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 int SqliteDatabase::Execute(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
 
 std::string SqliteDatabase::Error() const { return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened_); }
@@ -87,8 +89,6 @@ std::optional<std::int64_t> SqliteDatabase::Integer(const std::string& sql) cons
   if (statement.Step() != SQLITE_ROW || statement.IsNull(0)) return std::nullopt;
   return statement.Int(0);
 }
-
-std::string SqliteErrorText(int code) { return sqlite3_errstr(code); }
 
 bool SqliteDiskFull(const SqliteDatabase& db) {
   constexpr int WindowsDiskFull = 112, WindowsHandleDiskFull = 39;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL

@@ -23,7 +23,6 @@ class SqliteStatement {
   ~SqliteStatement();
 
   bool Prepared() const { return statement_ != nullptr; }
-  int PrepareResult() const { return prepared_; }
   SqliteStatement& Bind(int index, std::int64_t value);
   SqliteStatement& Bind(int index, const std::optional<std::string>& text);  // nullopt: NULL
   SqliteStatement& BindNull(int index);
@@ -51,6 +50,9 @@ class SqliteDatabase {
 
   bool Ok() const { return opened_ == 0; }
   sqlite3* Handle() const { return db_; }
+  // A statement that finds the file held by another connection tries again
+  // for up to `ms` before it fails with SQLITE_BUSY.
+  void WaitWhileBusy(int ms);
   // Statements without results ("PRAGMA journal_mode=WAL; ..."): SQLite's code.
   int Execute(const std::string& sql);
   SqliteStatement Prepare(const std::string& sql) const { return SqliteStatement(db_, sql); }
@@ -72,9 +74,6 @@ class SqliteDatabase {
   sqlite3* db_ = nullptr;
   int opened_ = 0;
 };
-
-// SQLite's words for one of its result codes.
-std::string SqliteErrorText(int code);
 
 // Whether the connection's last error says the disk is full: SQLITE_FULL,
 // or an I/O error whose system error is the disk's being full (a WAL index

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "sensorctl/formats/Timestamp.h"
+
 namespace cfg::history {
 
 namespace {
@@ -15,16 +17,6 @@ bool AllDigits(const std::string& text) {
   for (const char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yoe = static_cast<unsigned>(year - era * 400);
-  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 unsigned DaysInMonth(std::int64_t year, unsigned month) {
@@ -132,7 +124,7 @@ std::optional<std::int64_t> IsoInstant(const std::string& text) {
     return std::nullopt;
   if (!offsetMs) return LocalInstant(fields);
   const std::int64_t days =
-      DaysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day));
+      formats::DaysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day));
   return days * Day + fields.hour * Hour + fields.minute * Minute + fields.second * Second + fields.millis -
          *offsetMs;
 }
@@ -156,6 +148,15 @@ std::optional<std::int64_t> DurationMs(const std::string& text) {
   const std::int64_t count = std::stoll(number);
   if (count <= 0 || count > LongestMs / unit) return std::nullopt;
   return count * unit;
+}
+
+CLI::Validator LengthValidator(const char* units, const char* examples) {
+  const std::string what = std::string("a whole number and ") + units + " (" + examples + ")";
+  return CLI::Validator(
+      [what](const std::string& text) {
+        return DurationMs(text) ? std::string() : "\"" + text + "\": not a length: " + what;
+      },
+      "");
 }
 
 core::Expected<std::int64_t> InstantMs(const std::string& text, std::int64_t nowMs) {

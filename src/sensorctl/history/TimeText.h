@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "sensorctl/core/Expected.h"
 
 namespace cfg::history {
@@ -14,6 +16,11 @@ namespace cfg::history {
 // "10y" (365 days).
 // Nothing for anything else, zero or too long (more than 100 years).
 std::optional<std::int64_t> DurationMs(const std::string& text);
+
+// An option's check that its value is such a length; otherwise
+// ""TEXT": not a length: a whole number and UNITS (EXAMPLES)", the units and
+// examples as the option takes them ("s, m, h, d or w", "10m, 1h").
+CLI::Validator LengthValidator(const char* units, const char* examples);
 
 // An instant, UTC epoch milliseconds:
 // - a length back from now: "24h" is 24 hours before nowMs;

@@ -1,6 +1,5 @@
 #include "sensorctl/http/HttpEndpoint.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "sensorctl/formats/DecimalValue.h"
@@ -9,19 +8,6 @@
 #include "version/ProjectVersion.h"
 
 namespace cfg::http {
-
-namespace {
-
-// Milliseconds since the epoch as seconds with their three decimals, exactly.
-std::string SecondsText(std::int64_t millis) {
-  const bool negative = millis < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(millis) : static_cast<std::uint64_t>(millis);
-  char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(magnitude % 1000));
-  return (negative ? "-" : "") + std::to_string(magnitude / 1000) + fraction;
-}
-
-}  // namespace
 
 MetricsState::MetricsState(std::string sensor, bool mqtt, std::int64_t silenceAfterMs) {
   snapshot_.sensor = std::move(sensor);
@@ -59,7 +45,6 @@ void MetricsState::ReadingReceived(const core::Reading& reading) {
   // The texts are made before the lock: a scrape never waits on them.
   auto temperature = formats::DecimalValue(reading.temperature);
   const std::int64_t millis = formats::UnixMillis(reading.time);
-  std::string seconds = SecondsText(millis);
   std::string raw = reading.raw;
   std::string decimal = reading.temperature ? reading.temperature->decimal : std::string();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -70,7 +55,6 @@ void MetricsState::ReadingReceived(const core::Reading& reading) {
   } else {
     ++snapshot_.withoutNumber;
   }
-  snapshot_.lastReadingTime = std::move(seconds);
   snapshot_.lastReadingMs = millis;
   snapshot_.lastRaw.swap(raw);  // the old text is freed after the lock
 }

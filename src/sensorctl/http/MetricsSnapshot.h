@@ -13,8 +13,7 @@ struct MetricsSnapshot {
   std::string version;                         // sensorctl's, for sensorctl_build_info
   std::optional<std::string> temperature;      // the last number received, °C, as data systems take it
   std::string decimal;                         // the same as the sensor wrote it ("21.00"), for the page
-  std::optional<std::string> lastReadingTime;  // Unix seconds, to the millisecond
-  std::optional<std::int64_t> lastReadingMs;   // the same, Unix milliseconds
+  std::optional<std::int64_t> lastReadingMs;   // when the last report arrived, Unix milliseconds
   std::string lastRaw;                         // the last report's text, as UTF-8
   std::string port;                            // the port open or waited for
   std::string waitingFor;                      // why it is waited for; empty while open

@@ -1,5 +1,6 @@
 #include "sensorctl/http/PrometheusExposition.h"
 
+#include <cstdio>
 #include <string>
 
 namespace cfg::http {
@@ -16,6 +17,15 @@ struct Family {
     out += std::string(name) + labels + " " + value + "\n";
   }
 };
+
+// Milliseconds since the epoch as seconds with their three decimals, exactly.
+std::string SecondsText(std::int64_t millis) {
+  const bool negative = millis < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(millis) : static_cast<std::uint64_t>(millis);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(magnitude % 1000));
+  return (negative ? "-" : "") + std::to_string(magnitude / 1000) + fraction;
+}
 
 }  // namespace
 
@@ -37,9 +47,9 @@ std::string PrometheusExposition(const MetricsSnapshot& s) {
   if (s.temperature)
     family.Add("sensorctl_temperature_celsius", "gauge", "The last temperature the sensor reported, in degrees Celsius.",
                *s.temperature);
-  if (s.lastReadingTime)
+  if (s.lastReadingMs)
     family.Add("sensorctl_last_reading_timestamp_seconds", "gauge",
-               "When the last report arrived, with a number or not (Unix time).", *s.lastReadingTime);
+               "When the last report arrived, with a number or not (Unix time).", SecondsText(*s.lastReadingMs));
   family.Add("sensorctl_readings_total", "counter", "Temperature reports received.", std::to_string(s.readings));
   family.Add("sensorctl_reports_without_number_total", "counter",
              "Temperature reports whose text holds no number.", std::to_string(s.withoutNumber));

@@ -24,10 +24,12 @@ class HistoryStoreTest : public test::ScratchFileTest {
  protected:
   HistoryStoreTest() : ScratchFileTest("history.db") {}
 
+  // The clock of the store and the reader.
+  Clock::time_point Now() const { return Clock::time_point(std::chrono::milliseconds(nowMs_)); }
   std::unique_ptr<HistoryStore> Open(HistoryRetention retention = {}, int expectPeriod = 0) {
     auto store = HistoryStore::Open(
         path_, retention, expectPeriod, [this](const std::string& line) { said_.push_back(line); },
-        [this] { return Clock::time_point(std::chrono::milliseconds(nowMs_)); });
+        [this] { return Now(); });
     EXPECT_TRUE(store) << store.Failure().message;
     return store ? store.Take() : nullptr;
   }
@@ -38,7 +40,7 @@ class HistoryStoreTest : public test::ScratchFileTest {
     return store.Failure().message;
   }
   std::unique_ptr<HistoryReader> Reader() {
-    auto reader = HistoryReader::Open(path_);
+    auto reader = HistoryReader::Open(path_, [this] { return Now(); });
     EXPECT_TRUE(reader) << reader.Failure().message;
     return reader ? reader.Take() : nullptr;
   }
@@ -46,7 +48,7 @@ class HistoryStoreTest : public test::ScratchFileTest {
   void Read(HistoryStore& store, const std::optional<std::string>& decimal, const std::string& raw = "",
             std::int64_t stepMs = 1000) {
     core::Reading reading;
-    reading.time = Clock::time_point(std::chrono::milliseconds(nowMs_));
+    reading.time = Now();
     if (decimal) reading.temperature = Temperature{0, *decimal};
     reading.raw = raw;
     store.Deliver(reading);
@@ -178,7 +180,7 @@ TEST_F(HistoryStoreTest, AGapLeftOpenByAKilledMonitorEndsAtItsLastInstant) {
   nowMs_ += 5000;
   const HistorySeries open = Reader()->Raw({Start, Start + Day});
   ASSERT_EQ(open.gaps.size(), 1u);
-  EXPECT_GT(open.gaps[0].untilMs, Start + 1000);
+  EXPECT_EQ(open.gaps[0].untilMs, nowMs_);
   store.reset();  // no Stopping: as if killed
   Sql("UPDATE gap SET until = NULL");
   nowMs_ += 60'000;

@@ -143,7 +143,7 @@ TEST(PrometheusExposition, EveryFamilyHasItsHelpAndTypeBeforeItsOneSample) {
   MetricsSnapshot snapshot;
   snapshot.sensor = "lab";
   snapshot.temperature = "21.5";
-  snapshot.lastReadingTime = "1766570400.123";
+  snapshot.lastReadingMs = 1766570400123;
   snapshot.mqtt = true;
   const std::string text = PrometheusExposition(snapshot);
   const struct {
