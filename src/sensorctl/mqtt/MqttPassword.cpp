@@ -5,6 +5,7 @@
 
 #include "port/Environment.h"
 #include "port/SmallFile.h"
+#include "sensorctl/mqtt/CredentialPath.h"
 
 namespace cfg::mqtt {
 
@@ -37,15 +38,6 @@ core::Expected<std::string> FirstLineOf(const std::string& path, const std::stri
   return line;
 }
 
-// systemd's credential (LoadCredential=mqtt-password:FILE) where the service
-// manager handed one in; empty otherwise.
-std::string CredentialPath() {
-  const std::optional<std::string> folder = EnvironmentValue("CREDENTIALS_DIRECTORY");
-  if (!folder || folder->empty()) return {};
-  const std::string path = *folder + "/mqtt-password";
-  return PathExists(path) ? path : std::string();
-}
-
 // --mqtt-password-file's first line, which must hold one.
 core::Expected<std::optional<std::string>> PasswordFile(const MqttOptions& options) {
   const std::string what = "--mqtt-password-file " + options.passwordFile + ": ";
@@ -58,8 +50,8 @@ core::Expected<std::optional<std::string>> PasswordFile(const MqttOptions& optio
 // Without a file named: the credential's, else the variable's, else none.
 core::Expected<std::optional<std::string>> CredentialOrVariable(const MqttOptions& options) {
   std::optional<std::string> password;
-  if (const std::string credential = CredentialPath(); !credential.empty()) {
-    // systemd's, or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
+  if (const std::string credential = CredentialPath("mqtt-password"); !credential.empty()) {
+    // systemd's (LoadCredential=mqtt-password:FILE), or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
     const std::string what = "the credential mqtt-password (" + credential + "): ";
     const core::Expected<std::string> line = FirstLineOf(credential, what);
     if (!line) return line.Failure();
