@@ -87,9 +87,7 @@ core::Outcome CheckClientIdentity(MqttOptions& options, bool tls) {
                  : PemText(keyOption, options.keyfile, "a private key");
   if (!key) return key.Failure();
   if (HasPassphrase(*key))
-    return Refused(keyOption + " " + options.keyfile +
-                   ": the key is protected by a passphrase, which sensorctl cannot ask for; give it the key without "
-                   "one (openssl pkey -in KEY -out PLAIN-KEY), readable by sensorctl alone");
+    return Refused(keyOption + " " + options.keyfile + PassphraseAdvice);
   return {};
 }
 
