@@ -49,14 +49,13 @@ std::string QueryValue(const HttpRequest& request, const std::string& key, const
 // since and until as `sensorctl history` takes them (24h, 7d, an ISO date
 // or time, Unix milliseconds), since before until.
 core::Expected<history::HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs) {
-  const auto refused = [](std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); };
   const std::string since = QueryValue(request, "since", "24h");
   const std::string until = QueryValue(request, "until", "now");
   const core::Expected<std::int64_t> from = history::InstantMs(since, nowMs);
-  if (!from) return refused("since=" + since + ": " + from.Failure().message);
+  if (!from) return core::UsageFailure("since=" + since + ": " + from.Failure().message);
   const core::Expected<std::int64_t> to = history::InstantMs(until, nowMs);
-  if (!to) return refused("until=" + until + ": " + to.Failure().message);
-  if (*from >= *to) return refused("since=" + since + " is not before until=" + until);
+  if (!to) return core::UsageFailure("until=" + until + ": " + to.Failure().message);
+  if (*from >= *to) return core::UsageFailure("since=" + since + " is not before until=" + until);
   return history::HistoryRange{*from, *to};
 }
 

@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t MaxPemBytes = 1 << 20;  // a certificate chain is a few kilobytes
 const std::string CredentialOption = "the systemd credential mqtt-key";
 
-core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
-
 // The file's text, or a failure saying why it cannot be read.
 core::Expected<std::string> FileText(const std::string& where, const std::string& path, const char* what) {
   std::string text, cause;
@@ -22,11 +20,11 @@ core::Expected<std::string> FileText(const std::string& where, const std::string
     case SmallFileRead::Read:
       break;
     case SmallFileRead::CannotRead:
-      return Refused(where + "cannot be read: " + cause);
+      return core::UsageFailure(where + "cannot be read: " + cause);
     case SmallFileRead::NotRegular:
-      return Refused(where + "not a regular file");
+      return core::UsageFailure(where + "not a regular file");
     case SmallFileRead::TooLarge:
-      return Refused(where + "larger than " + what + " can be");
+      return core::UsageFailure(where + "larger than " + what + " can be");
   }
   return text;
 }
@@ -34,7 +32,7 @@ core::Expected<std::string> FileText(const std::string& where, const std::string
 // The text read, or a failure saying why it cannot be one.
 core::Expected<std::string> InPemForm(const std::string& where, core::Expected<std::string> text, const char* what) {
   if (text && text->find("-----BEGIN ") == std::string::npos)
-    return Refused(where + "not " + what + " in PEM form (-----BEGIN ...)");
+    return core::UsageFailure(where + "not " + what + " in PEM form (-----BEGIN ...)");
   return text;
 }
 
@@ -74,20 +72,23 @@ core::Outcome CheckClientIdentity(MqttOptions& options, bool tls) {
   const std::string keyOption = credential ? CredentialOption : std::string("--mqtt-key");
   if (credential) options.keyfile = credential->path;
   if (options.certfile.empty() && options.keyfile.empty()) return {};
-  if (!tls) return Refused("--mqtt-cert and --mqtt-key are for an mqtts:// broker, and --mqtt is " + options.url);
-  if (options.certfile.empty()) return Refused("--mqtt-key needs --mqtt-cert: the certificate the key belongs to");
+  if (!tls)
+    return core::UsageFailure("--mqtt-cert and --mqtt-key are for an mqtts:// broker, and --mqtt is " + options.url);
+  if (options.certfile.empty())
+    return core::UsageFailure("--mqtt-key needs --mqtt-cert: the certificate the key belongs to");
   if (options.keyfile.empty())
-    return Refused("--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key): the certificate's private key");
+    return core::UsageFailure(
+        "--mqtt-cert needs --mqtt-key (or the systemd credential mqtt-key): the certificate's private key");
   const core::Expected<std::string> cert = PemText("--mqtt-cert", options.certfile, "a certificate");
   if (!cert) return cert.Failure();
   if (cert->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
-    return Refused("--mqtt-cert " + options.certfile + ": no certificate in it (-----BEGIN CERTIFICATE-----)");
+    return core::UsageFailure("--mqtt-cert " + options.certfile +
+                              ": no certificate in it (-----BEGIN CERTIFICATE-----)");
   const core::Expected<std::string> key =
       credential ? InPemForm(keyOption + " " + options.keyfile + ": ", std::move(credential->text), "a private key")
                  : PemText(keyOption, options.keyfile, "a private key");
   if (!key) return key.Failure();
-  if (HasPassphrase(*key))
-    return Refused(keyOption + " " + options.keyfile + PassphraseAdvice);
+  if (HasPassphrase(*key)) return core::UsageFailure(keyOption + " " + options.keyfile + PassphraseAdvice);
   return {};
 }
 
