@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/formats/JsonText.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/TimeText.h"
 #include "sensorctl/http/PageAssets.h"
@@ -38,7 +39,7 @@ HttpAnswer Made(unsigned status, const char* type, std::string body) {
 }
 
 HttpAnswer JsonError(unsigned status, const std::string& error) {
-  return Made(status, JsonType, JsonText({{"error", error}}) + "\n");
+  return Made(status, JsonType, formats::JsonText(nlohmann::json{{"error", error}}) + "\n");
 }
 
 std::string QueryValue(const HttpRequest& request, const std::string& key, const std::string& otherwise) {
@@ -205,7 +206,7 @@ HttpAnswer GatewaySite::State() const {
   json["silenceAfterMs"] = now.silenceAfterMs > 0 ? nlohmann::json(now.silenceAfterMs) : nlohmann::json();
   // Silent: the port open and no reading for the time --expect-period allows.
   json["silent"] = now.portOpen && now.silenceAfterMs > 0 && read && age > now.silenceAfterMs;
-  return Made(200, JsonType, JsonText(json) + "\n");
+  return Made(200, JsonType, formats::JsonText(json) + "\n");
 }
 
 HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
@@ -225,7 +226,7 @@ HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
   nlohmann::json& gaps = json["gaps"] = nlohmann::json::array();
   for (const history::HistoryGap& gap : series->gaps)
     gaps.push_back({{"from", gap.fromMs}, {"until", gap.untilMs}, {"why", gap.why}});
-  return Made(200, JsonType, JsonText(json) + "\n");
+  return Made(200, JsonType, formats::JsonText(json) + "\n");
 }
 
 HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {

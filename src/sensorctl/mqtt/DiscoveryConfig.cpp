@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/formats/JsonText.h"
+
 namespace cfg::mqtt {
 namespace {
 
@@ -82,7 +84,7 @@ std::string DeviceConfigJson(const MqttOptions& options, const MqttTopics& topic
       {"port", Port(topics)},
   };
   config["qos"] = 1;
-  return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return formats::JsonText(config);
 }
 
 }  // namespace cfg::mqtt
