@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sensorctl/formats/JsonText.h"
+#include "sensorctl/formats/Timestamp.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/TimeText.h"
 #include "sensorctl/http/PageAssets.h"
@@ -142,11 +143,7 @@ bool GatewaySite::IsLoopback(const std::string& host) {
   return LoopbackName(host.find(':') != std::string::npos ? "[" + host + "]" : HostName(host));
 }
 
-std::int64_t GatewaySite::SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t GatewaySite::SystemNowMs() { return formats::UnixMillis(std::chrono::system_clock::now()); }
 
 HttpAnswer GatewaySite::Answer(const HttpRequest& request) const {
   if (!Known(request.path))
