@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "sensorctl/core/ExitCode.h"
 
@@ -23,5 +24,8 @@ struct Outcome {
     return {code, std::move(message), std::move(reason)};
   }
 };
+
+// A failure of what the command line asked for (WrongUsage), saying what was wrong.
+inline Outcome UsageFailure(std::string message) { return Outcome::Failure(WrongUsage, std::move(message)); }
 
 }  // namespace cfg::core

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sensorctl/formats/JsonText.h"
 #include "sensorctl/formats/Timestamp.h"
 
 // Every text of the tool is UTF-8, its literals too: only the window's
@@ -33,7 +34,7 @@ core::Fields ReadingFields(const core::Reading& reading, bool utc) {
 std::string JsonLine(const core::Fields& fields) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const auto& [name, value] : fields) object[name] = value;
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return JsonText(object);
 }
 
 std::string ReadingJson(const core::Reading& reading, bool utc) { return JsonLine(ReadingFields(reading, utc)); }

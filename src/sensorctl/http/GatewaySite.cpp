@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/formats/JsonText.h"
+#include "sensorctl/formats/Timestamp.h"
 #include "sensorctl/history/HistoryLines.h"
 #include "sensorctl/history/TimeText.h"
 #include "sensorctl/http/PageAssets.h"
@@ -38,7 +40,7 @@ HttpAnswer Made(unsigned status, const char* type, std::string body) {
 }
 
 HttpAnswer JsonError(unsigned status, const std::string& error) {
-  return Made(status, JsonType, JsonText({{"error", error}}) + "\n");
+  return Made(status, JsonType, formats::JsonText(nlohmann::json{{"error", error}}) + "\n");
 }
 
 std::string QueryValue(const HttpRequest& request, const std::string& key, const std::string& otherwise) {
@@ -49,14 +51,13 @@ std::string QueryValue(const HttpRequest& request, const std::string& key, const
 // since and until as `sensorctl history` takes them (24h, 7d, an ISO date
 // or time, Unix milliseconds), since before until.
 core::Expected<history::HistoryRange> RangeOf(const HttpRequest& request, std::int64_t nowMs) {
-  const auto refused = [](std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); };
   const std::string since = QueryValue(request, "since", "24h");
   const std::string until = QueryValue(request, "until", "now");
   const core::Expected<std::int64_t> from = history::InstantMs(since, nowMs);
-  if (!from) return refused("since=" + since + ": " + from.Failure().message);
+  if (!from) return core::UsageFailure("since=" + since + ": " + from.Failure().message);
   const core::Expected<std::int64_t> to = history::InstantMs(until, nowMs);
-  if (!to) return refused("until=" + until + ": " + to.Failure().message);
-  if (*from >= *to) return refused("since=" + since + " is not before until=" + until);
+  if (!to) return core::UsageFailure("until=" + until + ": " + to.Failure().message);
+  if (*from >= *to) return core::UsageFailure("since=" + since + " is not before until=" + until);
   return history::HistoryRange{*from, *to};
 }
 
@@ -142,11 +143,7 @@ bool GatewaySite::IsLoopback(const std::string& host) {
   return LoopbackName(host.find(':') != std::string::npos ? "[" + host + "]" : HostName(host));
 }
 
-std::int64_t GatewaySite::SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t GatewaySite::SystemNowMs() { return formats::UnixMillis(std::chrono::system_clock::now()); }
 
 HttpAnswer GatewaySite::Answer(const HttpRequest& request) const {
   if (!Known(request.path))
@@ -206,7 +203,7 @@ HttpAnswer GatewaySite::State() const {
   json["silenceAfterMs"] = now.silenceAfterMs > 0 ? nlohmann::json(now.silenceAfterMs) : nlohmann::json();
   // Silent: the port open and no reading for the time --expect-period allows.
   json["silent"] = now.portOpen && now.silenceAfterMs > 0 && read && age > now.silenceAfterMs;
-  return Made(200, JsonType, JsonText(json) + "\n");
+  return Made(200, JsonType, formats::JsonText(json) + "\n");
 }
 
 HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
@@ -226,7 +223,7 @@ HttpAnswer GatewaySite::Readings(const HttpRequest& request) const {
   nlohmann::json& gaps = json["gaps"] = nlohmann::json::array();
   for (const history::HistoryGap& gap : series->gaps)
     gaps.push_back({{"from", gap.fromMs}, {"until", gap.untilMs}, {"why", gap.why}});
-  return Made(200, JsonType, JsonText(json) + "\n");
+  return Made(200, JsonType, formats::JsonText(json) + "\n");
 }
 
 HttpAnswer GatewaySite::Csv(const HttpRequest& request) const {

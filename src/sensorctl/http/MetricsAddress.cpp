@@ -8,17 +8,16 @@ namespace cfg::http {
 
 core::Expected<MetricsAddress> ParseMetricsAddress(const std::string& text) {
   const std::string example = " (HOST:PORT, [IPv6]:PORT or PORT, e.g. 127.0.0.1:8424)";
-  const auto refused = [](std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); };
   // A port alone: this machine only.
   const bool portAlone = text.find_first_of(":[") == std::string::npos;
   const core::Expected<net::HostPort> split = net::SplitHostPort(portAlone ? ":" + text : text, 0);
-  if (!split) return refused(text + ": " + split.Failure().message + example);
+  if (!split) return core::UsageFailure(text + ": " + split.Failure().message + example);
   if (split->bracketed && (split->host.empty() || !split->port))
-    return refused(text + ": expected [IPv6]:PORT" + example);
+    return core::UsageFailure(text + ": expected [IPv6]:PORT" + example);
   if (portAlone) return MetricsAddress{"127.0.0.1", *split->port};
   if (split->host.empty())
-    return refused(text + ": name the host; 0.0.0.0" + text + " serves on every interface, 127.0.0.1" + text +
-                   " on this machine only");
+    return core::UsageFailure(text + ": name the host; 0.0.0.0" + text + " serves on every interface, 127.0.0.1" +
+                              text + " on this machine only");
   return MetricsAddress{split->host, *split->port};
 }
 

@@ -1,5 +1,7 @@
 #include "sensorctl/http/PageText.h"
 
+#include "sensorctl/formats/JsonText.h"
+
 namespace cfg::http {
 
 std::string HtmlEscaped(const std::string& text) {
@@ -18,12 +20,8 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
-std::string JsonText(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string ScriptJson(const nlohmann::json& value) {
-  const std::string json = JsonText(value);
+  const std::string json = formats::JsonText(value);
   std::string out;
   out.reserve(json.size());
   for (std::size_t at = 0; at < json.size(); ++at) {

@@ -10,11 +10,7 @@ namespace cfg::http {
 // & < > " ' as character references.
 std::string HtmlEscaped(const std::string& text);
 
-// JSON as an HTTP body: UTF-8, with any byte that is no UTF-8 (a port's name
-// may hold one) replaced rather than thrown on.
-std::string JsonText(const nlohmann::json& value);
-
-// JSON to stand inside <script type="application/json">: as JsonText, with
+// JSON to stand inside <script type="application/json">: as formats::JsonText, with
 // < > & and the line separators U+2028 and U+2029 as \u escapes, so that no
 // text in it ends the script element or is read as markup.
 std::string ScriptJson(const nlohmann::json& value);

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sensorctl/formats/JsonText.h"
+#include "version/ProjectVersion.h"
+
 namespace cfg::mqtt {
 namespace {
 
@@ -68,11 +71,11 @@ std::string DeviceConfigJson(const MqttOptions& options, const MqttTopics& topic
       {"identifiers", {topics.deviceId}},
       {"name", options.name},
       {"model", "nRF24L01+ wireless temperature sensor"},
-      {"sw_version", SENSORCTL_VERSION},
+      {"sw_version", PROJECT_VERSION_TEXT},
   };
   // What publishes the config, as Home Assistant asks of every publisher;
   // a support address only when the build was given one that exists.
-  config["o"] = {{"name", "sensorctl"}, {"sw_version", SENSORCTL_VERSION}};
+  config["o"] = {{"name", "sensorctl"}, {"sw_version", PROJECT_VERSION_TEXT}};
   if (std::string(SENSORCTL_SUPPORT_URL).size() > 0) config["o"]["support_url"] = SENSORCTL_SUPPORT_URL;
   config["availability"] = ordered_json::array(
       {{{"topic", topics.availability}, {"payload_available", OnlinePayload}, {"payload_not_available", OfflinePayload}}});
@@ -82,7 +85,7 @@ std::string DeviceConfigJson(const MqttOptions& options, const MqttTopics& topic
       {"port", Port(topics)},
   };
   config["qos"] = 1;
-  return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return formats::JsonText(config);
 }
 
 }  // namespace cfg::mqtt

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "port/ErrorText.h"
+#include "sensorctl/mqtt/ClientIdentity.h"
 
 namespace cfg::mqtt {
 namespace {
@@ -129,8 +130,7 @@ std::string MosquittoReports::TlsWords(TlsProblem problem) const {
     case TlsProblem::KeyUnreadable:
       return "--mqtt-key " + keyfile_ + ": not a private key in PEM form";
     case TlsProblem::KeyHasPassphrase:
-      return "--mqtt-key " + keyfile_ + ": the key is protected by a passphrase, which sensorctl cannot ask for; "
-             "give it the key without one (openssl pkey -in KEY -out PLAIN-KEY), readable by sensorctl alone";
+      return "--mqtt-key " + keyfile_ + PassphraseAdvice;
     case TlsProblem::KeyDoesNotMatch:
       return "--mqtt-key " + keyfile_ + " is not the key of --mqtt-cert " + certfile_;
   }

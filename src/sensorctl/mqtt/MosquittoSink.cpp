@@ -209,7 +209,10 @@ std::optional<LinkError> MosquittoSink::AttemptFailure() {
     return error != 0 ? LinkError{MOSQ_ERR_ERRNO, error, -1, diagnosis_.Problem()}
                       : LinkError{MOSQ_ERR_CONN_LOST, 0, -1, diagnosis_.Problem()};
   }
-  // A peer that takes the connection and never answers.
+  // A peer that takes the connection and never answers. The first attempt
+  // has its own limit in WaitForFirstConnection, with its own words: two
+  // timers at one limit would leave it to chance which one the user reads.
+  if (session_.CurrentPhase() == MqttSession::Phase::Starting) return std::nullopt;
   if (!session_.AttemptOverdue(MqttSession::Clock::now(), std::chrono::milliseconds(options_.connectTimeoutMs)))
     return std::nullopt;
   return LinkError{NoAnswerInTime, 0, -1};

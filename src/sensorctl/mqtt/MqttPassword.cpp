@@ -5,6 +5,7 @@
 
 #include "port/Environment.h"
 #include "port/SmallFile.h"
+#include "sensorctl/mqtt/CredentialPath.h"
 
 namespace cfg::mqtt {
 
@@ -14,8 +15,6 @@ namespace {
 // device, the wrong path).
 constexpr std::size_t MaxPasswordFileBytes = 4096;
 
-core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
-
 // The first line of a small regular file; `what` names it in the failure.
 core::Expected<std::string> FirstLineOf(const std::string& path, const std::string& what) {
   std::string bytes, cause;
@@ -23,12 +22,12 @@ core::Expected<std::string> FirstLineOf(const std::string& path, const std::stri
     case SmallFileRead::Read:
       break;
     case SmallFileRead::CannotRead:
-      return Refused(what + "cannot be read: " + cause);
+      return core::UsageFailure(what + "cannot be read: " + cause);
     case SmallFileRead::NotRegular:
-      return Refused(what + "not a regular file (a password file holds the password on its first line)");
+      return core::UsageFailure(what + "not a regular file (a password file holds the password on its first line)");
     case SmallFileRead::TooLarge:
-      return Refused(what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
-                     " bytes at most)");
+      return core::UsageFailure(what + "larger than a password can be (" + std::to_string(MaxPasswordFileBytes) +
+                                " bytes at most)");
   }
   // A UTF-8 byte-order mark, as Notepad saves a file, is no part of the password.
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
@@ -37,29 +36,20 @@ core::Expected<std::string> FirstLineOf(const std::string& path, const std::stri
   return line;
 }
 
-// systemd's credential (LoadCredential=mqtt-password:FILE) where the service
-// manager handed one in; empty otherwise.
-std::string CredentialPath() {
-  const std::optional<std::string> folder = EnvironmentValue("CREDENTIALS_DIRECTORY");
-  if (!folder || folder->empty()) return {};
-  const std::string path = *folder + "/mqtt-password";
-  return PathExists(path) ? path : std::string();
-}
-
 // --mqtt-password-file's first line, which must hold one.
 core::Expected<std::optional<std::string>> PasswordFile(const MqttOptions& options) {
   const std::string what = "--mqtt-password-file " + options.passwordFile + ": ";
   const core::Expected<std::string> line = FirstLineOf(options.passwordFile, what);
   if (!line) return line.Failure();
-  if (line->empty()) return Refused(what + "empty, or its first line is: no password");
+  if (line->empty()) return core::UsageFailure(what + "empty, or its first line is: no password");
   return std::optional<std::string>(*line);
 }
 
 // Without a file named: the credential's, else the variable's, else none.
 core::Expected<std::optional<std::string>> CredentialOrVariable(const MqttOptions& options) {
   std::optional<std::string> password;
-  if (const std::string credential = CredentialPath(); !credential.empty()) {
-    // systemd's, or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
+  if (const std::string credential = CredentialPath("mqtt-password"); !credential.empty()) {
+    // systemd's (LoadCredential=mqtt-password:FILE), or a container's secret (the image points CREDENTIALS_DIRECTORY at /run/secrets).
     const std::string what = "the credential mqtt-password (" + credential + "): ";
     const core::Expected<std::string> line = FirstLineOf(credential, what);
     if (!line) return line.Failure();
@@ -70,8 +60,8 @@ core::Expected<std::optional<std::string>> CredentialOrVariable(const MqttOption
     if (value && !value->empty()) {
       password = *value;
     } else if (options.passwordEnvGiven) {
-      return Refused("--mqtt-password-env " + options.passwordEnv + ": the variable is " +
-                     (value ? "empty" : "not set"));
+      return core::UsageFailure("--mqtt-password-env " + options.passwordEnv + ": the variable is " +
+                                (value ? "empty" : "not set"));
     }
   }
   return password;
@@ -88,8 +78,9 @@ core::Expected<std::optional<std::string>> ReadMqttPassword(const MqttOptions& o
   if (*password && user.empty()) {
     // Named on the command line, a file or a variable is meant to give one.
     if (!options.passwordFile.empty() || options.passwordEnvGiven)
-      return Refused(std::string(options.passwordFile.empty() ? "--mqtt-password-env" : "--mqtt-password-file") +
-                     " needs --mqtt-user: the broker takes a password only with a user name");
+      return core::UsageFailure(
+          std::string(options.passwordFile.empty() ? "--mqtt-password-env" : "--mqtt-password-file") +
+          " needs --mqtt-user: the broker takes a password only with a user name");
     return std::optional<std::string>();
   }
   return password;

@@ -46,24 +46,23 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-core::Outcome Refused(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
-
 // --name and --topic as topics take them; the readings' topic in `topics`.
 core::Outcome CheckReadingsTopic(const MqttOptions& options, MqttTopics& topics) {
-  if (!IsUtf8(options.name)) return Refused("--name: not valid UTF-8 (names and topics are UTF-8 text)");
-  if (!IsUtf8(options.topic)) return Refused("--topic: not valid UTF-8 (topics are UTF-8 text)");
+  if (!IsUtf8(options.name)) return core::UsageFailure("--name: not valid UTF-8 (names and topics are UTF-8 text)");
+  if (!IsUtf8(options.topic)) return core::UsageFailure("--topic: not valid UTF-8 (topics are UTF-8 text)");
   if (!Publishable(options.name) || options.name.find('/') != std::string::npos)
-    return Refused("--name \"" + options.name +
-                   "\": a name must be non-empty, without '/', '+', '#' or control characters");
+    return core::UsageFailure("--name \"" + options.name +
+                              "\": a name must be non-empty, without '/', '+', '#' or control characters");
   topics.readings = options.topic.empty() ? "sensorctl/" + options.name + "/temperature" : options.topic;
   if (!Publishable(topics.readings))
-    return Refused("--topic \"" + options.topic +
-                   "\": a topic must be non-empty, without '+', '#' or control characters");
+    return core::UsageFailure("--topic \"" + options.topic +
+                              "\": a topic must be non-empty, without '+', '#' or control characters");
   // Topics that begin with '$' are the broker's own ($SYS/...): what a
   // client publishes there the broker drops, and no subscriber of '#' sees.
   if (topics.readings.front() == '$')
-    return Refused("--topic \"" + options.topic +
-                   "\": a topic that begins with '$' is the broker's own, which drops what clients publish there");
+    return core::UsageFailure(
+        "--topic \"" + options.topic +
+        "\": a topic that begins with '$' is the broker's own, which drops what clients publish there");
   return {};
 }
 
@@ -74,9 +73,10 @@ core::Expected<std::string> DiscoveryPrefix(const MqttOptions& options) {
   std::string prefix = options.discoveryPrefix;
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   if (!Publishable(prefix) || !IsUtf8(prefix) || prefix.front() == '$')
-    return Refused("--ha-discovery-prefix \"" + options.discoveryPrefix +
-                   "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' "
-                   "first");
+    return core::UsageFailure(
+        "--ha-discovery-prefix \"" + options.discoveryPrefix +
+        "\": a prefix must be non-empty, valid UTF-8, without '+', '#', control characters or a '$' "
+        "first");
   return prefix;
 }
 

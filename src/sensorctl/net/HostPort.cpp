@@ -18,8 +18,6 @@ std::optional<std::uint16_t> PortNumber(const std::string& text, int lowestPort)
   return static_cast<std::uint16_t>(value);
 }
 
-core::Outcome Refused(std::string problem) { return core::Outcome::Failure(core::WrongUsage, std::move(problem)); }
-
 }  // namespace
 
 core::Expected<HostPort> SplitHostPort(const std::string& text, int lowestPort) {
@@ -27,23 +25,21 @@ core::Expected<HostPort> SplitHostPort(const std::string& text, int lowestPort) 
   std::string::size_type colon = std::string::npos;  // before the port, if one is written
   if (!text.empty() && text.front() == '[') {
     const auto close = text.find(']');
-    if (close == std::string::npos)
-      return Refused("unclosed '[' in the host");
-    if (close + 1 < text.size() && text[close + 1] != ':')
-      return Refused("expected [IPv6]:PORT");
+    if (close == std::string::npos) return core::UsageFailure("unclosed '[' in the host");
+    if (close + 1 < text.size() && text[close + 1] != ':') return core::UsageFailure("expected [IPv6]:PORT");
     split.host = text.substr(1, close - 1);
     split.bracketed = true;
     if (close + 1 < text.size()) colon = close + 1;
   } else {
     colon = text.find(':');
     if (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos)
-      return Refused("an IPv6 address goes in brackets, as in [::1]:PORT");
+      return core::UsageFailure("an IPv6 address goes in brackets, as in [::1]:PORT");
     split.host = text.substr(0, colon);
   }
   if (colon == std::string::npos) return split;
   split.port = PortNumber(text.substr(colon + 1), lowestPort);
   if (!split.port)
-    return Refused("the port must be a number from " + std::to_string(lowestPort) + " to 65535");
+    return core::UsageFailure("the port must be a number from " + std::to_string(lowestPort) + " to 65535");
   return split;
 }
 

@@ -39,18 +39,16 @@ int UsageError(const std::string& message) {
   return core::WrongUsage;
 }
 
-core::Outcome UsageFailure(std::string message) { return core::Outcome::Failure(core::WrongUsage, std::move(message)); }
-
 // Wrong usage of several ports, told before anything is opened.
 core::Outcome CheckPorts(const std::vector<std::string>& ports, int expect) {
   if (expect > static_cast<int>(ports.size()))
-    return UsageFailure("--expect " + std::to_string(expect) + " is more than the " + std::to_string(ports.size()) +
-                      " ports given");
+    return core::UsageFailure("--expect " + std::to_string(expect) + " is more than the " +
+                              std::to_string(ports.size()) + " ports given");
   if (ports.size() < 2) return {};
   std::set<std::string> seen;
   for (const auto& port : ports) {
-    if (port == "auto") return UsageFailure("--port auto cannot be one of several ports: name each port");
-    if (!seen.insert(port).second) return UsageFailure("the port " + port + " is given twice");
+    if (port == "auto") return core::UsageFailure("--port auto cannot be one of several ports: name each port");
+    if (!seen.insert(port).second) return core::UsageFailure("the port " + port + " is given twice");
   }
   // Two names of one device would be two passes on one module, and the
   // second would fail "busy" once the first had sent to it.
@@ -59,7 +57,7 @@ core::Outcome CheckPorts(const std::vector<std::string>& ports, int expect) {
     const std::string device = DeviceIdentity(port);
     if (device.empty()) continue;
     const auto [first, isNew] = nameOf.emplace(device, port);
-    if (!isNew) return UsageFailure("--port " + first->second + " and --port " + port + " name the same device");
+    if (!isNew) return core::UsageFailure("--port " + first->second + " and --port " + port + " name the same device");
   }
   return {};
 }

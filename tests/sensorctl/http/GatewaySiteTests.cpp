@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sensorctl/http/GatewaySite.h"
+#include "sensorctl/formats/JsonText.h"
 #include "sensorctl/http/PageText.h"
 #include "sensorctl/http/PrometheusExposition.h"
 
@@ -152,7 +153,7 @@ TEST_F(Site, ThePageEscapesTheNameInItsMarkupAndItsScriptData) {
 }
 
 TEST(PageText, JsonOfBytesThatAreNoUtf8IsMadeNotThrown) {
-  EXPECT_EQ(JsonText(nlohmann::json("COM\xFF")), "\"COM\xEF\xBF\xBD\"");
+  EXPECT_EQ(formats::JsonText(nlohmann::json("COM\xFF")), "\"COM\xEF\xBF\xBD\"");
   EXPECT_EQ(ScriptJson(nlohmann::json("a<b>&c")), "\"a\\u003cb\\u003e\\u0026c\"");
 }
 

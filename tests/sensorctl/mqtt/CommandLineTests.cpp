@@ -34,7 +34,8 @@ TEST(CommandLine, EveryOptionReachesTheOptions) {
   MqttOptions options;
   ASSERT_FALSE(Parse({"--mqtt", "mqtts://broker.lan:8884", "--mqtt-cafile", "/etc/ca.pem", "--topic", "home/t",
                       "--name", "lab", "--mqtt-user", "sensor", "--mqtt-password-file", "/run/pw",
-                      "--mqtt-password-env", "MY_PW", "--ha-discovery", "--mqtt-queue", "50"},
+                      "--mqtt-password-env", "MY_PW", "--ha-discovery", "--mqtt-queue", "50", "--mqtt-cert",
+                      "/etc/client.pem", "--mqtt-key", "/etc/client.key", "--mqtt-version", "5"},
                      options));
   EXPECT_EQ(options.url, "mqtts://broker.lan:8884");
   EXPECT_EQ(options.cafile, "/etc/ca.pem");
@@ -45,6 +46,9 @@ TEST(CommandLine, EveryOptionReachesTheOptions) {
   EXPECT_EQ(options.passwordEnv, "MY_PW");
   EXPECT_TRUE(options.haDiscovery);
   EXPECT_EQ(options.queueBound, 50u);
+  EXPECT_EQ(options.certfile, "/etc/client.pem");
+  EXPECT_EQ(options.keyfile, "/etc/client.key");
+  EXPECT_EQ(options.protocolVersion, MqttProtocol::V5);
 
   MqttOptions defaults;
   ASSERT_FALSE(Parse({}, defaults));
@@ -53,6 +57,7 @@ TEST(CommandLine, EveryOptionReachesTheOptions) {
   EXPECT_EQ(defaults.passwordEnv, "SENSORCTL_MQTT_PASSWORD");
   EXPECT_FALSE(defaults.haDiscovery);
   EXPECT_EQ(defaults.queueBound, 10000u);
+  EXPECT_EQ(defaults.protocolVersion, MqttProtocol::V311);
 }
 
 TEST(CommandLine, APasswordOnTheCommandLineIsRefusedWithExitCode2AndNotRepeated) {
@@ -94,7 +99,9 @@ TEST(CommandLine, TheDriverExitsWith2ForAPasswordOnItsCommandLine) {
 TEST(CommandLine, AQueueBoundBelowOneIsRefused) {
   for (const char* bound : {"0", "-5", "many"}) {
     MqttOptions options;
-    EXPECT_TRUE(Parse({"--mqtt-queue", bound}, options)) << bound;
+    const auto error = Parse({"--mqtt", "mqtt://127.0.0.1", "--mqtt-queue", bound}, options);
+    ASSERT_TRUE(error) << bound;
+    EXPECT_NE(std::string(error->what()).find("--mqtt-queue"), std::string::npos) << error->what();
   }
 }
 

@@ -251,10 +251,12 @@ const SessionCase Cases[] = {
      {Connack(), Arrives("ha/status", "online"), Suback(2), Forget(), Arrives("ha/status", "offline"),
       Arrives("other", "online"), Arrives("ha/status", "online")},
      {"P d {cfg} r", "P a online r"}, {}, MqttSession::Phase::Running, 0},
-    // The reading a run before left, maybe without an expiry, is cleared first.
+    // The stale reading is not cleared again on a reconnection.
     {"UnderMqtt5ExpiringReadingsAreRetainedWithTheirExpiry", ExpiringOnTheBroker(),
-     {Connack(), Deliver("r1"), Lost(), Forget(), Connack()},
-     {"P a online r"}, {"reconnected, 0 dropped, 1 follow"}, MqttSession::Phase::Running, 1},
+     {Connack(), Forget(), Deliver("r1"), Lost(), Connack()},
+     {"P t r1 r e30", "P a online r"}, {"lost (7), 1 of 100, next in 1", "reconnected, 0 dropped, 1 follow"},
+     MqttSession::Phase::Running, 1},
+    // The reading a run before left, maybe without an expiry, is cleared first.
     {"UnderMqtt5TheStaleReadingIsClearedOnceBeforeTheFirst", ExpiringOnTheBroker(), {Connack(), Deliver("r1")},
      {"P t <empty> r", "P a online r", "P t r1 r e30"}, {}, MqttSession::Phase::Running, 1},
     {"WithoutDiscoveryHomeAssistantsStatusIsNothing", Plain(), {Connack(), Forget(), Arrives("ha/status", "online")},
@@ -307,12 +309,6 @@ TEST(SessionStart, ARefusalIsKeptForTheRetryReport) {
   ASSERT_EQ(run.reports.size(), 1u);
   EXPECT_EQ(run.reports[0].why.refusal, 5);
 }
-
-}  // namespace
-}  // namespace cfg::mqtt
-
-namespace cfg::mqtt {
-namespace {
 
 // An attempt that a peer takes and never answers is overdue at its limit;
 // a CONNACK or a failure ends it.

@@ -1,5 +1,8 @@
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -388,6 +391,29 @@ TEST(Sink, WhatCannotBeUsedFailsAtStartAndSaysWhy) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   }
+}
+
+// A peer that takes the connection (the kernel completes it on the
+// listening socket) and never answers: the start fails in its own words.
+TEST(Sink, ABrokerThatNeverAnswersFailsTheStartAtItsLimit) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  MqttOptions options;
+  options.url = url;
+  options.connectTimeoutMs = 500;
+  Reports reports;
+  options.report = reports.Sink();
+  EXPECT_EQ(RefusalOf(options), "MQTT: no answer from the broker at " + url + " within 0.50 s");
+  EXPECT_EQ(reports.All(), "");
+  ::close(listener);
 }
 
 TEST(Sink, MqttsTrustsTheGivenCaAndNoOther) {

@@ -58,38 +58,36 @@ TempDir::~TempDir() {
 }
 
 TestBroker::TestBroker(const Login* login, bool tls, Tls listener) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sensorctl-broker-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = pattern;
+  const std::string& dir = dir_.Path();
   if (login) {
-    if (RunToEnd({MOSQUITTO_PASSWD, "-c", "-b", dir_ + "/passwd", login->user, login->password}) != 0) {
+    if (RunToEnd({MOSQUITTO_PASSWD, "-c", "-b", dir + "/passwd", login->user, login->password}) != 0) {
       Fail("mosquitto_passwd failed");
     }
   }
-  if (tls && RunToEnd({"/bin/bash", MAKE_TEST_CERTS, dir_}) != 0) Fail("the test certificates were not made");
+  if (tls && RunToEnd({"/bin/bash", MAKE_TEST_CERTS, dir}) != 0) Fail("the test certificates were not made");
   // Another program may take the port between the look and the bind: try a
   // few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreePort();
     tlsPort_ = tls ? FreePort() : 0;
-    std::ofstream config(dir_ + "/mosquitto.conf");
+    std::ofstream config(dir + "/mosquitto.conf");
     // Started as root, Mosquitto becomes user "mosquitto" unless told
     // otherwise, and then can read nothing in our directory.
     const passwd* self = getpwuid(getuid());
     config << "listener " << port_ << " 127.0.0.1\n"
            << "user " << (self ? self->pw_name : "root") << "\n"
            << "allow_anonymous " << (login ? "false" : "true") << "\n"
-           << (login ? "password_file " + dir_ + "/passwd\n" : "")
+           << (login ? "password_file " + dir + "/passwd\n" : "")
            << "persistence true\n"
-           << "persistence_location " << dir_ << "/\n"
+           << "persistence_location " << dir << "/\n"
            << "max_queued_messages 100000\n"
            << "log_type all\n";
     if (tls) {
       config << "listener " << tlsPort_ << " 127.0.0.1\n"
-             << "cafile " << dir_ << "/ca.pem\n"
-             << "certfile " << dir_ << (listener == Tls::ExpiredServerCertificate ? "/server-expired.pem\n"
+             << "cafile " << dir << "/ca.pem\n"
+             << "certfile " << dir << (listener == Tls::ExpiredServerCertificate ? "/server-expired.pem\n"
                                                                                  : "/server.pem\n")
-             << "keyfile " << dir_ << "/server.key\n"
+             << "keyfile " << dir << "/server.key\n"
              << (listener == Tls::ClientCertificates ? "require_certificate true\n" : "");
     }
     config.close();
@@ -99,17 +97,11 @@ TestBroker::TestBroker(const Login* login, bool tls, Tls listener) {
 }
 
 void TestBroker::Fail(const std::string& what) {
-  process_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  process_.reset();  // the directory goes with dir_ as the constructor throws
   throw std::runtime_error(what);
 }
 
-TestBroker::~TestBroker() {
-  Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
+TestBroker::~TestBroker() { Stop(); }
 
 std::string TestBroker::Log() const {
   return process_ ? process_->Errors() + process_->Output() : std::string();
@@ -117,7 +109,7 @@ std::string TestBroker::Log() const {
 
 bool TestBroker::Launch() {
   process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{MOSQUITTO_BROKER, "-c", dir_ + "/mosquitto.conf"}, dir_);
+      std::vector<std::string>{MOSQUITTO_BROKER, "-c", dir_.Path() + "/mosquitto.conf"}, dir_.Path());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     if (process_->Wait(std::chrono::milliseconds(0))) return false;

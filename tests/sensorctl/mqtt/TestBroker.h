@@ -7,6 +7,19 @@
 
 namespace cfg::mqtt::testing {
 
+// A directory that is removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A Mosquitto broker of the test's own on 127.0.0.1 and a free port, in a
 // directory of its own that goes with it. It keeps its sessions across a
 // Stop and Start (persistence), so that a subscriber with a session of its
@@ -32,11 +45,11 @@ class TestBroker {
   int Port() const { return port_; }
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
   std::string TlsUrl() const { return "mqtts://127.0.0.1:" + std::to_string(tlsPort_); }
-  std::string CaFile() const { return dir_ + "/ca.pem"; }
-  std::string OtherCaFile() const { return dir_ + "/other-ca.pem"; }
+  std::string CaFile() const { return dir_.Path() + "/ca.pem"; }
+  std::string OtherCaFile() const { return dir_.Path() + "/other-ca.pem"; }
   // A file of make-test-certs.sh: client.pem, client.key, other-client.pem, ...
-  std::string File(const std::string& name) const { return dir_ + "/" + name; }
-  const std::string& Dir() const { return dir_; }
+  std::string File(const std::string& name) const { return dir_.Path() + "/" + name; }
+  const std::string& Dir() const { return dir_.Path(); }
   std::string Log() const;
 
   // Stops it (SIGTERM, as a service manager does) and starts it again on
@@ -48,21 +61,10 @@ class TestBroker {
   bool Launch();
   [[noreturn]] void Fail(const std::string& what);
 
-  std::string dir_;
+  TempDir dir_;  // first: it goes after the broker has
   int port_ = 0;
   int tlsPort_ = 0;
   std::unique_ptr<ChildProcess> process_;
-};
-
-// A directory that is removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 }  // namespace cfg::mqtt::testing
